@@ -1,0 +1,199 @@
+#include "common/lista_linhas.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "common/plataforma.h"
+#include "common/texto.h"
+
+namespace fentravo {
+
+namespace {
+
+constexpr std::size_t kTamanhoMaximo = std::numeric_limits<std::uint32_t>::max();
+
+// Windows-1252 bytes 0x80 to 0x9F as Unicode code points. The five bytes that the code page leaves
+// undefined map to the C1 control of the same value, as Windows converts them.
+constexpr char32_t kAltos1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char Para1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kAltos1252[i] == c) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+std::string DeUtf8(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      r += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    char32_t c = 0;
+    char32_t minimo = 0;
+    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; minimo = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; minimo = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; minimo = 0x10000; }
+    else { r += '?'; ++i; continue; }  // a stray continuation byte or an invalid lead
+    std::size_t j = i + 1;
+    int lidos = 0;
+    while (lidos < extra && j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) {
+      c = (c << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+      ++j;
+      ++lidos;
+    }
+    if (lidos < extra || c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      r += '?';
+      i = lidos < extra ? j : i + 1 + static_cast<std::size_t>(extra);
+      continue;
+    }
+    r += Para1252(c);
+    i = j;
+  }
+  return r;
+}
+
+std::string DeUtf16(std::string_view s, bool bigEndian) {
+  std::string r;
+  r.reserve(s.size() / 2 + 1);
+  auto unidade = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(s[i]);
+    const auto b = static_cast<unsigned char>(s[i + 1]);
+    return bigEndian ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
+  };
+  std::size_t i = 0;
+  for (; i + 1 < s.size(); i += 2) {
+    const char32_t u = unidade(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
+      const char32_t v = unidade(i + 2);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        r += '?';  // outside the Basic Multilingual Plane: no Windows-1252 character
+        i += 2;
+        continue;
+      }
+    }
+    r += (u >= 0xD800 && u <= 0xDFFF) ? '?' : Para1252(u);
+  }
+  if (i < s.size()) r += '?';  // an odd last byte is half a character
+  return r;
+}
+
+}  // namespace
+
+std::string DecodificarParaWindows1252(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return DeUtf8(bytes.substr(3));
+  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return DeUtf16(bytes.substr(2), false);
+  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return DeUtf16(bytes.substr(2), true);
+  return std::string(bytes);
+}
+
+std::string_view ListaLinhas::operator[](std::size_t i) const {
+  const std::size_t inicio = inicios_[i];
+  std::size_t fim = inicios_[i + 1];
+  // What lies between a line and the next start is its break: CR LF, LF, CR, or nothing at the end.
+  if (fim > inicio && dados_[fim - 1] == '\n') --fim;
+  if (fim > inicio && dados_[fim - 1] == '\r') --fim;
+  return {dados_.get() + inicio, fim - inicio};
+}
+
+void ListaLinhas::Dividir() {
+  inicios_.clear();
+  const char* const p = dados_.get();
+  const std::size_t n = tamanho_;
+  const std::size_t lf = static_cast<std::size_t>(std::count(p, p + n, '\n'));
+  const std::size_t cr = static_cast<std::size_t>(std::count(p, p + n, '\r'));
+  inicios_.reserve(std::max(lf, cr) + 2);
+  std::size_t pos = 0;
+  while (pos < n) {
+    inicios_.push_back(static_cast<std::uint32_t>(pos));
+    const void* achouLf = std::memchr(p + pos, '\n', n - pos);
+    const std::size_t fimLf = achouLf ? static_cast<std::size_t>(static_cast<const char*>(achouLf) - p) : n;
+    const void* achouCr = cr == 0 ? nullptr : std::memchr(p + pos, '\r', fimLf - pos);
+    if (achouCr) {
+      const auto posCr = static_cast<std::size_t>(static_cast<const char*>(achouCr) - p);
+      pos = posCr + 1;
+      if (pos == fimLf) ++pos;  // CR LF is one break
+    } else {
+      pos = fimLf + 1;
+    }
+  }
+  inicios_.push_back(static_cast<std::uint32_t>(n));
+  if (inicios_.size() == 1) inicios_.clear();
+}
+
+ListaLinhas ListaLinhas::DeTexto(std::string_view texto, Origem origem, std::string caminho) {
+  ListaLinhas lista;
+  if (texto.size() > kTamanhoMaximo) throw ErroNoArquivo(origem, caminho, "o arquivo passa de 4 GiB.");
+  lista.dados_ = std::make_unique_for_overwrite<char[]>(texto.size());
+  std::memcpy(lista.dados_.get(), texto.data(), texto.size());
+  lista.tamanho_ = texto.size();
+  lista.origem_ = origem;
+  lista.caminho_ = std::move(caminho);
+  lista.Dividir();
+  return lista;
+}
+
+ErroFentravo ListaLinhas::ErroNaLinha(std::size_t i, std::string_view registro, const std::string& problema) const {
+  return fentravo::ErroNaLinha(origem_, caminho_, i + 1, registro, problema);
+}
+
+ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem) {
+  const std::string nome = Utf8DeCaminho(caminho);
+  std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho);
+  if (!arquivo) throw ErroDoSistema("abrir o arquivo", nome, {errno, std::generic_category()});
+  struct Fechar {
+    std::FILE* f;
+    ~Fechar() { std::fclose(f); }
+  } fechar{arquivo};
+
+  std::error_code erroTamanho;
+  const auto tamanhoEsperado = std::filesystem::file_size(caminho, erroTamanho);
+  std::size_t capacidade = erroTamanho ? std::size_t{1} << 16 : static_cast<std::size_t>(tamanhoEsperado) + 1;
+  if (capacidade > kTamanhoMaximo + 1) throw ErroNoArquivo(origem, nome, "o arquivo passa de 4 GiB.");
+  auto dados = std::make_unique_for_overwrite<char[]>(capacidade);
+  std::size_t lidos = 0;
+  for (;;) {
+    const std::size_t n = std::fread(dados.get() + lidos, 1, capacidade - lidos, arquivo);
+    lidos += n;
+    if (n == 0 || lidos < capacidade) {
+      if (std::ferror(arquivo)) throw ErroDoSistema("ler o arquivo", nome, {errno, std::generic_category()});
+      if (std::feof(arquivo)) break;
+      continue;
+    }
+    // The file grew or its size was unknown: make room and go on.
+    if (capacidade > kTamanhoMaximo) throw ErroNoArquivo(origem, nome, "o arquivo passa de 4 GiB.");
+    auto maior = std::make_unique_for_overwrite<char[]>(capacidade * 2);
+    std::memcpy(maior.get(), dados.get(), lidos);
+    dados = std::move(maior);
+    capacidade *= 2;
+  }
+
+  ListaLinhas lista;
+  const std::string_view bytes(dados.get(), lidos);
+  const bool temBom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                      bytes.starts_with("\xFE\xFF");
+  if (temBom) {
+    lista = ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem, nome);
+  } else {
+    lista.dados_ = std::move(dados);
+    lista.tamanho_ = lidos;
+    lista.origem_ = origem;
+    lista.caminho_ = nome;
+    lista.Dividir();
+  }
+  return lista;
+}
+
+}  // namespace fentravo

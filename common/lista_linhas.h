@@ -1,0 +1,59 @@
+#pragma once
+// An input file held whole in memory as Windows-1252 bytes, read as a list of lines. A line is a
+// view into that one buffer: nothing is copied per line.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/erro.h"
+
+namespace fentravo {
+
+class ListaLinhas {
+ public:
+  ListaLinhas() = default;
+  ListaLinhas(ListaLinhas&&) noexcept = default;
+  ListaLinhas& operator=(ListaLinhas&&) noexcept = default;
+
+  // Lines of a text that is already Windows-1252 (no byte-order mark is looked for), split at
+  // CR LF, CR or LF; a break at the very end adds no empty line.
+  static ListaLinhas DeTexto(std::string_view texto, Origem origem = Origem::Dovrela,
+                             std::string caminho = {});
+
+  std::size_t size() const { return inicios_.empty() ? 0 : inicios_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::string_view operator[](std::size_t i) const;
+
+  Origem origem() const { return origem_; }
+  const std::string& caminho() const { return caminho_; }
+
+  // The error for line i (0-based) of this file, worded for the user.
+  ErroFentravo ErroNaLinha(std::size_t i, std::string_view registro, const std::string& problema) const;
+
+ private:
+  friend ListaLinhas CarregarLinhas(const std::filesystem::path&, Origem);
+  void Dividir();
+
+  std::unique_ptr<char[]> dados_;
+  std::size_t tamanho_ = 0;
+  // Start of each line, then the end of the text: the line's break is what lies between the end
+  // of its text and the next start. 32 bits keep the index small; files stop at 4 GiB.
+  std::vector<std::uint32_t> inicios_;
+  Origem origem_ = Origem::Dovrela;
+  std::string caminho_;
+};
+
+// Reads a whole file. A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding, which
+// is converted to Windows-1252 (a character it lacks becomes "?"); any other file is taken as its
+// Windows-1252 bytes. Throws ErroFentravo naming the file and the system's reason.
+ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem);
+
+// The byte-order-mark decoding of CarregarLinhas, on bytes in memory.
+std::string DecodificarParaWindows1252(std::string_view bytes);
+
+}  // namespace fentravo

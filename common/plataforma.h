@@ -1,0 +1,43 @@
+#pragma once
+// The only place that speaks to the operating system directly (POSIX or Windows). Everything else
+// in the core uses the C++ standard library alone.
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fentravo::plataforma {
+
+// Full path of the running program's file.
+std::filesystem::path CaminhoDoPrograma();
+
+// Opens a file for reading in binary mode; nullptr with errno set on failure.
+std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho);
+
+// A file opened for writing that did not exist before (exclusive creation).
+class ArquivoNovo {
+ public:
+  ArquivoNovo() = default;
+  ~ArquivoNovo();
+  ArquivoNovo(const ArquivoNovo&) = delete;
+  ArquivoNovo& operator=(const ArquivoNovo&) = delete;
+
+  std::error_code Criar(const std::filesystem::path& caminho);
+  std::error_code Gravar(const char* dados, std::size_t tamanho);
+  // Flushes to the disk, so that the rename that follows never exposes a half-written file.
+  std::error_code Sincronizar();
+  std::error_code Fechar();
+  bool aberto() const { return descritor_ >= 0; }
+
+ private:
+  int descritor_ = -1;
+};
+
+// Renames de over para, replacing para if it exists, as one step.
+std::error_code Substituir(const std::filesystem::path& de, const std::filesystem::path& para);
+
+// Lets the console show UTF-8 text (Windows); nothing elsewhere.
+void PrepararConsole();
+
+}  // namespace fentravo::plataforma

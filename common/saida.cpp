@@ -1,0 +1,101 @@
+#include "common/saida.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "common/erro.h"
+#include "common/texto.h"
+
+namespace fentravo {
+
+namespace {
+
+constexpr std::size_t kTamanhoBuffer = std::size_t{1} << 20;
+constexpr const char* kAcaoGravar = "gravar o arquivo";
+
+std::filesystem::path NomeTemporario(const std::filesystem::path& destino, unsigned tentativa) {
+  static std::atomic<unsigned> contador{0};
+  const auto semente = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto numero = (semente + contador++ * 7919u + tentativa) % 1000000007ull;
+  const std::string nome = "." + Utf8DeCaminho(destino.filename()) + "." + std::to_string(numero) + ".tmp";
+  return destino.parent_path() / CaminhoDeUtf8(nome);
+}
+
+}  // namespace
+
+ArquivoAtomico::ArquivoAtomico(std::filesystem::path destino) : destino_(std::move(destino)) {
+  const std::string nome = Utf8DeCaminho(destino_);
+  std::error_code erro;
+  const auto estado = std::filesystem::status(destino_, erro);
+  if (std::filesystem::is_directory(estado))
+    throw ErroDoSistema(kAcaoGravar, nome, std::make_error_code(std::errc::is_a_directory));
+  const bool existe = std::filesystem::exists(estado);
+  // A file its owner made read-only stays as it is, as it would where replacing it is refused.
+  if (existe && (estado.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    throw ErroDoSistema(kAcaoGravar, nome, std::make_error_code(std::errc::permission_denied));
+
+  for (unsigned tentativa = 0;; ++tentativa) {
+    temporario_ = NomeTemporario(destino_, tentativa);
+    erro = arquivo_.Criar(temporario_);
+    if (!erro) break;
+    if (erro != std::errc::file_exists || tentativa > 100) throw ErroDoSistema(kAcaoGravar, nome, erro);
+  }
+  if (existe) {
+    // Keep the permissions the replaced file had.
+    std::filesystem::permissions(temporario_, estado.permissions(), erro);
+  }
+  buffer_ = std::make_unique_for_overwrite<char[]>(kTamanhoBuffer);
+}
+
+ArquivoAtomico::~ArquivoAtomico() {
+  if (!confirmado_) {
+    arquivo_.Fechar();
+    std::error_code ignorado;
+    std::filesystem::remove(temporario_, ignorado);
+  }
+}
+
+std::error_code ArquivoAtomico::GravarBloco(const char* dados, std::size_t tamanho) {
+  return arquivo_.Gravar(dados, tamanho);
+}
+
+void ArquivoAtomico::Falhar(std::error_code motivo) {
+  arquivo_.Fechar();
+  std::error_code ignorado;
+  std::filesystem::remove(temporario_, ignorado);
+  confirmado_ = true;  // nothing left to clean up
+  throw ErroDoSistema(kAcaoGravar, Utf8DeCaminho(destino_), motivo);
+}
+
+void ArquivoAtomico::Descarregar() {
+  if (usado_ == 0) return;
+  if (const auto erro = GravarBloco(buffer_.get(), usado_)) Falhar(erro);
+  usado_ = 0;
+}
+
+void ArquivoAtomico::Escrever(std::string_view linha) {
+  if (usado_ + linha.size() + 2 > kTamanhoBuffer) {
+    Descarregar();
+    if (linha.size() + 2 > kTamanhoBuffer) {
+      if (const auto erro = GravarBloco(linha.data(), linha.size())) Falhar(erro);
+      if (const auto erro = GravarBloco("\r\n", 2)) Falhar(erro);
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + usado_, linha.data(), linha.size());
+  usado_ += linha.size();
+  buffer_[usado_++] = '\r';
+  buffer_[usado_++] = '\n';
+}
+
+void ArquivoAtomico::Confirmar() {
+  Descarregar();
+  if (auto erro = arquivo_.Sincronizar()) Falhar(erro);
+  if (auto erro = arquivo_.Fechar()) Falhar(erro);
+  if (auto erro = plataforma::Substituir(temporario_, destino_)) Falhar(erro);
+  confirmado_ = true;
+}
+
+}  // namespace fentravo

@@ -1,0 +1,65 @@
+#pragma once
+// Where a merge puts the unified file's lines, one after the other. The merges write to this
+// interface and never touch the file system themselves.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/plataforma.h"
+
+namespace fentravo {
+
+class SaidaLinhas {
+ public:
+  virtual ~SaidaLinhas() = default;
+  // Appends one line (without its break).
+  virtual void Escrever(std::string_view linha) = 0;
+};
+
+// Keeps the lines in memory: the unified line list itself, for tests and small jobs.
+class ColetorLinhas : public SaidaLinhas {
+ public:
+  void Escrever(std::string_view linha) override { linhas.emplace_back(linha); }
+  std::vector<std::string> linhas;
+};
+
+// The unified file, written atomically: the lines go, in Windows-1252 with CR LF after each, to a
+// new temporary file beside the target, which Confirmar renames over the target. Until then the
+// target keeps what it had (or stays absent); on any failure, or if Confirmar is never reached, the
+// temporary file is removed.
+class ArquivoAtomico : public SaidaLinhas {
+ public:
+  // Creates the temporary file; throws ErroFentravo when the target cannot be written.
+  explicit ArquivoAtomico(std::filesystem::path destino);
+  ~ArquivoAtomico() override;
+  ArquivoAtomico(const ArquivoAtomico&) = delete;
+  ArquivoAtomico& operator=(const ArquivoAtomico&) = delete;
+
+  void Escrever(std::string_view linha) override;
+  // Writes what is buffered, syncs, closes and renames over the target. Throws on failure.
+  void Confirmar();
+
+  const std::filesystem::path& temporario() const { return temporario_; }
+
+ protected:
+  // The one write to the disk; tests replace it to fail part way.
+  virtual std::error_code GravarBloco(const char* dados, std::size_t tamanho);
+
+ private:
+  void Descarregar();
+  [[noreturn]] void Falhar(std::error_code motivo);
+
+  std::filesystem::path destino_;
+  std::filesystem::path temporario_;
+  plataforma::ArquivoNovo arquivo_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t usado_ = 0;
+  bool confirmado_ = false;
+};
+
+}  // namespace fentravo

@@ -1,0 +1,50 @@
+#pragma once
+// The SPED line model: a line is "|TYPE|field 2|field 3|...|". Fields are numbered as in the
+// published layout: the record type is field 1. Field lists are views into the line.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/lista_linhas.h"
+
+namespace fentravo::sped {
+
+// Element 0 is the text before the first pipe, element k is field k. A break at the very end
+// makes no element, so a well-formed line has as many elements as pipes; "" has none.
+using Campos = std::vector<std::string_view>;
+void DividirCampos(std::string_view linha, Campos& campos);
+Campos DividirCampos(std::string_view linha);
+
+// Field 1 (the record type), or empty when the line has none. A line without a record type (empty,
+// without any pipe, or "|" alone) is passed over by every scan.
+bool TemTipo(std::string_view linha);
+std::string_view TipoDoRegistro(std::string_view linha);
+
+// The record-type test of the block stages: the first six characters are "|" + tipo + "|".
+inline bool EhRegistro(std::string_view linha, std::string_view tipo) {
+  return linha.size() >= tipo.size() + 2 && linha[0] == '|' && linha[tipo.size() + 1] == '|' &&
+         linha.substr(1, tipo.size()) == tipo;
+}
+
+// An item code brought to eight characters: padded with zeros on the left, or its last eight.
+std::string CodigoItemPreenchido(std::string_view codigo);
+
+// "|" + f1 + "|" + ... + fn + "|". The caller makes sure the list has fields 1 to n.
+std::string LinhaReconstruida(const Campos& campos, std::size_t n);
+
+// Line i of the list with field campoCodigo replaced by its padded item code, rebuilt from fields
+// 1 to nCampos. A line with fewer fields stops the run with an error naming file, line, record and
+// the fields found and needed.
+std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
+                                 std::size_t campoCodigo, std::size_t nCampos, Campos& rascunho);
+
+// The error for a line with fewer fields than a rebuild or a key reads.
+ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
+                          std::size_t encontrados, std::size_t necessarios);
+
+// "0" when the first eight characters of line i equal sReg (such as "|D001|0|"), otherwise "".
+std::string_view TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i);
+
+}  // namespace fentravo::sped

@@ -1,0 +1,108 @@
+#include "common/saida.h"
+
+#include <gtest/gtest.h>
+
+#include "common/erro.h"
+#include "tests/common/pasta_temporaria.h"
+
+namespace fentravo {
+namespace {
+
+using V = std::vector<std::string>;
+
+TEST(ArquivoAtomico, WritesCrLfAfterEveryLineAndNoMark) {
+  PastaTemporaria pasta;
+  const auto destino = pasta.caminho() / "saida.txt";
+  {
+    ArquivoAtomico arquivo(destino);
+    arquivo.Escrever("|0000|a\xE7|");
+    arquivo.Escrever("");
+    arquivo.Escrever("|9999|3|");
+    EXPECT_FALSE(std::filesystem::exists(destino)) << "the target appears only when complete";
+    arquivo.Confirmar();
+  }
+  EXPECT_EQ(PastaTemporaria::Ler(destino), "|0000|a\xE7|\r\n\r\n|9999|3|\r\n");
+  EXPECT_EQ(pasta.Arquivos(), V{"saida.txt"});
+}
+
+TEST(ArquivoAtomico, ReplacesAnExistingFileWholeAndLinesLargerThanTheBuffer) {
+  PastaTemporaria pasta;
+  const auto destino = pasta.Escrever("saida.txt", std::string(5000, 'x'));
+  const std::string longa(3u << 20, 'L');
+  {
+    ArquivoAtomico arquivo(destino);
+    arquivo.Escrever("a");
+    arquivo.Escrever(longa);
+    arquivo.Escrever("b");
+    arquivo.Confirmar();
+  }
+  EXPECT_EQ(PastaTemporaria::Ler(destino), "a\r\n" + longa + "\r\nb\r\n");
+  EXPECT_EQ(pasta.Arquivos(), V{"saida.txt"});
+}
+
+TEST(ArquivoAtomico, NotConfirmedLeavesTargetAsItWas) {
+  PastaTemporaria pasta;
+  const auto destino = pasta.Escrever("saida.txt", "antes");
+  {
+    ArquivoAtomico arquivo(destino);
+    arquivo.Escrever("depois");
+  }  // a merge that threw: Confirmar never reached
+  EXPECT_EQ(PastaTemporaria::Ler(destino), "antes");
+  EXPECT_EQ(pasta.Arquivos(), V{"saida.txt"});
+}
+
+// A disk that fills up after a given number of bytes.
+class DiscoCheio : public ArquivoAtomico {
+ public:
+  DiscoCheio(std::filesystem::path destino, std::size_t livre) : ArquivoAtomico(std::move(destino)), livre_(livre) {}
+
+ protected:
+  std::error_code GravarBloco(const char* dados, std::size_t tamanho) override {
+    if (tamanho > livre_) {
+      ArquivoAtomico::GravarBloco(dados, livre_);
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+    livre_ -= tamanho;
+    return ArquivoAtomico::GravarBloco(dados, tamanho);
+  }
+
+ private:
+  std::size_t livre_;
+};
+
+TEST(ArquivoAtomico, WriteFailingHalfWayKeepsTargetAndRemovesTemporary) {
+  for (const bool existia : {true, false}) {
+    SCOPED_TRACE(existia ? "target existed" : "target absent");
+    PastaTemporaria pasta;
+    const auto destino = pasta.caminho() / "saida.txt";
+    if (existia) pasta.Escrever("saida.txt", "antes");
+    try {
+      DiscoCheio arquivo(destino, 1500000);
+      for (int i = 0; i < 100000; ++i) arquivo.Escrever("|C170|1|00000001|descricao do item|");
+      arquivo.Confirmar();
+      FAIL() << "no error";
+    } catch (const ErroFentravo& erro) {
+      EXPECT_EQ(std::string(erro.what()), "Não foi possível gravar o arquivo \"" + destino.string() + "\": " +
+                                              std::make_error_code(std::errc::no_space_on_device).message() + ".");
+    }
+    EXPECT_EQ(pasta.Arquivos(), existia ? V{"saida.txt"} : V{});
+    if (existia) {
+      EXPECT_EQ(PastaTemporaria::Ler(destino), "antes");
+    }
+  }
+}
+
+TEST(ArquivoAtomico, RefusesWhatCannotBeWritten) {
+  PastaTemporaria pasta;
+  EXPECT_THROW(ArquivoAtomico(pasta.caminho() / "sem_pasta" / "saida.txt"), ErroFentravo);
+  EXPECT_THROW(ArquivoAtomico{pasta.caminho()}, ErroFentravo);
+
+  const auto protegido = pasta.Escrever("protegido.txt", "antes");
+  std::filesystem::permissions(protegido, std::filesystem::perms::owner_read);
+  EXPECT_THROW(ArquivoAtomico{protegido}, ErroFentravo);
+  EXPECT_EQ(PastaTemporaria::Ler(protegido), "antes");
+  EXPECT_EQ(pasta.Arquivos(), V{"protegido.txt"});
+}
+
+}  // namespace
+}  // namespace fentravo
