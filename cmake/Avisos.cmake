@@ -4,5 +4,6 @@ if(MSVC)
   target_compile_options(fentravo_avisos INTERFACE /W4 /permissive-)
 else()
   target_compile_options(fentravo_avisos INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                                                   -Wno-sign-conversion)
+                                                   -Wno-sign-conversion
+                                                   $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endif()

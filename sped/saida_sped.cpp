@@ -145,11 +145,12 @@ std::vector<std::pair<std::string, std::uint64_t>> SaidaSped::Tipos() const {
   return tipos;
 }
 
-std::size_t SaidaSped::pGeraSped(const ListaLinhas& sArquivo, std::string_view sRegistro) {
+std::size_t SaidaSped::pGeraSped(const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro) {
+  const std::uint8_t id = IdDe(sRegistro);
   std::size_t iQt_Reg = 0;
   for (std::size_t i = 0; i < sArquivo.size(); ++i) {
+    if (tipos.Tipo(i) != id) continue;
     const std::string_view linha = sArquivo[i];
-    if (TipoDoRegistro(linha) != sRegistro) continue;
     const std::string_view chave = TipoEChave(linha);
     if (chave.empty()) {
       throw ErroDeCampos(sArquivo, i, sRegistro, 1, 2);

@@ -14,6 +14,7 @@
 #include "common/lista_linhas.h"
 #include "common/saida.h"
 #include "sped/linha_sped.h"
+#include "sped/tipos_sped.h"
 
 namespace fentravo::sped {
 
@@ -40,7 +41,7 @@ class SaidaSped {
 
   // Appends every line of sArquivo of type sRegistro whose key (field 2) the output does not hold
   // yet, unchanged. Returns the number of lines appended (iQt_Reg).
-  std::size_t pGeraSped(const ListaLinhas& sArquivo, std::string_view sRegistro);
+  std::size_t pGeraSped(const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro);
   // The same over lines the merge rebuilt (always well-formed).
   std::size_t pGeraSped(std::deque<std::string>& sReg, std::string_view sRegistro);
 
