@@ -1,0 +1,133 @@
+// End to end, one case per folder of data/sped: fentravo-cli merges a.txt (Dovrela) and b.txt
+// (Morlanis) into out.txt, which must equal expected.txt byte for byte. A folder with
+// expected_error.txt instead is a refusal: exit 1, every line of that file found in the error
+// output, and no out.txt. An optional expected_stdout.txt is the exact final message.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/mensagens.h"
+#include "tests/common/pasta_temporaria.h"
+#include "tests/sped/contagens.h"
+
+namespace fentravo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::ExecutarCli;
+using teste::LinhasDoArquivo;
+using teste::VerificarContagens;
+
+const fs::path kPastaCasos = fs::path(FENTRAVO_DADOS_TESTE) / "sped";
+
+std::vector<std::string> ListarCasos() {
+  std::vector<std::string> casos;
+  std::error_code erro;
+  for (const auto& entrada : fs::directory_iterator(kPastaCasos, erro))
+    if (entrada.is_directory()) casos.push_back(entrada.path().filename().string());
+  std::sort(casos.begin(), casos.end());
+  return casos;
+}
+
+std::string SemCR(std::string texto) {
+  texto.erase(std::remove(texto.begin(), texto.end(), '\r'), texto.end());
+  return texto;
+}
+
+std::vector<std::string> LinhasNaoVazias(const std::string& texto) {
+  std::vector<std::string> linhas;
+  std::size_t inicio = 0;
+  const std::string limpo = SemCR(texto);
+  while (inicio <= limpo.size()) {
+    auto fim = limpo.find('\n', inicio);
+    if (fim == std::string::npos) fim = limpo.size();
+    if (fim > inicio) linhas.push_back(limpo.substr(inicio, fim - inicio));
+    inicio = fim + 1;
+  }
+  return linhas;
+}
+
+bool TemLinhaH005(const std::vector<std::string>& linhas) {
+  return std::any_of(linhas.begin(), linhas.end(), [](const std::string& l) { return l.rfind("|H005|", 0) == 0; });
+}
+
+class CasoSped : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CasoSped, SaidaIgualAoEsperado) {
+  const fs::path caso = kPastaCasos / GetParam();
+  PastaTemporaria pasta;
+  fs::copy_file(caso / "a.txt", pasta.caminho() / "a.txt");
+  fs::copy_file(caso / "b.txt", pasta.caminho() / "b.txt");
+
+  const int codigo = ExecutarCli(pasta.caminho(), {"sped", "a.txt", "b.txt", "-o", "out.txt"});
+  const std::string saida = PastaTemporaria::Ler(pasta.caminho() / "saida.txt");
+  const std::string erros = PastaTemporaria::Ler(pasta.caminho() / "erros.txt");
+  const fs::path saidaGerada = pasta.caminho() / "out.txt";
+
+  if (fs::exists(caso / "expected_error.txt")) {
+    EXPECT_EQ(codigo, 1) << erros;
+    const auto trechos = LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_error.txt"));
+    ASSERT_FALSE(trechos.empty()) << "expected_error.txt vazio";
+    for (const auto& trecho : trechos) EXPECT_NE(erros.find(trecho), std::string::npos) << "falta \"" << trecho
+                                                                                         << "\" em: " << erros;
+    EXPECT_FALSE(fs::exists(saidaGerada)) << "arquivo de saída gravado apesar do erro";
+    EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "erros.txt", "saida.txt"}));
+    return;
+  }
+
+  const std::string esperado = PastaTemporaria::Ler(caso / "expected.txt");
+  ASSERT_FALSE(esperado.empty()) << "caso sem expected.txt nem expected_error.txt";
+  {
+    SCOPED_TRACE("expected.txt");
+    VerificarContagens(LinhasDoArquivo(esperado));
+  }
+
+  ASSERT_EQ(codigo, 0) << erros;
+  EXPECT_EQ(erros, "");
+  ASSERT_TRUE(fs::exists(saidaGerada));
+  const std::string obtido = PastaTemporaria::Ler(saidaGerada);
+  {
+    SCOPED_TRACE("out.txt");
+    VerificarContagens(LinhasDoArquivo(obtido));
+  }
+  if (obtido != esperado) {
+    // Line by line, so that the first difference is named.
+    const auto linhasEsperadas = LinhasDoArquivo(esperado);
+    const auto linhasObtidas = LinhasDoArquivo(obtido);
+    for (std::size_t i = 0; i < std::max(linhasEsperadas.size(), linhasObtidas.size()); ++i) {
+      const std::string e = i < linhasEsperadas.size() ? linhasEsperadas[i] : "(fim do arquivo)";
+      const std::string o = i < linhasObtidas.size() ? linhasObtidas[i] : "(fim do arquivo)";
+      if (e != o) {
+        ADD_FAILURE() << "primeira diferença na linha " << i + 1 << "\n  esperada: " << e << "\n  obtida:   " << o;
+        break;
+      }
+    }
+    EXPECT_EQ(obtido, esperado) << "os bytes diferem";
+  }
+  EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "erros.txt", "out.txt", "saida.txt"}));
+
+  // The H005 warning goes with an H005 line in the file, and only then.
+  EXPECT_NE(saida.find(kMensagemSucesso), std::string::npos) << saida;
+  EXPECT_EQ(saida.find("H005") != std::string::npos, TemLinhaH005(LinhasDoArquivo(esperado))) << saida;
+  if (fs::exists(caso / "expected_stdout.txt")) {
+    EXPECT_EQ(SemCR(saida), SemCR(PastaTemporaria::Ler(caso / "expected_stdout.txt")));
+  }
+}
+
+std::string NomeDoCaso(const ::testing::TestParamInfo<std::string>& info) {
+  std::string nome = info.param;
+  for (char& c : nome)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CasoSped, ::testing::ValuesIn(ListarCasos()), NomeDoCaso);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CasoSped);
+
+}  // namespace
+}  // namespace fentravo

@@ -1,0 +1,142 @@
+// Real SPED files, where the machine has them: each is merged with itself and with a copy written
+// the way Morlanis writes the same month (8-digit item codes, other days of the same printers),
+// and the unified file's counts must agree with its lines. The files stay where they are.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/common/pasta_temporaria.h"
+#include "tests/sped/contagens.h"
+
+namespace fentravo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::ExecutarCli;
+using teste::VerificarContagensDoArquivo;
+
+std::vector<fs::path> ArquivosSpedReais() {
+  std::vector<fs::path> arquivos;
+  for (const auto& entrada : fs::directory_iterator(FENTRAVO_REALDATA)) {
+    if (!entrada.is_regular_file()) continue;
+    if (PastaTemporaria::Ler(entrada.path()).rfind("|0000|", 0) == 0) arquivos.push_back(entrada.path());
+  }
+  std::sort(arquivos.begin(), arquivos.end());
+  return arquivos;
+}
+
+// Field k of "|f1|f2|...|" replaced by novo; the line as it was when it has no field k.
+std::string TrocarCampo(std::string_view linha, std::size_t k, std::string_view novo) {
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    inicio = linha.find('|', inicio);
+    if (inicio == std::string_view::npos) return std::string(linha);
+    ++inicio;
+  }
+  const auto fim = linha.find('|', inicio);
+  if (fim == std::string_view::npos) return std::string(linha);
+  return std::string(linha.substr(0, inicio)) + std::string(novo) + std::string(linha.substr(fim));
+}
+
+std::string_view Campo(std::string_view linha, std::size_t k) {
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    inicio = linha.find('|', inicio);
+    if (inicio == std::string_view::npos) return {};
+    ++inicio;
+  }
+  const auto fim = linha.find('|', inicio);
+  return fim == std::string_view::npos ? std::string_view() : linha.substr(inicio, fim - inicio);
+}
+
+std::string OitoDigitos(std::string_view codigo) {
+  const std::string preenchido = "00000000" + std::string(codigo);
+  return preenchido.substr(preenchido.size() - 8);
+}
+
+// The same month as Morlanis would write it: item codes of eight characters, and each reduction Z
+// moved to another day (day d becomes 29 - d), so that the printers' days differ from file A's.
+// Lines are rewritten only where they have the record type; anything else (a signature trailer)
+// goes through untouched, with its own line breaks.
+std::string ComoMorlanis(const std::string& bytes) {
+  std::string copia;
+  copia.reserve(bytes.size() + bytes.size() / 8);
+  std::size_t inicio = 0;
+  while (inicio < bytes.size()) {
+    auto fim = bytes.find('\n', inicio);
+    if (fim == std::string::npos) fim = bytes.size();
+    std::string_view linha(bytes.data() + inicio, fim - inicio);
+    std::string_view quebra;
+    if (!linha.empty() && linha.back() == '\r') {
+      linha.remove_suffix(1);
+      quebra = "\r";
+    }
+    std::string nova(linha);
+    auto Tipo = [&](const char* tipo) { return linha.substr(0, 6) == std::string("|") + tipo + "|"; };
+    if (Tipo("0200") || Tipo("C425") || Tipo("C470") || Tipo("H010")) {
+      nova = TrocarCampo(linha, 2, OitoDigitos(Campo(linha, 2)));
+    } else if (Tipo("C170")) {
+      nova = TrocarCampo(linha, 3, OitoDigitos(Campo(linha, 3)));
+    } else if (Tipo("C405")) {
+      const auto data = Campo(linha, 2);
+      if (data.size() == 8 && std::isdigit(static_cast<unsigned char>(data[0])) &&
+          std::isdigit(static_cast<unsigned char>(data[1]))) {
+        const int dia = (data[0] - '0') * 10 + (data[1] - '0');
+        const int outro = 29 - dia < 1 ? 1 : 29 - dia;
+        std::string novaData(data);
+        novaData[0] = static_cast<char>('0' + outro / 10);
+        novaData[1] = static_cast<char>('0' + outro % 10);
+        nova = TrocarCampo(linha, 2, novaData);
+      }
+    }
+    copia += nova;
+    copia += quebra;
+    if (fim < bytes.size()) copia += '\n';
+    inicio = fim + 1;
+  }
+  return copia;
+}
+
+class DadosReais : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(FENTRAVO_REALDATA))
+      GTEST_SKIP() << "sem arquivos reais nesta máquina: a pasta " << FENTRAVO_REALDATA << " não existe";
+    arquivos_ = ArquivosSpedReais();
+    if (arquivos_.empty()) GTEST_SKIP() << "nenhum arquivo do SPED Fiscal em " << FENTRAVO_REALDATA;
+  }
+
+  static void Unir(const fs::path& a, const fs::path& b, const PastaTemporaria& pasta) {
+    const int codigo = ExecutarCli(pasta.caminho(), {"sped", a.string(), b.string(), "-o", "out.txt"});
+    ASSERT_EQ(codigo, 0) << PastaTemporaria::Ler(pasta.caminho() / "erros.txt");
+    VerificarContagensDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
+  }
+
+  std::vector<fs::path> arquivos_;
+};
+
+TEST_F(DadosReais, ArquivoUnidoComEleMesmo) {
+  for (const auto& arquivo : arquivos_) {
+    SCOPED_TRACE(arquivo.filename().string());
+    PastaTemporaria pasta;
+    Unir(arquivo, arquivo, pasta);
+  }
+}
+
+TEST_F(DadosReais, ArquivoUnidoComOMesmoMesDoMorlanis) {
+  for (const auto& arquivo : arquivos_) {
+    SCOPED_TRACE(arquivo.filename().string());
+    PastaTemporaria pasta;
+    const auto copia = pasta.Escrever("morlanis.txt", ComoMorlanis(PastaTemporaria::Ler(arquivo)));
+    Unir(arquivo, copia, pasta);
+  }
+}
+
+}  // namespace
+}  // namespace fentravo
