@@ -339,3 +339,15 @@ class ConsolidacaoC400 {
 void btnC400Click(Mesclagem& m) { ConsolidacaoC400(m).Executar(); }
 
 }  // namespace fentravo::sped
+
+namespace fentravo::sped {
+
+std::vector<std::string> ListaC400(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR) {
+  ColetorLinhas coletor;
+  SaidaSped saida(coletor);
+  Mesclagem m(sArquivo_DV, sArquivo_MR, saida);
+  btnC400Click(m);
+  return std::move(coletor.linhas);
+}
+
+}  // namespace fentravo::sped

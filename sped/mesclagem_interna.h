@@ -40,3 +40,10 @@ void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& ti
                  std::initializer_list<std::uint8_t> aceitos);
 
 }  // namespace fentravo::sped
+
+namespace fentravo::sped {
+
+// The ECF group list alone, as the output would get it; for tests that compare it line by line.
+std::vector<std::string> ListaC400(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR);
+
+}  // namespace fentravo::sped

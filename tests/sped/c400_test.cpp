@@ -1,0 +1,227 @@
+// The ECF group consolidation against the plain algorithm: a printer looked for from the first
+// line of the list for each C400 line of file B, groups ended by scanning, stretches inserted
+// into the middle of a vector. The two must agree line for line on any input.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "sped/linha_sped.h"
+#include "sped/mesclagem_interna.h"
+
+namespace fentravo::sped {
+namespace {
+
+using V = std::vector<std::string>;
+
+bool Eh(const std::string& linha, const char* tipo) {
+  return linha.size() >= 6 && linha.compare(0, 6, std::string("|") + tipo + "|") == 0;
+}
+
+std::string Reconstruida(const std::string& linha, std::size_t campo, std::size_t n) {
+  Campos campos = DividirCampos(linha);
+  const std::string codigo = CodigoItemPreenchido(campos.at(campo));
+  campos[campo] = codigo;
+  return LinhaReconstruida(campos, n);
+}
+
+V Literal(const V& A, const V& B) {
+  auto temTipo = [](const std::string& l) {
+    const auto p = l.find('|');
+    return p != std::string::npos && p + 1 < l.size();
+  };
+  V L;
+  for (const auto& l : A) {
+    if (Eh(l, "C990")) break;
+    if (Eh(l, "C400") || Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C460") || Eh(l, "C490"))
+      L.push_back(l);
+    else if (Eh(l, "C425")) L.push_back(Reconstruida(l, 2, 7));
+    else if (Eh(l, "C470")) L.push_back(Reconstruida(l, 2, 11));
+    else if (Eh(l, "C495")) L.push_back(Reconstruida(l, 3, 15));
+  }
+  bool bAchouIF = false;
+  for (std::size_t y = 0; y < B.size(); ++y) {
+    if (!Eh(B[y], "C400")) continue;
+    const std::size_t n = L.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      if (Eh(L[j], "C400") && L[j] == B[y]) bAchouIF = true;
+      if (!bAchouIF) continue;
+      const std::size_t iPos = j + 1;
+      const bool fim = iPos >= L.size() || (Eh(L[j], "C490") && (Eh(L[iPos], "C400") || Eh(L[iPos], "C990")));
+      if (!fim) continue;
+      std::size_t destino = iPos;
+      for (std::size_t k = y + 1; k < B.size(); ++k) {
+        if (!temTipo(B[k])) continue;
+        if (k == y + 1 ? (Eh(B[k], "C500") || Eh(B[k], "C990"))
+                       : (Eh(B[k], "C400") || Eh(B[k], "C500") || Eh(B[k], "C990")))
+          break;
+        L.insert(L.begin() + static_cast<std::ptrdiff_t>(destino++), B[k]);
+      }
+      bAchouIF = false;
+    }
+  }
+  V coletadas;
+  for (const auto& l : B) {
+    if (Eh(l, "C500") || Eh(l, "C990")) break;
+    if (Eh(l, "C400")) coletadas.push_back(l);
+  }
+  for (auto& c : coletadas)
+    for (const auto& l : L)
+      if (c == l) c += "E";
+  for (const auto& c : coletadas) {
+    if (c.back() == 'E') continue;
+    bool achou = false;
+    for (const auto& l : B) {
+      if (l == c) {
+        achou = true;
+        L.push_back(l);
+      }
+      if (!achou) continue;
+      if (Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C425") || Eh(l, "C460") || Eh(l, "C470") ||
+          Eh(l, "C490"))
+        L.push_back(l);
+      if (Eh(l, "C500") || Eh(l, "C990") || (Eh(l, "C400") && l != c)) break;
+    }
+  }
+  return L;
+}
+
+std::string Juntar(const V& linhas) {
+  std::string texto;
+  for (const auto& l : linhas) texto += l + "\n";
+  return texto;
+}
+
+V Consolidar(const V& A, const V& B) {
+  return ListaC400(ListaLinhas::DeTexto(Juntar(A), Origem::Dovrela), ListaLinhas::DeTexto(Juntar(B), Origem::Morlanis));
+}
+
+const char* const P = "|C400|2D|ECF|P1|1|";
+const char* const Q = "|C400|2D|ECF|Q1|2|";
+const char* const R = "|C400|2D|ECF|R1|3|";
+
+TEST(C400, WorkedExampleOfTwoFiles) {
+  const V A = {P, "|C405|01|", "|C490|a1|", "|C405|02|", "|C490|a2|", Q, "|C405|01q|", "|C490|q1|", "|C990|9|"};
+  const V B = {P, "|C405|20|", "|C490|b20|", R, "|C405|21|", "|C490|b21|", "|C500|x|"};
+  const V esperado = {P,   "|C405|01|",  "|C490|a1|", "|C405|02|", "|C490|a2|", "|C405|20|", "|C490|b20|",
+                      Q,   "|C405|01q|", "|C490|q1|", R,           "|C405|21|", "|C490|b21|"};
+  EXPECT_EQ(Consolidar(A, B), esperado);
+  EXPECT_EQ(Literal(A, B), esperado);
+}
+
+TEST(C400, EdgeCases) {
+  const struct {
+    const char* nome;
+    V A, B, esperado;
+  } casos[] = {
+      {"no printers at all", {"|C100|x|"}, {"|C990|1|"}, {}},
+      {"file A's item codes padded and rebuilt",
+       {P, "|C405|1|", "|C425|123|1|UN|2|0|0|extra|", "|C470|123456789|1|2|3|4|5|6|7|8|9|10|", "|C490|1|",
+        "|C495|1|7|3|4|5|6|7|8|9|10|11|12|13|14|15|"},
+       {},
+       {P, "|C405|1|", "|C425|00000123|1|UN|2|0|0|", "|C470|23456789|1|2|3|4|5|6|7|8|9|", "|C490|1|",
+        "|C495|1|00000007|3|4|5|6|7|8|9|10|11|12|13|14|"}},
+      {"printers differing in a field are two printers",
+       {P, "|C405|1|", "|C490|1|"},
+       {"|C400|2D|ECF|P1|9|", "|C405|2|", "|C490|2|"},
+       {P, "|C405|1|", "|C490|1|", "|C400|2D|ECF|P1|9|", "|C405|2|", "|C490|2|"}},
+      {"group followed by C495: file B's days at the very end",
+       {P, "|C405|1|", "|C490|1|", "|C495|1|7|3|4|5|6|7|8|9|10|11|12|13|14|15|"},
+       {P, "|C405|2|", "|C490|2|"},
+       {P, "|C405|1|", "|C490|1|", "|C495|1|00000007|3|4|5|6|7|8|9|10|11|12|13|14|", "|C405|2|", "|C490|2|"}},
+      {"B printer followed by another C400: the stretch starts with it",
+       {P, "|C405|1|", "|C490|1|", Q, "|C405|q|", "|C490|q|"},
+       {P, R, "|C405|r|", "|C490|r|", "|C500|x|"},
+       {P, "|C405|1|", "|C490|1|", R, "|C405|r|", "|C490|r|", "|C405|r|", "|C490|r|", Q, "|C405|q|", "|C490|q|"}},
+      {"a stretch whose first line is C500 copies nothing",
+       {P, "|C405|1|", "|C490|1|"},
+       {P, "|C500|x|", "|C405|z|"},
+       {P, "|C405|1|", "|C490|1|"}},
+      {"C465 copied only inside a stretch; empty lines never",
+       {P, "|C405|1|", "|C465|a|", "|C490|1|"},
+       {P, "", "|C405|2|", "|C465|b|", "|", "|C490|2|", "|C990|1|"},
+       {P, "|C405|1|", "|C490|1|", "|C405|2|", "|C465|b|", "|C490|2|"}},
+      {"B's C400 ending in E counts as marked",
+       {},
+       {"|C400|2D|ECF|P1|1E", "|C405|1|"},
+       {}},
+      {"C400 of B after its C500: used to insert, never appended",
+       {P, "|C405|1|", "|C490|1|"},
+       {"|C500|x|", R, "|C405|r|", P, "|C405|2|", "|C490|2|"},
+       {P, "|C405|1|", "|C490|1|", "|C405|2|", "|C490|2|"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(Literal(caso.A, caso.B), caso.esperado) << "the fixture itself";
+    EXPECT_EQ(Consolidar(caso.A, caso.B), caso.esperado);
+  }
+}
+
+TEST(C400, FileALineWithTooFewFieldsStopsTheRun) {
+  const V A = {P, "|C405|1|", "|C425|123|1|UN|"};
+  try {
+    Consolidar(A, {});
+    FAIL() << "no error";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_EQ(erro.linha(), 3u);
+    EXPECT_NE(std::string(erro.what()).find("registro C425"), std::string::npos) << erro.what();
+  }
+}
+
+// Many stretches inserted into the same place, each right after the group before it, exhaust the
+// room between two order labels: the labels are spread out again and the order must hold.
+TEST(C400, ManyInsertionsAtOnePlace) {
+  const V A = {P, "|C405|1|", "|C490|1|", Q, "|C405|q|", "|C490|q|"};
+  V B;
+  for (int i = 0; i < 80; ++i) {
+    B.push_back(P);
+    B.push_back("|C400|2D|ECF|X" + std::to_string(i) + "|1|");
+    B.push_back("|C405|x" + std::to_string(i) + "|");
+    B.push_back("|C490|x" + std::to_string(i) + "|");
+  }
+  EXPECT_EQ(Consolidar(A, B), Literal(A, B));
+}
+
+// Random files over a small alphabet of group lines, where printers repeat, groups lack their C490,
+// stretches begin with C400 or C500 and lines without a record type turn up anywhere.
+TEST(C400, AgreesWithThePlainAlgorithmOnRandomFiles) {
+  std::mt19937 gerador(20261214);
+  const V impressoras = {P, Q, R, "|C400|2D|ECF|P1|1E"};
+  bool rodadaLonga = false;
+  auto arquivo = [&](char lado) {
+    V linhas;
+    const int n = static_cast<int>(gerador() % (rodadaLonga ? 60 : 24));
+    for (int i = 0; i < n; ++i) {
+      const std::string k = std::string(1, lado) + std::to_string(i);
+      switch (gerador() % 14) {
+        case 0: case 1: case 2: linhas.push_back(impressoras[gerador() % impressoras.size()]); break;
+        case 3: linhas.push_back("|C405|" + k + "|"); break;
+        case 4: case 5: linhas.push_back("|C490|" + k + "|"); break;
+        case 6: linhas.push_back("|C425|" + k + "|1|UN|2|0|0|"); break;
+        case 7: linhas.push_back("|C470|" + k + "|1|2|3|4|5|6|7|8|9|"); break;
+        case 8: linhas.push_back("|C495|" + k + "|7|3|4|5|6|7|8|9|10|11|12|13|14|15|"); break;
+        case 9: linhas.push_back("|C465|" + k + "|"); break;
+        case 10: linhas.push_back(gerador() % 2 ? "|C500|" + k + "|" : "|C990|" + k + "|"); break;
+        case 11: linhas.push_back(gerador() % 2 ? "" : "|"); break;
+        case 12: linhas.push_back("|C420|" + k + "|"); break;
+        default: linhas.push_back("|D100|" + k + "|"); break;
+      }
+    }
+    return linhas;
+  };
+  for (int rodada = 0; rodada < 20000; ++rodada) {
+    rodadaLonga = rodada % 4 == 0;
+    const V A = arquivo('a');
+    const V B = arquivo('b');
+    const V esperado = Literal(A, B);
+    const V obtido = Consolidar(A, B);
+    if (obtido != esperado) {
+      ADD_FAILURE() << "round " << rodada << "\nA:\n" << Juntar(A) << "B:\n" << Juntar(B) << "expected:\n"
+                    << Juntar(esperado) << "got:\n" << Juntar(obtido);
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fentravo::sped

@@ -1,0 +1,134 @@
+#include "sped/linha_sped.h"
+
+#include <gtest/gtest.h>
+
+#include "sped/moeda.h"
+#include "sped/saida_sped.h"
+
+namespace fentravo::sped {
+namespace {
+
+using V = std::vector<std::string>;
+
+V Texto(const Campos& campos) { return V(campos.begin(), campos.end()); }
+
+TEST(LinhaSped, FieldListAsTheSplitGivesIt) {
+  const struct {
+    const char* linha;
+    V campos;
+  } casos[] = {
+      {"|0200|A|B||C|", {"", "0200", "A", "B", "", "C"}},
+      {"|0200|A", {"", "0200", "A"}},
+      {"", {}},
+      {"|", {""}},
+      {"||", {"", ""}},
+      {"sem pipes", {"sem pipes"}},
+      {"X|0200|", {"X", "0200"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.linha);
+    EXPECT_EQ(Texto(DividirCampos(caso.linha)), caso.campos);
+  }
+}
+
+TEST(LinhaSped, RecordTypeTestAndFieldOne) {
+  EXPECT_TRUE(EhRegistro("|C100|x|", "C100"));
+  EXPECT_TRUE(EhRegistro("|C100|", "C100"));
+  EXPECT_FALSE(EhRegistro("|C100", "C100"));
+  EXPECT_FALSE(EhRegistro("|c100|x|", "C100"));
+  EXPECT_FALSE(EhRegistro("X|C100|", "C100"));
+
+  EXPECT_EQ(TipoDoRegistro("|0200|A|"), "0200");
+  EXPECT_EQ(TipoDoRegistro("X|0200|A|"), "0200");
+  for (const char* semTipo : {"", "|", "sem pipes", "A|"}) {
+    SCOPED_TRACE(semTipo);
+    EXPECT_FALSE(TemTipo(semTipo));
+  }
+}
+
+TEST(LinhaSped, PaddedItemCode) {
+  EXPECT_EQ(CodigoItemPreenchido("7"), "00000007");
+  EXPECT_EQ(CodigoItemPreenchido("00000007"), "00000007");
+  EXPECT_EQ(CodigoItemPreenchido("123456789"), "23456789");
+  EXPECT_EQ(CodigoItemPreenchido(""), "00000000");
+  EXPECT_EQ(CodigoItemPreenchido("ABC"), "00000ABC");
+}
+
+TEST(LinhaSped, RebuildCutsExtraFieldsAndRefusesMissingOnes) {
+  const ListaLinhas lista = ListaLinhas::DeTexto("|0200|7|X||a|b|\n|0200|1|X|\n", Origem::Dovrela, "a.txt");
+  Campos rascunho;
+  EXPECT_EQ(ReconstruirComCodigo(lista, 0, "0200", 2, 4, rascunho), "|0200|00000007|X||");
+  try {
+    ReconstruirComCodigo(lista, 1, "0200", 2, 12, rascunho);
+    FAIL() << "no error";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_EQ(std::string(erro.what()),
+              "Arquivo gerado no Dovrela (a.txt), linha 2, registro 0200: a linha tem 3 campos e o registro "
+              "precisa de pelo menos 12.");
+  }
+}
+
+TEST(LinhaSped, TemMovimento) {
+  const ListaLinhas lista = ListaLinhas::DeTexto("|D001|1|\n|D001|\n|D001|0|\n");
+  EXPECT_EQ(TemMovimento(lista, "|D001|0|", 0), "");
+  EXPECT_EQ(TemMovimento(lista, "|D001|0|", 1), "");
+  EXPECT_EQ(TemMovimento(lista, "|D001|0|", 2), "0");
+}
+
+TEST(PGeraSped, FirstLineOfEachKeyWinsAcrossCallsAndWithinOne) {
+  ColetorLinhas coletor;
+  SaidaSped saida(coletor);
+  const ListaLinhas a = ListaLinhas::DeTexto("|0190|UN|Unidade|\n|0190|UN|Outra|\n\n|\n|0190|KG|Quilo|\n");
+  const ListaLinhas b = ListaLinhas::DeTexto("|0190|KG|De B|\n|0190|CX|Caixa|\n|0200|UN|item|\n", Origem::Morlanis);
+  EXPECT_EQ(saida.pGeraSped(a, IndiceTipos(a), "0190"), 2u);
+  EXPECT_EQ(saida.pGeraSped(b, IndiceTipos(b), "0190"), 1u);
+  EXPECT_EQ(saida.pGeraSped(b, IndiceTipos(b), "0400"), 0u);
+  EXPECT_EQ(coletor.linhas, (V{"|0190|UN|Unidade|", "|0190|KG|Quilo|", "|0190|CX|Caixa|"}));
+  EXPECT_TRUE(saida.ExisteRegSped("0190", "KG"));
+  EXPECT_FALSE(saida.ExisteRegSped("0200", "UN")) << "keys belong to their type";
+  EXPECT_EQ(saida.Quantidade("0190"), 3u);
+}
+
+TEST(PGeraSped, KeysCompareAsTextAndAMissingKeyIsAnError) {
+  ColetorLinhas coletor;
+  SaidaSped saida(coletor);
+  const ListaLinhas a = ListaLinhas::DeTexto("|0200|123|x|\n|0200||vazia|\n");
+  saida.pGeraSped(a, IndiceTipos(a), "0200");
+  EXPECT_FALSE(saida.ExisteRegSped("0200", "00000123"));
+  EXPECT_TRUE(saida.ExisteRegSped("0200", ""));
+
+  const ListaLinhas sem = ListaLinhas::DeTexto("|0000|017|\n|0190|\n", Origem::Morlanis, "b.txt");
+  try {
+    saida.pGeraSped(sem, IndiceTipos(sem), "0190");
+    FAIL() << "no error";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_EQ(std::string(erro.what()),
+              "Arquivo gerado no Morlanis (b.txt), linha 2, registro 0190: a linha tem 1 campo e o registro "
+              "precisa de pelo menos 2.");
+  }
+}
+
+TEST(Moeda, ReadsAndWritesTheRegionalForm) {
+  const struct {
+    const char* texto;
+    std::int64_t valor;
+  } validos[] = {{"100,5", 1005000}, {"200,25", 2002500}, {"20", 200000}, {"0,3", 3000}, {" -1,25 ", -12500},
+                 {"+7", 70000}, {",5", 5000}, {"1,23456", 12346}, {"1,23455", 12346}, {"1,23465", 12346},
+                 {"1,5E2", 1500000}, {"000012,50", 125000}, {"922337203685477,5807", INT64_MAX}};
+  for (const auto& caso : validos) {
+    SCOPED_TRACE(caso.texto);
+    EXPECT_EQ(TextoParaMoeda(caso.texto), caso.valor);
+  }
+  for (const char* invalido : {"", " ", "abc", "12.56", "1.000,00", "1,2,3", "E5", "1E", "922337203685478"}) {
+    SCOPED_TRACE(invalido);
+    EXPECT_EQ(TextoParaMoeda(invalido), std::nullopt);
+  }
+  EXPECT_EQ(MoedaParaTexto(3007500), "300,75");
+  EXPECT_EQ(MoedaParaTexto(200000), "20");
+  EXPECT_EQ(MoedaParaTexto(3000), "0,3");
+  EXPECT_EQ(MoedaParaTexto(-12500), "-1,25");
+  EXPECT_EQ(MoedaParaTexto(0), "0");
+}
+
+}  // namespace
+}  // namespace fentravo::sped
