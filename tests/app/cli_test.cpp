@@ -1,0 +1,79 @@
+// fentravo-cli as a user runs it: exit codes, where messages go, and the output path.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "tests/common/executar.h"
+
+namespace fentravo {
+namespace {
+
+using V = std::vector<std::string>;
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+  PastaTemporaria pasta;
+  for (const char* argumentos : {"", "zip a b", "sped a.txt", "sped a b c", "sped a b --nada", "sped a b -o"}) {
+    SCOPED_TRACE(argumentos);
+    const Execucao e = ExecutarCli(pasta.caminho(), argumentos);
+    EXPECT_EQ(e.codigo, 2);
+    EXPECT_NE(e.erros.find("uso incorreto"), std::string::npos) << e.erros;
+  }
+  EXPECT_TRUE(pasta.Arquivos().empty());
+}
+
+TEST(Cli, HelpAndVersion) {
+  PastaTemporaria pasta;
+  Execucao e = ExecutarCli(pasta.caminho(), "--help");
+  EXPECT_EQ(e.codigo, 0);
+  EXPECT_NE(e.saida.find("sintegra"), std::string::npos) << e.saida;
+  e = ExecutarCli(pasta.caminho(), "sped --help");
+  EXPECT_EQ(e.codigo, 0);
+  EXPECT_NE(e.saida.find("FILE_A"), std::string::npos) << e.saida;
+  e = ExecutarCli(pasta.caminho(), "--version");
+  EXPECT_EQ(e.codigo, 0);
+  EXPECT_EQ(e.saida, std::string("fentravo-cli ") + FENTRAVO_VERSAO + "\n");
+}
+
+TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
+  PastaTemporaria pasta;
+  pasta.Escrever("sped.txt", "|0000|017|\r\n");
+  pasta.Escrever("sintegra.txt", "10xyz\r\n");
+  pasta.Escrever("vazio.txt", "");
+  pasta.Escrever("saida.txt", "antes");
+  const struct {
+    const char* argumentos;
+    std::string mensagem;
+  } casos[] = {
+      {"sped sintegra.txt sped.txt -o saida.txt", "Selecione arquivos do SPED Fiscal.\n"},
+      {"sintegra sintegra.txt sped.txt -o saida.txt", "Selecione arquivos do Sintegra.\n"},
+      {"sped '' sped.txt -o saida.txt", "Selecione o arquivo gerado no Dovrela.\n"},
+      {"sped '' '' -o saida.txt", "Selecione o arquivo gerado no Dovrela.\nSelecione o arquivo gerado no Morlanis.\n"},
+      {"sped vazio.txt sped.txt -o saida.txt", "Arquivo gerado no Dovrela (vazio.txt): o arquivo está vazio.\n"},
+      {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo \"nada.txt\": No such file or directory.\n"},
+      {"sped sped.txt sped.txt -o pasta_nao_existe/saida.txt",
+       "Não foi possível gravar o arquivo \"pasta_nao_existe/saida.txt\": No such file or directory.\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.argumentos);
+    const Execucao e = ExecutarCli(pasta.caminho(), caso.argumentos);
+    EXPECT_EQ(e.codigo, 1);
+    EXPECT_EQ(e.erros, caso.mensagem);
+    EXPECT_EQ(e.saida, "");
+    EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "saida.txt"), "antes");
+    EXPECT_EQ(pasta.Arquivos(), (V{"saida.txt", "sintegra.txt", "sped.txt", "vazio.txt"}));
+  }
+}
+
+TEST(Cli, SuccessWritesTheProposedNameInTheCurrentFolder) {
+  PastaTemporaria pasta;
+  pasta.Escrever("a.txt", "|0000|017|\r\n");
+  const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt a.txt");
+  EXPECT_EQ(e.codigo, 0);
+  EXPECT_EQ(e.saida, "Arquivo gerado com sucesso.\n");
+  EXPECT_EQ(e.erros, "");
+  EXPECT_EQ(pasta.Arquivos(), (V{"Sped_Unificado.txt", "a.txt"}));
+}
+
+}  // namespace
+}  // namespace fentravo
