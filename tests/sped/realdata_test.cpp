@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::ExecutarCli;
-using teste::VerificarContagensDoArquivo;
+using teste::LinhasDoArquivo;
+using teste::VerificarContagens;
 
 std::vector<fs::path> ArquivosSpedReais() {
   std::vector<fs::path> arquivos;
@@ -112,10 +114,14 @@ class DadosReais : public ::testing::Test {
     if (arquivos_.empty()) GTEST_SKIP() << "nenhum arquivo do SPED Fiscal em " << FENTRAVO_REALDATA;
   }
 
-  static void Unir(const fs::path& a, const fs::path& b, const PastaTemporaria& pasta) {
+  // The unified file's lines, its counts checked.
+  static std::vector<std::string> Unir(const fs::path& a, const fs::path& b, const PastaTemporaria& pasta) {
     const int codigo = ExecutarCli(pasta.caminho(), {"sped", a.string(), b.string(), "-o", "out.txt"});
-    ASSERT_EQ(codigo, 0) << PastaTemporaria::Ler(pasta.caminho() / "erros.txt");
-    VerificarContagensDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
+    EXPECT_EQ(codigo, 0) << PastaTemporaria::Ler(pasta.caminho() / "erros.txt");
+    if (codigo != 0) return {};
+    const auto linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
+    VerificarContagens(linhas);
+    return linhas;
   }
 
   std::vector<fs::path> arquivos_;
@@ -133,8 +139,40 @@ TEST_F(DadosReais, ArquivoUnidoComOMesmoMesDoMorlanis) {
   for (const auto& arquivo : arquivos_) {
     SCOPED_TRACE(arquivo.filename().string());
     PastaTemporaria pasta;
-    const auto copia = pasta.Escrever("morlanis.txt", ComoMorlanis(PastaTemporaria::Ler(arquivo)));
-    Unir(arquivo, copia, pasta);
+    const std::string bytes = PastaTemporaria::Ler(arquivo);
+    const auto copia = pasta.Escrever("morlanis.txt", ComoMorlanis(bytes));
+    const auto linhas = Unir(arquivo, copia, pasta);
+    if (linhas.empty()) continue;
+
+    // Every printer of file B is one of file A's, so B adds days to A's groups and no group; and
+    // every item of B is an item of A with its code as A's becomes.
+    std::size_t impressorasA = 0, diasA = 0;
+    std::set<std::string> itensA;
+    std::size_t inicio = 0;
+    while (inicio < bytes.size()) {
+      auto fim = bytes.find('\n', inicio);
+      if (fim == std::string::npos) fim = bytes.size();
+      std::string_view linha(bytes.data() + inicio, fim - inicio);
+      if (linha.substr(0, 6) == "|0990|") break;
+      if (linha.substr(0, 6) == "|0200|") itensA.insert(OitoDigitos(Campo(linha, 2)));
+      inicio = fim + 1;
+    }
+    for (inicio = 0; inicio < bytes.size();) {
+      auto fim = bytes.find('\n', inicio);
+      if (fim == std::string::npos) fim = bytes.size();
+      std::string_view linha(bytes.data() + inicio, fim - inicio);
+      impressorasA += linha.substr(0, 6) == "|C400|";
+      diasA += linha.substr(0, 6) == "|C405|";
+      inicio = fim + 1;
+    }
+    auto Contar = [&](std::string_view tipo) {
+      return static_cast<std::size_t>(std::count_if(linhas.begin(), linhas.end(), [&](const std::string& l) {
+        return std::string_view(l).substr(0, 6) == tipo;
+      }));
+    };
+    EXPECT_EQ(Contar("|C400|"), impressorasA);
+    EXPECT_EQ(Contar("|C405|"), 2 * diasA);
+    EXPECT_EQ(Contar("|0200|"), itensA.size());
   }
 }
 
