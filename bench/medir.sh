@@ -114,7 +114,8 @@ preparar_par() {
 }
 
 # One timed run: wall time from bash's microsecond clock (the 10 ms of /usr/bin/time's %e are too
-# coarse for cat on small files), peak resident memory from /usr/bin/time. Each run starts with
+# coarse for cat on small files), peak resident memory and CPU time from /usr/bin/time; on a shared
+# machine the CPU time shows what the wall time owes to other people's load. Each run starts with
 # no dirty pages left by the one before, and with no output file. The "base" run times the launch
 # of /usr/bin/time itself, which the report takes off the other two.
 medir() {
@@ -123,18 +124,20 @@ medir() {
   sync
   inicio=$EPOCHREALTIME
   if [ "$programa" = base ]; then
-    /usr/bin/time -f %M -o "$tempo" true
+    /usr/bin/time -f "%M %U %S" -o "$tempo" true
   elif [ "$programa" = cat ]; then
-    /usr/bin/time -f %M -o "$tempo" cat "$pasta/a.txt" "$pasta/b.txt" >"$saida" 2>"$registro" || return 1
+    /usr/bin/time -f "%M %U %S" -o "$tempo" cat "$pasta/a.txt" "$pasta/b.txt" >"$saida" 2>"$registro" || return 1
   else
-    /usr/bin/time -f %M -o "$tempo" "$cli" "$formato" "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1 ||
+    /usr/bin/time -f "%M %U %S" -o "$tempo" "$cli" "$formato" "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1 ||
       return 1
   fi
   fim=$EPOCHREALTIME
-  echo "$formato $tamanho $programa $(awk -v i="$inicio" -v f="$fim" 'BEGIN { printf "%.6f", f - i }') $(tail -n 1 "$tempo")" >>"$resultados"
+  echo "$formato $tamanho $programa $(awk -v i="$inicio" -v f="$fim" 'BEGIN { printf "%.6f", f - i }')" \
+    "$(tail -n 1 "$tempo" | awk '{ print $1, $2 + $3 }')" >>"$resultados"
 }
 
 houve_falha=0
+carga_inicial=$(cut -d' ' -f1-3 /proc/loadavg)
 for formato in $formatos; do
   for tamanho in "${tamanhos[@]}"; do
     pasta=$(preparar_par "$formato" "$tamanho")
@@ -173,7 +176,8 @@ memoria=$(awk '/^MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo 2>/
 echo
 echo "Fentravo benchmark, $(date '+%Y-%m-%d %H:%M')"
 echo "machine:  ${cpu:-unknown CPU}, $(nproc) cores, ${memoria:-? GB} RAM, $(uname -sr)"
-echo "disk:     $(df -PT "$trabalho" | awk 'NR == 2 { print $2 }') at $trabalho; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "disk:     $(df -PT "$trabalho" | awk 'NR == 2 { print $2 }') at $trabalho"
+echo "load:     $carga_inicial at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end (1, 5, 15 min averages)"
 echo "build:    $build (${tipo_build:-unknown type}), commit $commit"
 echo "method:   timed runs: $repeticoes each of cat and fentravo-cli, alternately; warm cache; sync before each run; seed $semente"
 awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
@@ -194,6 +198,7 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
   {
     chave = $1 SUBSEP $2 SUBSEP $3
     tempos[chave] = tempos[chave] " " $4
+    cpus[chave] = cpus[chave] " " $6
     if ($5 > pico[chave]) pico[chave] = $5
   }
   END {
@@ -202,7 +207,8 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
     for (i = 1; i <= nf; i++) for (j = 1; j <= nt; j++) todas = todas tempos[F[i], T[j], "base"]
     base = todas == "" ? 0 : mediana(todas)
     printf "          times less %.1f ms, the median launch of /usr/bin/time (measured alongside)\n\n", base * 1000
-    printf "%-9s %-7s %9s  %-9s %10s %7s %10s %8s\n", "format", "size", "inputs", "program", "median s", "x cat", "peak MB", "x inputs"
+    printf "%-9s %-7s %9s  %-9s %9s %7s %8s %9s %8s\n", "format", "size", "inputs", "program", "median s", "x cat",
+           "cpu s", "peak MB", "x inputs"
     for (i = 1; i <= nf; i++) for (j = 1; j <= nt; j++) {
       f = F[i]; t = T[j]; mb = entrada[f, t] / 1e6
       if (falhou[f, t]) { printf "%-9s %-7s %6.1f MB  fentravo-cli refused the pair\n", f, "2x" t, mb; continue }
@@ -211,8 +217,8 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
         p = k == 1 ? "cat" : "fentravo"
         if (tempos[f, t, p] == "") continue
         m = Liquido(mediana(tempos[f, t, p])); mediano[f, t, p] = m
-        printf "%-9s %-7s %6.1f MB  %-9s %10.3f %7.2f %10.1f %8.2f\n", f, "2x" t, mb, p, m, m / mc,
-               pico[f, t, p] / 1024, pico[f, t, p] * 1024 / entrada[f, t]
+        printf "%-9s %-7s %6.1f MB  %-9s %9.3f %7.2f %8.2f %9.1f %8.2f\n", f, "2x" t, mb, p, m, m / mc,
+               mediana(cpus[f, t, p]), pico[f, t, p] / 1024, pico[f, t, p] * 1024 / entrada[f, t]
       }
     }
     print ""
