@@ -73,9 +73,6 @@ inline std::tuple<int, int, std::string> OrdemDo9900(std::string_view tipo) {
   return {ordem, 0, std::string(tipo)};
 }
 
-// The block of a line: the first character of its record type.
-inline char BlocoDaLinha(std::string_view linha) { return linha.size() > 1 ? linha[1] : '\0'; }
-
 inline std::string DescreverLinha(const std::vector<std::string>& linhas, std::size_t i) {
   return "linha " + std::to_string(i + 1) + " \"" + linhas[i] + "\"";
 }
@@ -116,8 +113,9 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
     return valor;
   };
 
-  // Blocks in file order: the block's lines run from its opening line (block 0: the first line of
-  // the file) through its closing line, and hold only records of that block.
+  // Blocks in file order: each runs from its opening line (block 0: the first line of the file)
+  // through its closing line. Records of another block inside one (a stretch of file B's ECF group
+  // copies whatever it holds) are counted where they stand.
   struct Bloco {
     char letra;
     const char* abertura;
@@ -136,9 +134,6 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
         << DescreverLinha(linhas, *abertura) << ": o bloco " << bloco.letra << " não segue o bloco anterior";
     EXPECT_LE(*abertura, *fechamento) << DescreverLinha(linhas, *fechamento) << ": fechamento antes da abertura";
     if (*abertura > *fechamento) continue;
-    for (std::size_t i = *abertura; i <= *fechamento; ++i) {
-      EXPECT_EQ(BlocoDaLinha(linhas[i]), bloco.letra) << DescreverLinha(linhas, i) << ": fora do bloco " << bloco.letra;
-    }
     if (const auto contagem = ContagemDe(*fechamento)) {
       EXPECT_EQ(*contagem, *fechamento - *abertura + 1)
           << DescreverLinha(linhas, *fechamento) << ": o bloco tem " << (*fechamento - *abertura + 1) << " linhas";
@@ -163,9 +158,6 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
   }
   if (i9001 && i9999 && i9990 && *i9001 < *i9999) {
     EXPECT_EQ(*i9990 + 1, *i9999) << DescreverLinha(linhas, *i9990) << ": 9990 não vem logo antes de 9999";
-    for (std::size_t i = *i9001; i <= *i9999; ++i) {
-      EXPECT_EQ(BlocoDaLinha(linhas[i]), '9') << DescreverLinha(linhas, i) << ": fora do bloco 9";
-    }
     if (const auto contagem = ContagemDe(*i9990)) {
       EXPECT_EQ(*contagem, *i9999 - *i9001 + 1)
           << DescreverLinha(linhas, *i9990) << ": o bloco 9 tem " << (*i9999 - *i9001 + 1) << " linhas";
