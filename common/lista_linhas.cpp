@@ -112,21 +112,27 @@ void ListaLinhas::Dividir() {
   inicios_.clear();
   const char* const p = dados_.get();
   const std::size_t n = tamanho_;
-  const std::size_t lf = static_cast<std::size_t>(std::count(p, p + n, '\n'));
-  const std::size_t cr = static_cast<std::size_t>(std::count(p, p + n, '\r'));
-  inicios_.reserve(std::max(lf, cr) + 2);
+  inicios_.reserve(n / 48 + 16);
+  auto proxima = [&](std::size_t desde, char c) {
+    const void* achado = desde < n ? std::memchr(p + desde, c, n - desde) : nullptr;
+    return achado ? static_cast<std::size_t>(static_cast<const char*>(achado) - p) : n;
+  };
+  // The next LF and the next CR, each looked for again only once passed.
+  std::size_t lf = proxima(0, '\n');
+  std::size_t cr = proxima(0, '\r');
   std::size_t pos = 0;
   while (pos < n) {
     inicios_.push_back(static_cast<std::uint32_t>(pos));
-    const void* achouLf = std::memchr(p + pos, '\n', n - pos);
-    const std::size_t fimLf = achouLf ? static_cast<std::size_t>(static_cast<const char*>(achouLf) - p) : n;
-    const void* achouCr = cr == 0 ? nullptr : std::memchr(p + pos, '\r', fimLf - pos);
-    if (achouCr) {
-      const auto posCr = static_cast<std::size_t>(static_cast<const char*>(achouCr) - p);
-      pos = posCr + 1;
-      if (pos == fimLf) ++pos;  // CR LF is one break
+    if (cr < lf) {
+      pos = cr + 1;
+      if (pos == lf) {  // CR LF is one break
+        ++pos;
+        lf = proxima(pos, '\n');
+      }
+      cr = proxima(pos, '\r');
     } else {
-      pos = fimLf + 1;
+      pos = lf + 1;
+      lf = proxima(pos, '\n');
     }
   }
   inicios_.push_back(static_cast<std::uint32_t>(n));

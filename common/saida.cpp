@@ -92,7 +92,8 @@ void ArquivoAtomico::Escrever(std::string_view linha) {
 
 void ArquivoAtomico::Confirmar() {
   Descarregar();
-  if (auto erro = arquivo_.Sincronizar()) Falhar(erro);
+  // No flush to the disk before the rename: the output can always be made again from its inputs,
+  // and waiting for the disk would cost more than the whole merge.
   if (auto erro = arquivo_.Fechar()) Falhar(erro);
   if (auto erro = plataforma::Substituir(temporario_, destino_)) Falhar(erro);
   confirmado_ = true;
