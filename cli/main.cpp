@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("fentravo-cli ") + FENTRAVO_VERSAO, "Mostra a versão e sai");
   app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   app.require_subcommand(1);
+  // CLI11 takes "/x" for an option on Windows; "/dados/a.txt" is a path there too.
+  app.allow_windows_style_options(false);
   app.footer(
       "Saída: 0 arquivo gerado; 1 arquivos recusados ou falha (o arquivo de saída fica como estava); "
       "2 uso incorreto.");
@@ -101,8 +103,12 @@ int main(int argc, char** argv) {
     sub->callback([&sped, ehSped] { sped = ehSped; });
   }
 
+  const std::vector<std::string> argumentos = fentravo::plataforma::ArgumentosEmUtf8(argc, argv);
+  std::vector<const char*> ponteiros;
+  for (const auto& argumento : argumentos) ponteiros.push_back(argumento.c_str());
+
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(ponteiros.size()), ponteiros.data());
   } catch (const CLI::Success& pedido) {
     return app.exit(pedido);
   } catch (const CLI::ParseError& erro) {

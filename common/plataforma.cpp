@@ -8,6 +8,8 @@
 #include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,8 +42,8 @@ ArquivoNovo::~ArquivoNovo() { Fechar(); }
 
 std::error_code ArquivoNovo::Criar(const std::filesystem::path& caminho) {
   errno = 0;
-  if (_wsopen_s(&descritor_, caminho.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYWR,
-                _S_IREAD | _S_IWRITE) != 0) {
+  if (_wsopen_s(&descritor_, caminho.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _SH_DENYWR, _S_IREAD | _S_IWRITE) != 0) {
     descritor_ = -1;
     return ErroErrno();
   }
@@ -72,12 +74,37 @@ std::error_code ArquivoNovo::Fechar() {
 }
 
 std::error_code Substituir(const std::filesystem::path& de, const std::filesystem::path& para) {
-  if (MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
-  return {static_cast<int>(GetLastError()), std::system_category()};
+  // A virus scanner or the search indexer often holds a file just written for a moment; the
+  // rename fails while it does, so it is tried again for about a second before giving up.
+  for (int tentativa = 0;; ++tentativa) {
+    if (MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    const DWORD erro = GetLastError();
+    const bool passageiro =
+        erro == ERROR_ACCESS_DENIED || erro == ERROR_SHARING_VIOLATION || erro == ERROR_LOCK_VIOLATION;
+    if (!passageiro || tentativa >= 20) return {static_cast<int>(erro), std::system_category()};
+    Sleep(50);
+  }
 }
 
 void PrepararConsole() {
   SetConsoleOutputCP(CP_UTF8);
+}
+
+std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* largos = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (largos == nullptr) return {argv, argv + argc};
+  std::vector<std::string> argumentos;
+  argumentos.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int tamanho = WideCharToMultiByte(CP_UTF8, 0, largos[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string texto(tamanho > 0 ? static_cast<std::size_t>(tamanho) : 1, '\0');
+    if (tamanho > 0) WideCharToMultiByte(CP_UTF8, 0, largos[i], -1, texto.data(), tamanho, nullptr, nullptr);
+    texto.pop_back();  // the terminating NUL
+    argumentos.push_back(std::move(texto));
+  }
+  LocalFree(largos);
+  return argumentos;
 }
 
 #else
@@ -125,6 +152,8 @@ std::error_code Substituir(const std::filesystem::path& de, const std::filesyste
 }
 
 void PrepararConsole() {}
+
+std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) { return {argv, argv + argc}; }
 
 #endif
 

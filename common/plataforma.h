@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace fentravo::plataforma {
 
@@ -39,5 +41,9 @@ std::error_code Substituir(const std::filesystem::path& de, const std::filesyste
 
 // Lets the console show UTF-8 text (Windows); nothing elsewhere.
 void PrepararConsole();
+
+// The program's arguments as UTF-8, whatever the system's code page (Windows hands main its
+// arguments in the ANSI code page, which cannot hold every file name); argv itself elsewhere.
+std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv);
 
 }  // namespace fentravo::plataforma

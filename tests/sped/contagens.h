@@ -241,7 +241,12 @@ inline int ExecutarCli(const std::filesystem::path& pasta, const std::vector<std
     entre.append(texto).push_back('"');
     return entre;
   };
-  std::string comando = "cd " + Aspas(pasta.string()) + " && " + Aspas(FENTRAVO_CLI);
+#ifdef _WIN32
+  std::string comando = "cd /d ";  // cmd.exe changes the drive only with /d
+#else
+  std::string comando = "cd ";
+#endif
+  comando += Aspas(pasta.string()) + " && " + Aspas(FENTRAVO_CLI);
   for (const auto& argumento : argumentos) comando += " " + Aspas(argumento);
   comando += " >saida.txt 2>erros.txt";
 #ifdef _WIN32
