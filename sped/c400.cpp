@@ -306,9 +306,9 @@ class ConsolidacaoC400 {
     switch (item.fonte) {
       case Fonte::A: m_.sUnir.Adicionar(A_[item.linha]); break;
       case Fonte::B: m_.sUnir.Adicionar(B_[item.linha]); break;
-      case Fonte::AC425: m_.sUnir.AdicionarConstruida(ReconstruirComCodigo(A_, item.linha, "C425", 2, 7, m_.sLinha)); break;
-      case Fonte::AC470: m_.sUnir.AdicionarConstruida(ReconstruirComCodigo(A_, item.linha, "C470", 2, 11, m_.sLinha)); break;
-      case Fonte::AC495: m_.sUnir.AdicionarConstruida(ReconstruirComCodigo(A_, item.linha, "C495", 3, 15, m_.sLinha)); break;
+      case Fonte::AC425: m_.AdicionarReconstruida(A_, item.linha, "C425", 2, 7); break;
+      case Fonte::AC470: m_.AdicionarReconstruida(A_, item.linha, "C470", 2, 11); break;
+      case Fonte::AC495: m_.AdicionarReconstruida(A_, item.linha, "C495", 3, 15); break;
     }
   }
 

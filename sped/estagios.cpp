@@ -61,7 +61,7 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C170"):
           if (ehArquivoA) {
-            m.sUnir.AdicionarConstruida(ReconstruirComCodigo(arquivo, i, "C170", 3, 37, m.sLinha));
+            m.AdicionarReconstruida(arquivo, i, "C170", 3, 37);
             break;
           }
           [[fallthrough]];
@@ -76,14 +76,14 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C321"):
           if (ehArquivoA) {
-            m.sUnir.AdicionarConstruida(ReconstruirComCodigo(arquivo, i, "C321", 2, 10, m.sLinha));
+            m.AdicionarReconstruida(arquivo, i, "C321", 2, 10);
             break;
           }
           m.sUnir.Adicionar(arquivo[i]);
           break;
         case Id("C370"):
           if (ehArquivoA) {
-            m.sUnir.AdicionarConstruida(ReconstruirComCodigo(arquivo, i, "C370", 3, 7, m.sLinha));
+            m.AdicionarReconstruida(arquivo, i, "C370", 3, 7);
             break;
           }
           [[fallthrough]];

@@ -58,13 +58,30 @@ ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_v
                                " e o registro precisa de pelo menos " + std::to_string(necessarios) + ".");
 }
 
-std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
-                                 std::size_t campoCodigo, std::size_t nCampos, Campos& campos) {
+void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                          std::size_t nCampos, Campos& campos, std::string& destino) {
   DividirCampos(lista[i], campos);
   if (campos.size() <= nCampos) throw ErroDeCampos(lista, i, tipo, campos.empty() ? 0 : campos.size() - 1, nCampos);
-  const std::string codigo = CodigoItemPreenchido(campos[campoCodigo]);
-  campos[campoCodigo] = codigo;
-  return LinhaReconstruida(campos, nCampos);
+  const std::string_view codigo = campos[campoCodigo];
+  destino.clear();
+  destino += '|';
+  for (std::size_t k = 1; k <= nCampos; ++k) {
+    if (k == campoCodigo) {
+      // The padded item code: Right("00000000" + code, 8).
+      if (codigo.size() < 8) destino.append(8 - codigo.size(), '0');
+      destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);
+    } else {
+      destino += campos[k];
+    }
+    destino += '|';
+  }
+}
+
+std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
+                                 std::size_t campoCodigo, std::size_t nCampos, Campos& campos) {
+  std::string linha;
+  ReconstruirComCodigo(lista, i, tipo, campoCodigo, nCampos, campos, linha);
+  return linha;
 }
 
 std::string_view TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {

@@ -39,6 +39,9 @@ std::string LinhaReconstruida(const Campos& campos, std::size_t n);
 // the fields found and needed.
 std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
                                  std::size_t campoCodigo, std::size_t nCampos, Campos& rascunho);
+// The same into a buffer the caller reuses, so that rebuilding a line allocates nothing.
+void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                          std::size_t nCampos, Campos& rascunho, std::string& destino);
 
 // The error for a line with fewer fields than a rebuild or a key reads.
 ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,

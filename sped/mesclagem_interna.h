@@ -20,6 +20,14 @@ struct Mesclagem {
   const IndiceTipos tiposMR;
   SaidaSped& sUnir;
   Campos sLinha;  // scratch field list, reused line after line
+  std::string sReconstruida;  // scratch rebuilt line, reused likewise
+
+  // Appends line i of the file rebuilt with its item code padded.
+  void AdicionarReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                             std::size_t campoCodigo, std::size_t nCampos) {
+    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sLinha, sReconstruida);
+    sUnir.AdicionarCopiada(sReconstruida);
+  }
 
   // Appends the closing line of a block: its type and the lines from the block's first line
   // (the output's line number inicio, 0-based) through this one.

@@ -61,6 +61,14 @@ void SaidaSped::AdicionarConstruida(std::string linha) {
   Adicionar(construidas_.back());
 }
 
+void SaidaSped::AdicionarCopiada(std::string_view linha) {
+  if (EhIndexado(TipoDoRegistro(linha))) {
+    AdicionarConstruida(std::string(linha));
+  } else {
+    Adicionar(linha);
+  }
+}
+
 void SaidaSped::Contar(std::string_view tipo) {
   if (tipo.size() == 4) {
     const std::uint32_t chave = Empacotar(tipo);

@@ -26,6 +26,8 @@ class SaidaSped {
   void Adicionar(std::string_view linha);
   // Appends a line the merge built; it is kept while the index may point into it.
   void AdicionarConstruida(std::string linha);
+  // The same for a line in a buffer the caller reuses: copied only when the index needs it.
+  void AdicionarCopiada(std::string_view linha);
 
   // Lines appended so far.
   std::uint64_t TotalLinhas() const { return total_; }
