@@ -1,0 +1,64 @@
+#pragma once
+// The modal boxes of the window: messages, the error box and the file dialogs. Each can be answered
+// by a hook instead of a person, so that a test never waits on a dialog.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace fentravo::janela {
+
+// The kinds of message box; the system itself shows only mtInformation.
+enum class TipoMensagem { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// A modal message box with one OK button, centred. Carriage returns in sMensagem break the line
+// (two of them leave a blank line). ssomalerta is not used.
+void MensagemAlerta(const QString& sMensagem, TipoMensagem tipoMSG = TipoMensagem::mtInformation,
+                    const QString& ssomalerta = {});
+
+// The error box for an error that stopped a request: the program's name as title, OK only.
+void MostrarErro(const QString& mensagem);
+
+// The save dialog: the single filter "Arquivo texto", extension txt added to a name typed without
+// one, nomeProposto preset, and no question before an existing file is replaced. The chosen path,
+// in the system's own separators, or nothing when cancelled.
+std::optional<QString> PedirArquivoSalvar(QWidget* pai, const QString& nomeProposto);
+
+// An open dialog without filter, title or initial folder; nomeAtual (the last file chosen with it)
+// is preselected.
+std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual);
+
+// The boxes as built, before they are shown.
+std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& sMensagem, TipoMensagem tipoMSG, QWidget* pai);
+std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& nomeProposto);
+std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual);
+
+// Test hooks.
+struct Mensagem {
+  TipoMensagem tipo;
+  QString titulo;
+  QString texto;  // as shown: line breaks in place of carriage returns
+};
+
+struct PedidoArquivo {
+  bool salvar;              // the save dialog, otherwise an open dialog
+  QString nomeProposto;     // the preset file name
+};
+
+struct GanchosDialogos {
+  // Answers a file dialog: a path, or nothing for a cancel. When empty, every dialog is cancelled.
+  std::function<std::optional<QString>(const PedidoArquivo&)> arquivo;
+  // Receives every message and error box in place of showing it.
+  std::function<void(const Mensagem&)> mensagem;
+};
+
+// While hooks are installed no dialog is ever shown; nullptr puts the real dialogs back.
+void InstalarGanchos(GanchosDialogos* ganchos);
+
+}  // namespace fentravo::janela
