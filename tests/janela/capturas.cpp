@@ -1,0 +1,74 @@
+// Takes the screenshots of the documentation from a real X display (scripts/capturas.sh runs it
+// under Xvfb): the main window as it opens, with the help panel open, the progress window and the
+// message that ends a SPED merge with its inventory warning.
+//   fentravo-capturas PASTA
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/despacho.h"
+#include "app/janela/dialogos.h"
+#include "app/janela/form_fentravo.h"
+#include "app/janela/janela_progresso.h"
+#include "common/mensagens.h"
+
+namespace {
+
+// Lets the window system map and paint the window.
+void Esperar(int ms) {
+  QEventLoop laco;
+  QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+  laco.exec();
+}
+
+bool Capturar(QWidget& janela, const QString& arquivo) {
+  Esperar(400);
+  const QPixmap imagem = janela.screen()->grabWindow(janela.winId());
+  const bool ok = !imagem.isNull() && imagem.save(arquivo);
+  std::printf("%s %dx%d\n", qPrintable(arquivo), imagem.width(), imagem.height());
+  return ok;
+}
+
+void Clicar(QWidget* alvo) {
+  const QPointF centro = QRectF(alvo->rect()).center();
+  QMouseEvent aperta(QEvent::MouseButtonPress, centro, alvo->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QMouseEvent solta(QEvent::MouseButtonRelease, centro, alvo->mapToGlobal(centro), Qt::LeftButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(alvo, &aperta);
+  QApplication::sendEvent(alvo, &solta);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "uso: fentravo-capturas PASTA\n");
+    return 2;
+  }
+  const QString pasta = QString::fromLocal8Bit(argv[1]);
+  fentravo::janela::TFormFentravo form;
+  form.show();
+  std::printf("font: %s\n", qPrintable(form.font().toString()));
+  bool ok = Capturar(form, pasta + QStringLiteral("/janela-principal.png"));
+  Clicar(form.findChild<QWidget*>(QStringLiteral("imgAjuda")));
+  ok = Capturar(form, pasta + QStringLiteral("/janela-ajuda.png")) && ok;
+
+  fentravo::janela::CriaFormProgresso(0, QString::fromUtf8(fentravo::kTextoProgresso), false, false);
+  ok = Capturar(*fentravo::janela::FJanelaProgress, pasta + QStringLiteral("/janela-progresso.png")) && ok;
+  fentravo::janela::LiberarFormProgresso();
+
+  const auto caixa = fentravo::janela::CriarCaixaMensagem(
+      QString::fromUtf8(fentravo::kMensagemSucesso) + QStringLiteral("\r\r") + QString::fromUtf8(fentravo::kAvisoH005),
+      fentravo::janela::TipoMensagem::mtInformation, &form);
+  caixa->show();
+  ok = Capturar(*caixa, pasta + QStringLiteral("/mensagem-sucesso.png")) && ok;
+  return ok ? 0 : 1;
+}

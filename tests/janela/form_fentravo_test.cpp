@@ -1,0 +1,498 @@
+// The main window on the offscreen platform: its look when shown, the help panel, and the
+// dispatch as the user meets it through the window (messages, focus, dialogs, a failed save).
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "app/janela/form_fentravo.h"
+#include "apoio_janela.h"
+
+using namespace fentravo::janela;
+using namespace fentravo::janela::teste;
+
+namespace {
+
+const QByteArray kLinhaSintegra = Registro("1011222333000181123456789012  EMPRESA TESTE LTDA");
+const QByteArray kLinhaSped = "|0000|016|0|01072022|31072022|EMPRESA TESTE LTDA|11222333000181||SP|123456789012|3550308|||A|1|";
+
+QString TextoDe(const QWidget* controle) {
+  if (auto* rotulo = qobject_cast<const QLabel*>(controle)) return rotulo->text();
+  if (auto* botao = qobject_cast<const QAbstractButton*>(controle)) return botao->text();
+  if (auto* caixa = qobject_cast<const QLineEdit*>(controle)) return caixa->text();
+  return QString();
+}
+
+// Answers the next modal dialog from inside its own event loop, as a person would.
+class Respondedor : public QObject {
+ public:
+  explicit Respondedor(std::function<void(QWidget*)> acao) : acao_(std::move(acao)) {
+    connect(&relogio_, &QTimer::timeout, this, [this] {
+      QWidget* dialogo = QApplication::activeModalWidget();
+      if (!dialogo) return;
+      if (!respondeu_) {
+        respondeu_ = true;
+        acao_(dialogo);
+      } else {
+        dialogo->close();  // the answer did not close it: never leave a test waiting
+      }
+    });
+    relogio_.start(20);
+  }
+
+ private:
+  std::function<void(QWidget*)> acao_;
+  QTimer relogio_;
+  bool respondeu_ = false;
+};
+
+}  // namespace
+
+class TesteFormFentravo : public QObject {
+  Q_OBJECT
+
+ private:
+  template <class T = QWidget>
+  T* Controle(const QString& nome) {
+    T* controle = form_->findChild<T*>(nome);
+    if (!controle) qFatal("no control %s", qPrintable(nome));
+    return controle;
+  }
+  QString Foco() { return form_->focusWidget() ? form_->focusWidget()->objectName() : QString(); }
+
+  std::unique_ptr<GanchosGravados> ganchos_;
+  std::unique_ptr<Pasta> pasta_;
+  std::unique_ptr<TFormFentravo> form_;
+
+ private slots:
+  void init() {
+    ganchos_ = std::make_unique<GanchosGravados>();
+    pasta_ = std::make_unique<Pasta>();
+    form_ = std::make_unique<TFormFentravo>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    pasta_.reset();
+    ganchos_.reset();
+    LiberarFormProgresso();
+  }
+
+  void estadoAoMostrar() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Fentravo"));
+    QCOMPARE(form_->size(), QSize(415, 276));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(form_->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    QVERIFY(Controle<QRadioButton>("rbSintegra")->isChecked());
+    QVERIFY(!Controle<QRadioButton>("rbSped")->isChecked());
+    QCOMPARE(Foco(), QStringLiteral("rbSintegra"));
+    QVERIFY(Controle<QLineEdit>("edtArquivo1")->text().isEmpty());
+    QVERIFY(Controle<QLineEdit>("edtArquivo2")->text().isEmpty());
+    QVERIFY(Controle<QPushButton>("btnOk")->isEnabled());
+    QVERIFY(!Controle("pnlAjuda")->isVisible());
+    QVERIFY(Controle<QLabel>("Label4")->font().bold());
+    QVERIFY(Controle<QLabel>("Label6")->font().bold());
+
+    // OK answers to Alt+O; the buttons that were never shown do not exist at all.
+    QCOMPARE(Controle<QPushButton>("btnOk")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
+    for (const char* nome : {"btnSintegra", "btnSped", "btnC400"}) QVERIFY(!form_->findChild<QWidget*>(nome));
+  }
+
+  void geometria_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QRect>("caixa");
+    QTest::addColumn<QString>("texto");
+    const auto linha = [](const char* nome, QRect caixa, const QString& texto = {}) {
+      QTest::newRow(nome) << QString::fromLatin1(nome) << caixa << texto;
+    };
+    linha("imgAjuda", {10, 12, 34, 43});
+    linha("Label2", {46, 17, 335, 39},
+          QStringLiteral("A finalidade deste progama é fazer a união de arquivos do Sintegra e SPED Fiscal, gerados "
+                         "exclusivamente pelos softwares Dovrela e Morlanis da Tarvino Software."));
+    linha("Panel4", {6, 67, 395, 2});
+    linha("Label4", {16, 81, 79, 13}, QStringLiteral("Fentravo:"));
+    linha("rbSintegra", {108, 79, 68, 17}, QStringLiteral("Sintegra"));
+    linha("rbSped", {182, 79, 86, 17}, QStringLiteral("SPED Fiscal"));
+    linha("Label1", {112, 116, 201, 13}, QStringLiteral("Arquivo gerado no Dovrela:"));
+    linha("edtArquivo1", {112, 132, 256, 21});
+    linha("btnSelecionar1", {373, 130, 26, 25}, QStringLiteral("..."));
+    linha("imgMorlanis", {10, 130, 88, 61});
+    linha("Label3", {112, 161, 148, 13}, QStringLiteral("Arquivo gerado no Morlanis:"));
+    linha("edtArquivo2", {112, 175, 256, 21});
+    linha("btnSelecionar2", {373, 173, 26, 25}, QStringLiteral("..."));
+    linha("btnOk", {169, 212, 75, 25}, QStringLiteral("&OK"));
+    linha("pnlAjuda", {0, 243, 396, 310});
+    linha("Label6", {118, 14, 176, 13}, QStringLiteral("Requisitos para funcionamento"));
+    linha("Image1", {9, 48, 18, 19});
+    linha("Label7", {34, 38, 352, 39},
+          QStringLiteral("Ao converter a base de dados do Dovrela manter o código dos produtos (Tabela Estoque). "
+                         "Essa opção está disponível no conversor de dados."));
+    linha("Image2", {9, 97, 18, 19});
+    linha("Label8", {34, 86, 352, 39},
+          QStringLiteral("Gerar o arquivo (Sintegra ou SPED Fiscal), no Dovrela e no Morlanis com o período completo "
+                         "(primeiro até último dia do mês). Selecionar as mesmas opções para geração dos dois "
+                         "arquivos."));
+    linha("Image3", {9, 141, 18, 19});
+    linha("Label9", {34, 136, 352, 26},
+          QStringLiteral("Validar os arquivos individualmente antes de fazer a junção dos mesmos. Evitará  desta "
+                         "forma, erros no arquivo unificado."));
+    linha("Image4", {9, 184, 18, 19});
+    linha("Label10", {34, 173, 355, 39},
+          QStringLiteral("Após gerar o arquivo unificado, conferir se o arquivo está sendo validado e aceito. "
+                         "Utilizar o programa de validação de dados específico a finalidade do arquivo - Sintegra "
+                         "ou SPED Fiscal."));
+    linha("Image5", {9, 237, 18, 19});
+    linha("Label11", {34, 221, 349, 52},
+          QStringLiteral("Esse Unificador de Arquivos é para uso exclusivo aos revendedores dos softwares da "
+                         "Tarvino. Com finalidade restrita em Fentravo no mês que ocorreu a conversão de dados do "
+                         "Dovrela para o Morlanis, onde os dados se encontram dividos nos dois softwares."));
+    linha("btnOK_Ajuda", {169, 284, 75, 25}, QStringLiteral("OK"));
+  }
+
+  // Positions are relative to the window's client area, or to the help panel for its controls.
+  void geometria() {
+    QFETCH(QString, nome);
+    QFETCH(QRect, caixa);
+    QFETCH(QString, texto);
+    const QWidget* controle = Controle(nome);
+    QCOMPARE(controle->geometry(), caixa);
+    QCOMPARE(controle->mapTo(form_.get(), QPoint(0, 0)) - controle->pos(),
+             controle->parentWidget()->objectName() == QLatin1String("pnlAjuda") ? QPoint(0, 243) : QPoint(0, 0));
+    QCOMPARE(TextoDe(controle), texto);
+  }
+
+  // The focus chain follows the designed tab order; as on Windows, Tab stops only at the chosen
+  // option of the two (the arrow keys move between them).
+  void ordemTab() {
+    const auto cadeia = [this](QWidget* inicio, Qt::FocusPolicy politica) {
+      QStringList nomes;
+      QWidget* w = inicio;
+      do {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & politica) == politica) nomes << w->objectName();
+        w = w->nextInFocusChain();
+      } while (w != inicio);
+      return nomes;
+    };
+    QWidget* inicio = Controle("rbSintegra");
+    QCOMPARE(cadeia(inicio, Qt::ClickFocus), (QStringList{"rbSintegra", "rbSped", "edtArquivo1", "btnSelecionar1",
+                                                          "edtArquivo2", "btnSelecionar2", "btnOk"}));
+    QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSintegra", "edtArquivo1", "btnSelecionar1",
+                                                        "edtArquivo2", "btnSelecionar2", "btnOk"}));
+    QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
+    QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSped", "edtArquivo1", "btnSelecionar1", "edtArquivo2",
+                                                        "btnSelecionar2", "btnOk"}));
+
+    QTest::mouseClick(Controle("imgAjuda"), Qt::LeftButton);
+    QCOMPARE(cadeia(Controle("btnOK_Ajuda"), Qt::TabFocus), QStringList{"btnOK_Ajuda"});
+  }
+
+  void textosCabem() {
+    const QStringList cortados = form_->TextosCortados();
+    QVERIFY2(cortados.isEmpty(), qPrintable(QStringLiteral("clipped at %1: %2")
+                                                .arg(form_->font().toString(), cortados.join(QLatin1Char(' ')))));
+    qInfo("font: %s", qPrintable(form_->font().toString()));
+    QVERIFY(form_->font().pixelSize() >= 10);
+  }
+
+  void imagens_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QSize>("tamanho");
+    QTest::newRow("imgAjuda") << QStringLiteral("imgAjuda") << QSize(35, 45);
+    QTest::newRow("imgMorlanis") << QStringLiteral("imgMorlanis") << QSize(87, 60);
+    for (const char* seta : {"Image1", "Image2", "Image3", "Image4", "Image5"})
+      QTest::newRow(seta) << QString::fromLatin1(seta) << QSize(20, 19);
+  }
+
+  void imagens() {
+    QFETCH(QString, nome);
+    QFETCH(QSize, tamanho);
+    const QPixmap imagem = Controle<QLabel>(nome)->pixmap();
+    QCOMPARE(imagem.size(), tamanho);
+    QCOMPARE(imagem.toImage().pixel(0, 0), qRgb(240, 240, 240));
+    QCOMPARE(Controle<QLabel>(nome)->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    QVERIFY(!Controle<QLabel>(nome)->hasScaledContents());
+  }
+
+  void painelAjuda_data() {
+    QTest::addColumn<QString>("abridor");
+    QTest::newRow("imagem") << QStringLiteral("imgAjuda");
+    QTest::newRow("descrição") << QStringLiteral("Label2");
+  }
+
+  void painelAjuda() {
+    QFETCH(QString, abridor);
+    Controle<QLineEdit>("edtArquivo1")->setText(QStringLiteral("a.txt"));
+    Controle<QLineEdit>("edtArquivo2")->setText(QStringLiteral("b.txt"));
+    QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
+    Controle("edtArquivo2")->setFocus();
+
+    QTest::mouseClick(Controle(abridor), Qt::LeftButton);
+    QCOMPARE(form_->size(), QSize(415, 345));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(Controle("pnlAjuda")->isVisible());
+    QCOMPARE(Controle("pnlAjuda")->geometry(), QRect(0, 0, 415, 345));
+    QCOMPARE(Foco(), QStringLiteral("btnOK_Ajuda"));
+    QVERIFY(!Controle("btnOk")->isVisible());  // covered: neither Tab nor Alt+O reach it
+
+    QTest::mouseClick(Controle("btnOK_Ajuda"), Qt::LeftButton);
+    QVERIFY(!Controle("pnlAjuda")->isVisible());
+    QCOMPARE(form_->size(), QSize(415, 276));
+    QVERIFY(Controle("btnOk")->isVisible());
+    QCOMPARE(Controle<QLineEdit>("edtArquivo1")->text(), QStringLiteral("a.txt"));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), QStringLiteral("b.txt"));
+    QVERIFY(Controle<QRadioButton>("rbSped")->isChecked());
+    QVERIFY(!Controle<QRadioButton>("rbSintegra")->isChecked());
+    QCOMPARE(Foco(), QStringLiteral("edtArquivo2"));
+    QVERIFY(ganchos_->mensagens.empty());
+    QVERIFY(ganchos_->pedidos.empty());
+
+    // The panel keeps its new place for the next opening.
+    QCOMPARE(Controle("pnlAjuda")->geometry(), QRect(0, 0, 415, 345));
+  }
+
+  void mensagensEFoco_data() {
+    QTest::addColumn<bool>("sped");
+    QTest::addColumn<QByteArray>("primeiraA");  // first line of file A; null: the path stays empty
+    QTest::addColumn<QByteArray>("primeiraB");
+    QTest::addColumn<QStringList>("mensagens");
+    QTest::addColumn<QString>("foco");
+    const QString dovrela = QStringLiteral("Selecione o arquivo gerado no Dovrela.");
+    const QString morlanis = QStringLiteral("Selecione o arquivo gerado no Morlanis.");
+    const QString sintegra = QStringLiteral("Selecione arquivos do Sintegra.");
+    const QString sped = QStringLiteral("Selecione arquivos do SPED Fiscal.");
+    QTest::newRow("both paths empty") << false << QByteArray() << QByteArray() << QStringList{dovrela, morlanis}
+                                      << "btnSelecionar2";
+    QTest::newRow("path B empty") << false << kLinhaSintegra << QByteArray() << QStringList{morlanis}
+                                  << "btnSelecionar2";
+    QTest::newRow("path A empty") << false << QByteArray() << kLinhaSintegra << QStringList{dovrela}
+                                  << "btnSelecionar1";
+    QTest::newRow("sintegra, A is SPED") << false << kLinhaSped << kLinhaSintegra << QStringList{sintegra}
+                                         << "btnSelecionar1";
+    QTest::newRow("sintegra, B starts 11") << false << kLinhaSintegra << QByteArray("11") << QStringList{sintegra}
+                                           << "btnSelecionar1";
+    QTest::newRow("sped, A is SINTEGRA") << true << kLinhaSintegra << kLinhaSped << QStringList{sped}
+                                         << "btnSelecionar1";
+    QTest::newRow("sped, B |0000 short") << true << kLinhaSped << QByteArray("|0000") << QStringList{sped}
+                                         << "btnSelecionar1";
+  }
+
+  void mensagensEFoco() {
+    QFETCH(bool, sped);
+    QFETCH(QByteArray, primeiraA);
+    QFETCH(QByteArray, primeiraB);
+    QFETCH(QStringList, mensagens);
+    QFETCH(QString, foco);
+    if (!primeiraA.isNull()) Controle<QLineEdit>("edtArquivo1")->setText(pasta_->Gravar("a.txt", {primeiraA}));
+    if (!primeiraB.isNull()) Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {primeiraB}));
+    if (sped) QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
+
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QCOMPARE(ganchos_->Textos(), mensagens);
+    for (const Mensagem& m : ganchos_->mensagens) {
+      QCOMPARE(m.tipo, TipoMensagem::mtInformation);
+      QCOMPARE(m.titulo, QStringLiteral("Information"));
+    }
+    QCOMPARE(Foco(), foco);
+    QVERIFY(ganchos_->pedidos.empty());  // refused before the save dialog
+    QVERIFY(Controle("btnOk")->isEnabled());
+  }
+
+  void arquivoRecusado_data() {
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<QString>("trecho");
+    QTest::newRow("missing") << false << QString();
+    QTest::newRow("empty") << true << QStringLiteral("o arquivo está vazio.");
+  }
+
+  // An input that cannot be used is shown in the error box with its path; OK stays usable.
+  void arquivoRecusado() {
+    QFETCH(bool, existe);
+    QFETCH(QString, trecho);
+    const QString a = existe ? pasta_->GravarBytes("a.txt", {}) : pasta_->Caminho("nao-existe.txt");
+    Controle<QLineEdit>("edtArquivo1")->setText(a);
+    Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {kLinhaSintegra}));
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
+    const Mensagem& erro = ganchos_->mensagens.front();
+    QCOMPARE(erro.tipo, TipoMensagem::mtError);
+    QCOMPARE(erro.titulo, QStringLiteral("Fentravo"));
+    QVERIFY2(erro.texto.contains(a), qPrintable(erro.texto));
+    QVERIFY2(erro.texto.contains(trecho), qPrintable(erro.texto));
+    QVERIFY(Controle("btnOk")->isEnabled());
+    QVERIFY(ganchos_->pedidos.empty());
+  }
+
+  void seletores() {
+    auto* edt1 = Controle<QLineEdit>("edtArquivo1");
+    auto* edt2 = Controle<QLineEdit>("edtArquivo2");
+    const QString a = pasta_->Caminho("a.txt");
+    const QString b = pasta_->Caminho("b.txt");
+
+    // Picker A fills its box and leaves the focus where it was.
+    ganchos_->respostas = {a};
+    Controle<QPushButton>("btnSelecionar1")->click();
+    QCOMPARE(edt1->text(), a);
+    QCOMPARE(Foco(), QStringLiteral("rbSintegra"));
+    QCOMPARE(ganchos_->pedidos.back().salvar, false);
+    QCOMPARE(ganchos_->pedidos.back().nomeProposto, QString());
+
+    // A cancel puts back the dialog's last file over what was typed.
+    edt1->setText(QStringLiteral("digitado"));
+    ganchos_->respostas = {std::nullopt};
+    Controle<QPushButton>("btnSelecionar1")->click();
+    QCOMPARE(edt1->text(), a);
+    QCOMPARE(ganchos_->pedidos.back().nomeProposto, a);  // the dialog opens on it
+
+    // Picker B cancelled before any choice empties its box; the focus goes to OK.
+    edt2->setText(QStringLiteral("digitado"));
+    ganchos_->respostas = {std::nullopt};
+    Controle<QPushButton>("btnSelecionar2")->click();
+    QCOMPARE(edt2->text(), QString());
+    QCOMPARE(Foco(), QStringLiteral("btnOk"));
+
+    ganchos_->respostas = {b};
+    Controle<QPushButton>("btnSelecionar2")->click();
+    QCOMPARE(edt2->text(), b);
+    QVERIFY(ganchos_->mensagens.empty());
+  }
+
+  void cancelarSalvar_data() {
+    QTest::addColumn<bool>("sped");
+    QTest::addColumn<QString>("nomeProposto");
+    QTest::newRow("sintegra") << false << QStringLiteral("Sintegra_Unificado.txt");
+    QTest::newRow("sped") << true << QStringLiteral("Sped_Unificado.txt");
+  }
+
+  void cancelarSalvar() {
+    QFETCH(bool, sped);
+    QFETCH(QString, nomeProposto);
+    const QByteArray primeira = sped ? kLinhaSped : kLinhaSintegra;
+    Controle<QLineEdit>("edtArquivo1")->setText(pasta_->Gravar("a.txt", {primeira}));
+    Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {primeira}));
+    if (sped) QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
+    bool okDuranteDialogo = true;
+    ganchos_->aoPedirArquivo = [&](const PedidoArquivo&) { okDuranteDialogo = Controle("btnOk")->isEnabled(); };
+    VigiaProgresso vigia;
+
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QCOMPARE(ganchos_->pedidos.size(), std::size_t{1});
+    QVERIFY(ganchos_->pedidos.front().salvar);
+    QCOMPARE(ganchos_->pedidos.front().nomeProposto, nomeProposto);
+    QVERIFY(!okDuranteDialogo);
+    QVERIFY(Controle("btnOk")->isEnabled());
+    QVERIFY(ganchos_->mensagens.empty());
+    QCOMPARE(vigia.exibicoes, 0);
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt"}));
+    QVERIFY(form_->isVisible());
+  }
+
+  // A save that cannot be made: the error box names the file, the progress window is gone, OK
+  // works again and nothing is left behind.
+  void falhaAoGravar() {
+    Controle<QLineEdit>("edtArquivo1")->setText(pasta_->Gravar("a.txt", {kLinhaSped}));
+    Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {kLinhaSped}));
+    QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
+    const QString saida = pasta_->Caminho(QStringLiteral("nao-existe/saida.txt"));
+    ganchos_->respostas = {saida};
+    bool progressoAberto = true;
+    ganchos_->aoMostrarMensagem = [&](const Mensagem&) { progressoAberto = FJanelaProgress != nullptr; };
+    VigiaProgresso vigia;
+
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QCOMPARE(vigia.exibicoes, 1);
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
+    QCOMPARE(ganchos_->mensagens.front().tipo, TipoMensagem::mtError);
+    QVERIFY2(ganchos_->mensagens.front().texto.contains(saida), qPrintable(ganchos_->mensagens.front().texto));
+    QVERIFY(!progressoAberto);
+    QVERIFY(!FJanelaProgress);
+    QVERIFY(Controle("btnOk")->isEnabled());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt"}));
+
+    // And OK starts a new request.
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QCOMPARE(ganchos_->pedidos.size(), std::size_t{2});
+    QVERIFY(Controle("btnOk")->isEnabled());
+  }
+
+  void caixaDeMensagem() {
+    const QString texto = QStringLiteral("Arquivo gerado com sucesso.\r\rAtenção: <H005>");
+    const auto caixa = CriarCaixaMensagem(texto, TipoMensagem::mtInformation, nullptr);
+    QCOMPARE(caixa->icon(), QMessageBox::Information);
+    QCOMPARE(caixa->windowTitle(), QStringLiteral("Information"));
+    QCOMPARE(caixa->standardButtons(), QMessageBox::Ok);
+    QCOMPARE(caixa->textFormat(), Qt::PlainText);
+    QCOMPARE(caixa->text(), QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção: <H005>"));
+
+    // Through the window's interface, as the SPED merge reports its H005 warning.
+    form_->MensagemAlerta("Arquivo gerado com sucesso.\r\rAtenção");
+    QCOMPARE(ganchos_->Textos(), QStringList{QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção")});
+    QCOMPARE(ganchos_->mensagens.front().tipo, TipoMensagem::mtInformation);
+  }
+
+  // Without hooks the real boxes are shown; answered from their event loop here.
+  void dialogosReais() {
+    ganchos_.reset();
+    QString texto;
+    {
+      Respondedor r([&](QWidget* dialogo) {
+        auto* caixa = qobject_cast<QMessageBox*>(dialogo);
+        QVERIFY(caixa);
+        texto = caixa->text();
+        caixa->button(QMessageBox::Ok)->click();
+      });
+      MensagemAlerta(QStringLiteral("a\r\rb"));
+    }
+    QCOMPARE(texto, QStringLiteral("a\n\nb"));
+
+    const QString base = pasta_->Caminho("unido");
+    std::optional<QString> escolhido;
+    {
+      Respondedor r([&](QWidget* dialogo) {
+        auto* arquivo = qobject_cast<QFileDialog*>(dialogo);
+        QVERIFY(arquivo);
+        arquivo->selectFile(base);
+        static_cast<QDialog*>(arquivo)->accept();  // as the Save button does
+      });
+      escolhido = PedirArquivoSalvar(form_.get(), QStringLiteral("Sped_Unificado.txt"));
+    }
+    QCOMPARE(escolhido, std::optional<QString>(base + QStringLiteral(".txt")));
+    {
+      Respondedor r([](QWidget* dialogo) { qobject_cast<QDialog*>(dialogo)->reject(); });
+      escolhido = PedirArquivoAbrir(form_.get(), base);
+    }
+    QCOMPARE(escolhido, std::nullopt);
+  }
+
+  void dialogosDeArquivo() {
+    const auto salvar = CriarDialogoSalvar(nullptr, QStringLiteral("Sped_Unificado.txt"));
+    QCOMPARE(salvar->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(salvar->nameFilters(), QStringList{QStringLiteral("Arquivo texto (*.txt)")});
+    QCOMPARE(salvar->defaultSuffix(), QStringLiteral("txt"));
+    QVERIFY(salvar->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(QFileInfo(salvar->selectedFiles().value(0)).fileName(), QStringLiteral("Sped_Unificado.txt"));
+    salvar->setOption(QFileDialog::DontUseNativeDialog);
+    salvar->selectFile(QStringLiteral("unido"));
+    QCOMPARE(QFileInfo(salvar->selectedFiles().value(0)).fileName(), QStringLiteral("unido.txt"));
+
+    const auto abrir = CriarDialogoAbrir(nullptr, QString());
+    QCOMPARE(abrir->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(abrir->nameFilters(), QStringList{QFileDialog::tr("All Files (*)")});
+  }
+};
+
+QTEST_MAIN(TesteFormFentravo)
+#include "form_fentravo_test.moc"

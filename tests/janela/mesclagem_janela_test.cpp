@@ -1,0 +1,197 @@
+// Whole merges started from the window, as a user makes them: both files picked, OK, the save
+// dialog answered. The unified file's exact contents are the merges' own tests; here it is the
+// round trip through the window: file written, progress window shown and gone, message, window
+// closed; and a merge that fails leaves the window usable and the output path as it was.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "app/janela/form_fentravo.h"
+#include "apoio_janela.h"
+
+using namespace fentravo::janela;
+using namespace fentravo::janela::teste;
+
+namespace {
+
+// Fixed-width fields, each blank-filled to its width.
+QByteArray Campos(std::initializer_list<std::pair<const char*, int>> campos) {
+  QByteArray linha;
+  for (const auto& [texto, largura] : campos) linha += QByteArray(texto).leftJustified(largura, ' ', true);
+  return linha;
+}
+
+// Records 10, 11, one 50 and the totals record 90 (left out with comTotais false).
+QList<QByteArray> Sintegra(const char* data, const char* numero, bool comTotais = true) {
+  QList<QByteArray> linhas = {
+      Campos({{"10", 2}, {"11222333000181", 14}, {"123456789012", 14}, {"EMPRESA TESTE LTDA", 35},
+              {"SAO PAULO", 30}, {"SP", 2}, {"1133334444", 10}, {"20220701", 8}, {"20220731", 8}, {"331", 3}}),
+      Campos({{"11", 2}, {"RUA DAS FLORES", 34}, {"00010", 5}, {"SALA 1", 22}, {"CENTRO", 15}, {"01001000", 8},
+              {"JOSE DA SILVA", 28}, {"011333344444", 12}}),
+      Campos({{"50", 2}, {"99888777000166", 14}, {"ISENTO", 14}, {data, 8}, {"SP", 2}, {"55", 2}, {"1", 3},
+              {numero, 6}, {"5102", 4}, {"P", 1}, {"0000000010000", 13}, {"0000000010000", 13},
+              {"0000000001800", 13}, {"0000000000000", 13}, {"0000000000000", 13}, {"1800", 4}, {"N", 1}}),
+  };
+  if (comTotais) {
+    linhas << Campos({{"90", 2}, {"11222333000181", 14}, {"123456789012", 14}, {"50", 2}, {"00000001", 8},
+                      {"99", 2}, {"00000004", 8}, {"", 75}, {"1", 1}});
+  }
+  for (const QByteArray& linha : linhas) {
+    if (linha.size() != 126) qFatal("a SINTEGRA record of %d columns", int(linha.size()));
+  }
+  return linhas;
+}
+
+QList<QByteArray> Sped(const QByteArray& item) {
+  return {
+      "|0000|016|0|01072022|31072022|EMPRESA TESTE LTDA|11222333000181||SP|123456789012|3550308|||A|1|",
+      "|0001|0|",
+      "|0005|EMPRESA TESTE|01001000|RUA DAS FLORES|10|SALA 1|CENTRO|1133334444|||",
+      "|0100|JOSE DA SILVA|12345678909|1SP123456||01001000|RUA B|20||CENTRO|1133335555||contador@exemplo.com.br|3550308|",
+      "|0190|UN|UNIDADE|",
+      item,
+      "|0990|7|",
+      "|C001|1|",
+      "|C990|2|",
+      "|D001|1|",
+      "|D990|2|",
+      "|E001|0|",
+      "|E100|01072022|31072022|",
+      "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|",
+      "|E990|4|",
+      "|G001|1|",
+      "|G990|2|",
+      "|H001|1|",
+      "|H990|2|",
+      "|1001|0|",
+      "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|",
+      "|1990|3|",
+      "|9001|0|",
+      "|9900|0000|1|",
+      "|9990|3|",
+      "|9999|26|",
+  };
+}
+
+}  // namespace
+
+class TesteMesclagemJanela : public QObject {
+  Q_OBJECT
+
+ private:
+  template <class T = QWidget>
+  T* Controle(const char* nome) {
+    T* controle = form_->findChild<T*>(QString::fromLatin1(nome));
+    if (!controle) qFatal("no control %s", nome);
+    return controle;
+  }
+
+  // Fills the window as a user would and presses OK.
+  void Unir(bool sped, const QList<QByteArray>& a, const QList<QByteArray>& b, const QString& saida) {
+    ganchos_->respostas = {pasta_->Gravar("a.txt", a), pasta_->Gravar("b.txt", b)};
+    Controle<QPushButton>("btnSelecionar1")->click();
+    Controle<QPushButton>("btnSelecionar2")->click();
+    if (sped) QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
+    ganchos_->respostas = {saida};
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+  }
+
+  std::unique_ptr<GanchosGravados> ganchos_;
+  std::unique_ptr<Pasta> pasta_;
+  std::unique_ptr<TFormFentravo> form_;
+
+ private slots:
+  void init() {
+    ganchos_ = std::make_unique<GanchosGravados>();
+    pasta_ = std::make_unique<Pasta>();
+    form_ = std::make_unique<TFormFentravo>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    pasta_.reset();
+    ganchos_.reset();
+    LiberarFormProgresso();
+  }
+
+  void mesclagemCompleta_data() {
+    QTest::addColumn<bool>("sped");
+    QTest::newRow("sintegra") << false;
+    QTest::newRow("sped") << true;
+  }
+
+  void mesclagemCompleta() {
+    QFETCH(bool, sped);
+    const QString saida = pasta_->Caminho("unido.txt");
+    bool progressoAberto = true;
+    ganchos_->aoMostrarMensagem = [&](const Mensagem&) { progressoAberto = FJanelaProgress != nullptr; };
+    VigiaProgresso vigia;
+
+    if (sped) {
+      Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"),
+           Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||"), saida);
+    } else {
+      Unir(false, Sintegra("20220705", "000123"), Sintegra("20220725", "000987"), saida);
+    }
+
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
+    const Mensagem& mensagem = ganchos_->mensagens.front();
+    QVERIFY2(mensagem.tipo == TipoMensagem::mtInformation, qPrintable(mensagem.texto));
+    QVERIFY2(mensagem.texto.startsWith(QStringLiteral("Arquivo gerado com sucesso.")), qPrintable(mensagem.texto));
+    QCOMPARE(vigia.exibicoes, 1);
+    QVERIFY(!progressoAberto);
+    QVERIFY(!FJanelaProgress);
+    QVERIFY(!form_->isVisible());  // closed: the program ends
+
+    const QByteArray unido = pasta_->Ler("unido.txt");
+    QVERIFY(!unido.isEmpty());
+    QVERIFY(unido.endsWith("\r\n"));
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
+  }
+
+  void mesclagemFalha_data() {
+    QTest::addColumn<bool>("sped");
+    QTest::addColumn<QString>("trecho");
+    QTest::newRow("sped, item of file A too short") << true << QStringLiteral("linha 6");
+    QTest::newRow("sintegra, file A without record 90") << false << QString();
+  }
+
+  // The error names the file (and the line when there is one); the output keeps what it had, the
+  // progress window is gone and OK starts again.
+  void mesclagemFalha() {
+    QFETCH(bool, sped);
+    QFETCH(QString, trecho);
+    const QString saida = pasta_->GravarBytes("unido.txt", "anterior\r\n");
+    if (sped) {
+      Unir(true, Sped("|0200|1|X|"), Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||"), saida);
+    } else {
+      Unir(false, Sintegra("20220705", "000123", false), Sintegra("20220725", "000987"), saida);
+    }
+
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
+    const Mensagem& erro = ganchos_->mensagens.front();
+    QCOMPARE(erro.tipo, TipoMensagem::mtError);
+    QVERIFY2(erro.texto.contains(pasta_->Caminho("a.txt")), qPrintable(erro.texto));
+    QVERIFY2(erro.texto.contains(trecho), qPrintable(erro.texto));
+    QCOMPARE(pasta_->Ler("unido.txt"), QByteArray("anterior\r\n"));
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
+    QVERIFY(!FJanelaProgress);
+    QVERIFY(form_->isVisible());
+    QVERIFY(Controle("btnOk")->isEnabled());
+
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QCOMPARE(ganchos_->pedidos.back().salvar, true);  // a new request reached the save dialog
+    QVERIFY(Controle("btnOk")->isEnabled());
+  }
+};
+
+QTEST_MAIN(TesteMesclagemJanela)
+#include "mesclagem_janela_test.moc"
