@@ -168,8 +168,15 @@ for formato in $formatos; do
 done
 
 # The report.
-commit=$(git -C "$raiz" rev-parse --short HEAD 2>/dev/null || echo unknown)
-[ -z "$(git -C "$raiz" status --porcelain -- common sped sintegra app cli 2>/dev/null)" ] || commit="$commit (with uncommitted changes)"
+# The sources the binaries were built from, which need not be this script's checkout.
+fontes=$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+fontes=${fontes:-$raiz}
+if commit=$(git -C "$fontes" rev-parse --short HEAD 2>/dev/null); then
+  [ -z "$(git -C "$fontes" status --porcelain -- common sped sintegra app cli 2>/dev/null)" ] ||
+    commit="$commit with uncommitted changes"
+else
+  commit="unknown ($fontes is not a git checkout)"
+fi
 tipo_build=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 memoria=$(awk '/^MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo 2>/dev/null || true)
@@ -178,7 +185,7 @@ echo "Fentravo benchmark, $(date '+%Y-%m-%d %H:%M')"
 echo "machine:  ${cpu:-unknown CPU}, $(nproc) cores, ${memoria:-? GB} RAM, $(uname -sr)"
 echo "disk:     $(df -PT "$trabalho" | awk 'NR == 2 { print $2 }') at $trabalho"
 echo "load:     $carga_inicial at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end (1, 5, 15 min averages)"
-echo "build:    $build (${tipo_build:-unknown type}), commit $commit"
+echo "build:    $build (${tipo_build:-unknown type}) from $fontes, commit $commit"
 echo "method:   timed runs: $repeticoes each of cat and fentravo-cli, alternately; warm cache; sync before each run; seed $semente"
 awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
   function mediana(lista,    v, n, i, j, t) {
