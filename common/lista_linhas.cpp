@@ -108,32 +108,37 @@ std::string_view ListaLinhas::operator[](std::size_t i) const {
   return {dados_.get() + inicio, fim - inicio};
 }
 
+namespace {
+
+// The first CR or LF at or after pos, or n; eight bytes at a time, since lines run to dozens.
+std::size_t ProximaQuebra(const char* p, std::size_t pos, std::size_t n) {
+  constexpr std::uint64_t k01 = 0x0101010101010101ull;
+  constexpr std::uint64_t k80 = 0x8080808080808080ull;
+  while (pos + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, p + pos, 8);
+    const std::uint64_t lf = w ^ (k01 * '\n');
+    const std::uint64_t cr = w ^ (k01 * '\r');
+    if ((((lf - k01) & ~lf) | ((cr - k01) & ~cr)) & k80) break;
+    pos += 8;
+  }
+  while (pos < n && p[pos] != '\n' && p[pos] != '\r') ++pos;
+  return pos;
+}
+
+}  // namespace
+
 void ListaLinhas::Dividir() {
   inicios_.clear();
   const char* const p = dados_.get();
   const std::size_t n = tamanho_;
   inicios_.reserve(n / 48 + 16);
-  auto proxima = [&](std::size_t desde, char c) {
-    const void* achado = desde < n ? std::memchr(p + desde, c, n - desde) : nullptr;
-    return achado ? static_cast<std::size_t>(static_cast<const char*>(achado) - p) : n;
-  };
-  // The next LF and the next CR, each looked for again only once passed.
-  std::size_t lf = proxima(0, '\n');
-  std::size_t cr = proxima(0, '\r');
   std::size_t pos = 0;
   while (pos < n) {
     inicios_.push_back(static_cast<std::uint32_t>(pos));
-    if (cr < lf) {
-      pos = cr + 1;
-      if (pos == lf) {  // CR LF is one break
-        ++pos;
-        lf = proxima(pos, '\n');
-      }
-      cr = proxima(pos, '\r');
-    } else {
-      pos = lf + 1;
-      lf = proxima(pos, '\n');
-    }
+    pos = ProximaQuebra(p, pos, n);
+    if (pos < n && p[pos] == '\r' && pos + 1 < n && p[pos + 1] == '\n') ++pos;  // CR LF is one break
+    ++pos;
   }
   inicios_.push_back(static_cast<std::uint32_t>(n));
   if (inicios_.size() == 1) inicios_.clear();
@@ -142,7 +147,7 @@ void ListaLinhas::Dividir() {
 ListaLinhas ListaLinhas::DeTexto(std::string_view texto, Origem origem, std::string caminho) {
   ListaLinhas lista;
   if (texto.size() > kTamanhoMaximo) throw ErroNoArquivo(origem, caminho, "o arquivo passa de 4 GiB.");
-  lista.dados_ = std::make_unique_for_overwrite<char[]>(texto.size());
+  lista.dados_ = plataforma::AlocarMemoria(texto.size());
   std::memcpy(lista.dados_.get(), texto.data(), texto.size());
   lista.tamanho_ = texto.size();
   lista.origem_ = origem;
@@ -168,7 +173,7 @@ ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem) 
   const auto tamanhoEsperado = std::filesystem::file_size(caminho, erroTamanho);
   std::size_t capacidade = erroTamanho ? std::size_t{1} << 16 : static_cast<std::size_t>(tamanhoEsperado) + 1;
   if (capacidade > kTamanhoMaximo + 1) throw ErroNoArquivo(origem, nome, "o arquivo passa de 4 GiB.");
-  auto dados = std::make_unique_for_overwrite<char[]>(capacidade);
+  auto dados = plataforma::AlocarMemoria(capacidade);
   std::size_t lidos = 0;
   for (;;) {
     const std::size_t n = std::fread(dados.get() + lidos, 1, capacidade - lidos, arquivo);
@@ -180,7 +185,7 @@ ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem) 
     }
     // The file grew or its size was unknown: make room and go on.
     if (capacidade > kTamanhoMaximo) throw ErroNoArquivo(origem, nome, "o arquivo passa de 4 GiB.");
-    auto maior = std::make_unique_for_overwrite<char[]>(capacidade * 2);
+    auto maior = plataforma::AlocarMemoria(capacidade * 2);
     std::memcpy(maior.get(), dados.get(), lidos);
     dados = std::move(maior);
     capacidade *= 2;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/erro.h"
+#include "common/plataforma.h"
 
 namespace fentravo {
 
@@ -39,7 +40,7 @@ class ListaLinhas {
   friend ListaLinhas CarregarLinhas(const std::filesystem::path&, Origem);
   void Dividir();
 
-  std::unique_ptr<char[]> dados_;
+  plataforma::Memoria dados_;
   std::size_t tamanho_ = 0;
   // Start of each line, then the end of the text: the line's break is what lies between the end
   // of its text and the next start. 32 bits keep the index small; files stop at 4 GiB.

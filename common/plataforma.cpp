@@ -1,6 +1,8 @@
 #include "common/plataforma.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <shellapi.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -107,6 +110,12 @@ std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) {
   return argumentos;
 }
 
+Memoria AlocarMemoria(std::size_t tamanho) {
+  auto* p = static_cast<char*>(std::malloc(tamanho == 0 ? 1 : tamanho));
+  if (p == nullptr) throw std::bad_alloc();
+  return Memoria(p);
+}
+
 #else
 
 std::filesystem::path CaminhoDoPrograma() {
@@ -155,6 +164,22 @@ void PrepararConsole() {}
 
 std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) { return {argv, argv + argc}; }
 
+Memoria AlocarMemoria(std::size_t tamanho) {
+  constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+  if (tamanho < 4 * kPaginaGrande) {
+    auto* p = static_cast<char*>(std::malloc(tamanho == 0 ? 1 : tamanho));
+    if (p == nullptr) throw std::bad_alloc();
+    return Memoria(p);
+  }
+  const std::size_t arredondado = (tamanho + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+  void* p = nullptr;
+  if (posix_memalign(&p, kPaginaGrande, arredondado) != 0) throw std::bad_alloc();
+  madvise(p, arredondado, MADV_HUGEPAGE);  // only advice: without it the memory works the same
+  return Memoria(static_cast<char*>(p));
+}
+
 #endif
+
+void LiberarMemoria::operator()(char* p) const noexcept { std::free(p); }
 
 }  // namespace fentravo::plataforma

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -45,5 +46,14 @@ void PrepararConsole();
 // The program's arguments as UTF-8, whatever the system's code page (Windows hands main its
 // arguments in the ANSI code page, which cannot hold every file name); argv itself elsewhere.
 std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv);
+
+// Memory for a whole input file. Where the system allows it, in huge pages: touching hundreds of
+// megabytes then costs hundreds of page faults instead of tens of thousands.
+struct LiberarMemoria {
+  void operator()(char* p) const noexcept;
+};
+using Memoria = std::unique_ptr<char[], LiberarMemoria>;
+// Throws std::bad_alloc when the memory cannot be had.
+Memoria AlocarMemoria(std::size_t tamanho);
 
 }  // namespace fentravo::plataforma

@@ -6,16 +6,17 @@ namespace fentravo::sped {
 
 void DividirCampos(std::string_view linha, Campos& campos) {
   campos.clear();
+  // Fields are a few characters long: a plain loop beats a library search per field.
+  const char* const p = linha.data();
+  const std::size_t n = linha.size();
   std::size_t inicio = 0;
-  for (;;) {
-    const std::size_t pipe = linha.find('|', inicio);
-    if (pipe == std::string_view::npos) {
-      if (inicio < linha.size()) campos.push_back(linha.substr(inicio));
-      return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '|') {
+      campos.emplace_back(p + inicio, i - inicio);
+      inicio = i + 1;
     }
-    campos.push_back(linha.substr(inicio, pipe - inicio));
-    inicio = pipe + 1;
   }
+  if (inicio < n) campos.emplace_back(p + inicio, n - inicio);
 }
 
 Campos DividirCampos(std::string_view linha) {
@@ -25,6 +26,10 @@ Campos DividirCampos(std::string_view linha) {
 }
 
 std::string_view TipoDoRegistro(std::string_view linha) {
+  // Nearly every line begins "|TYPE|" with a four-character type.
+  if (linha.size() >= 6 && linha[0] == '|' && linha[5] == '|' && linha[1] != '|' && linha[2] != '|' &&
+      linha[3] != '|' && linha[4] != '|')
+    return linha.substr(1, 4);
   const std::size_t primeiro = linha.find('|');
   if (primeiro == std::string_view::npos || primeiro + 1 >= linha.size()) return {};
   const std::size_t segundo = linha.find('|', primeiro + 1);
@@ -59,22 +64,37 @@ ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_v
 }
 
 void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                          std::size_t nCampos, Campos& campos, std::string& destino) {
-  DividirCampos(lista[i], campos);
-  if (campos.size() <= nCampos) throw ErroDeCampos(lista, i, tipo, campos.empty() ? 0 : campos.size() - 1, nCampos);
-  const std::string_view codigo = campos[campoCodigo];
-  destino.clear();
-  destino += '|';
-  for (std::size_t k = 1; k <= nCampos; ++k) {
-    if (k == campoCodigo) {
-      // The padded item code: Right("00000000" + code, 8).
-      if (codigo.size() < 8) destino.append(8 - codigo.size(), '0');
-      destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);
-    } else {
-      destino += campos[k];
+                          std::size_t nCampos, Campos&, std::string& destino) {
+  // One pass over the line: fields 1 to nCampos are the text from the first pipe through the pipe
+  // that closes field nCampos, so the rebuilt line is that stretch with the code field replaced.
+  const std::string_view linha = lista[i];
+  const char* const p = linha.data();
+  const std::size_t n = linha.size();
+  std::size_t pipes = 0;
+  std::size_t primeiroPipe = 0, inicioCodigo = 0, fimCodigo = n, fim = n;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (p[k] != '|') continue;
+    ++pipes;
+    if (pipes == 1) primeiroPipe = k;
+    if (pipes == campoCodigo) inicioCodigo = k + 1;
+    if (pipes == campoCodigo + 1) fimCodigo = k;
+    if (pipes == nCampos + 1) {
+      fim = k;
+      break;
     }
-    destino += '|';
   }
+  // Field nCampos exists when its closing pipe does, or when text follows the last pipe.
+  const bool completo = pipes > nCampos || (pipes == nCampos && p[n - 1] != '|');
+  if (!completo) {
+    const std::size_t elementos = pipes + (n > 0 && p[n - 1] != '|' ? 1 : 0);
+    throw ErroDeCampos(lista, i, tipo, elementos == 0 ? 0 : elementos - 1, nCampos);
+  }
+  const std::string_view codigo = linha.substr(inicioCodigo, fimCodigo - inicioCodigo);
+  destino.assign(linha.substr(primeiroPipe, inicioCodigo - primeiroPipe));
+  if (codigo.size() < 8) destino.append(8 - codigo.size(), '0');
+  destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);  // Right("00000000" + code, 8)
+  destino += linha.substr(fimCodigo, fim - fimCodigo);
+  destino += '|';
 }
 
 std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
