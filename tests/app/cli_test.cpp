@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include "tests/common/executar.h"
 
 namespace fentravo {
