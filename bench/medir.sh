@@ -6,14 +6,14 @@
 #   bench/medir.sh [-b BUILD] [-n RUNS] [-t WORK_DIR] [-f "sped sintegra"] [-s SEED] [SIZE...]
 #
 # SIZE is the size of each input file, with K, M or G (powers of 1000); default "20M 200M".
-# BUILD holds the binaries (default $FENTRAVO_BUILD or build/). WORK_DIR keeps the generated pairs
+# BUILD holds the binaries (default $FENTRAVO_BUILD, else build/ at the root). WORK_DIR keeps the pairs
 # between runs (default $FENTRAVO_BENCH_DIR or /var/tmp/fentravo-bench). Exit 1 when fentravo-cli
 # refuses a generated pair or a tool is missing; a missed target is reported, not an error.
 set -euo pipefail
 export LC_ALL=C  # a decimal point in EPOCHREALTIME and in awk, whatever the user's locale
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-build=${FENTRAVO_BUILD:-build}
+build=${FENTRAVO_BUILD:-$raiz/build}
 repeticoes=5
 trabalho=${FENTRAVO_BENCH_DIR:-}
 formatos="sped sintegra"
@@ -63,7 +63,7 @@ bytes_de() {
 }
 for t in "${tamanhos[@]}"; do bytes_de "$t" >/dev/null; done
 
-case $build in /*) ;; *) build=$raiz/$build ;; esac
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 gerador=$build/bench/fentravo-gerador
 cli=$build/cli/fentravo-cli
 [ -x "$gerador" ] && [ -x "$cli" ] ||
@@ -143,7 +143,7 @@ for formato in $formatos; do
     pasta=$(preparar_par "$formato" "$tamanho")
     entrada=$(($(wc -c <"$pasta/a.txt") + $(wc -c <"$pasta/b.txt")))
     echo "$formato $tamanho entrada $entrada" >>"$resultados"
-    echo "timing $formato 2 x $tamanho: $repeticoes runs each of cat and fentravo-cli ..." >&2
+    echo "timing $formato 2 x $tamanho: $repeticoes timed runs each of cat and fentravo-cli ..." >&2
     # Warm the cache, and make sure fentravo-cli takes the pair before timing it.
     cat "$pasta/a.txt" "$pasta/b.txt" >/dev/null
     rm -f "$saida"
