@@ -28,9 +28,11 @@ class GanchosGravados {
     ganchos_.arquivo = [this](const PedidoArquivo& pedido) -> std::optional<QString> {
       pedidos.push_back(pedido);
       if (aoPedirArquivo) aoPedirArquivo(pedido);
-      if (respostas.empty()) return std::nullopt;
-      std::optional<QString> resposta = respostas.front();
-      respostas.pop_front();
+      std::optional<QString> resposta;
+      if (!respostas.empty()) {
+        resposta.swap(respostas.front());
+        respostas.pop_front();
+      }
       return resposta;
     };
     ganchos_.mensagem = [this](const Mensagem& mensagem) {
