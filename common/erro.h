@@ -32,7 +32,10 @@ class ErroFentravo : public std::runtime_error {
   std::size_t linha_ = 0;
 };
 
-// A line of an input file that the merge cannot use.
+// Text taken from an input file (Windows-1252) as UTF-8, to be quoted inside a message.
+std::string Utf8De1252(std::string_view texto);
+
+// A line of an input file that the merge cannot use. registro is text of the file (Windows-1252).
 ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t numeroLinha,
                          std::string_view registro, const std::string& problema);
 
