@@ -5,6 +5,7 @@
 #include <new>
 
 #ifdef _WIN32
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -24,6 +25,46 @@ namespace fentravo::plataforma {
 static std::error_code ErroErrno() { return {errno, std::generic_category()}; }
 
 #ifdef _WIN32
+
+static std::string Utf8DeLargo(const wchar_t* texto, int tamanho) {
+  if (tamanho <= 0) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, texto, tamanho, nullptr, 0, nullptr, nullptr);
+  std::string utf8(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, texto, tamanho, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+// The system's own words for a Windows error, in the user's language and as UTF-8 like every other
+// text of the program: the standard library's system_category gives them in the ANSI code page.
+class CategoriaWindows : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "windows"; }
+
+  std::string message(int codigo) const override {
+    wchar_t* texto = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(codigo), 0, reinterpret_cast<LPWSTR>(&texto), 0, nullptr);
+    std::wstring largo(texto != nullptr ? texto : L"", n);
+    LocalFree(texto);
+    // The callers end the sentence themselves.
+    while (!largo.empty() && (largo.back() == L'\r' || largo.back() == L'\n' || largo.back() == L' ' ||
+                              largo.back() == L'.'))
+      largo.pop_back();
+    if (largo.empty()) return "erro " + std::to_string(codigo) + " do Windows";
+    return Utf8DeLargo(largo.data(), static_cast<int>(largo.size()));
+  }
+
+  // Compares with std::errc as the system category does.
+  std::error_condition default_error_condition(int codigo) const noexcept override {
+    return std::system_category().default_error_condition(codigo);
+  }
+};
+
+static std::error_code ErroWindows(DWORD codigo) {
+  static const CategoriaWindows categoria;
+  return {static_cast<int>(codigo), categoria};
+}
 
 std::filesystem::path CaminhoDoPrograma() {
   std::wstring caminho(MAX_PATH, L'\0');
@@ -84,7 +125,7 @@ std::error_code Substituir(const std::filesystem::path& de, const std::filesyste
     const DWORD erro = GetLastError();
     const bool passageiro =
         erro == ERROR_ACCESS_DENIED || erro == ERROR_SHARING_VIOLATION || erro == ERROR_LOCK_VIOLATION;
-    if (!passageiro || tentativa >= 20) return {static_cast<int>(erro), std::system_category()};
+    if (!passageiro || tentativa >= 20) return ErroWindows(erro);
     Sleep(50);
   }
 }
@@ -99,13 +140,7 @@ std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) {
   if (largos == nullptr) return {argv, argv + argc};
   std::vector<std::string> argumentos;
   argumentos.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const int tamanho = WideCharToMultiByte(CP_UTF8, 0, largos[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string texto(tamanho > 0 ? static_cast<std::size_t>(tamanho) : 1, '\0');
-    if (tamanho > 0) WideCharToMultiByte(CP_UTF8, 0, largos[i], -1, texto.data(), tamanho, nullptr, nullptr);
-    texto.pop_back();  // the terminating NUL
-    argumentos.push_back(std::move(texto));
-  }
+  for (int i = 0; i < n; ++i) argumentos.push_back(Utf8DeLargo(largos[i], static_cast<int>(wcslen(largos[i]))));
   LocalFree(largos);
   return argumentos;
 }
@@ -166,7 +201,7 @@ std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) { return {argv,
 
 Memoria AlocarMemoria(std::size_t tamanho) {
   constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
-  if (tamanho < 4 * kPaginaGrande) {
+  if (tamanho < kPaginaGrande) {
     auto* p = static_cast<char*>(std::malloc(tamanho == 0 ? 1 : tamanho));
     if (p == nullptr) throw std::bad_alloc();
     return Memoria(p);
