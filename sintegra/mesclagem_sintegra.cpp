@@ -1,9 +1,11 @@
 #include "sintegra/mesclagem_sintegra.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "sintegra/registro_sintegra.h"
@@ -12,24 +14,31 @@ namespace fentravo::sintegra {
 
 namespace {
 
-// A work list (sReg54, sReg60R...): file A's lines of one type after the code rebuild, all in one
-// buffer. It is filled whole before anything views into it, so the views stay valid.
-class ListaReconstruida {
+// Where the rebuilt lines that a de-duplicating stage retains are kept: blocks that never move, so
+// that views into them stay valid while more lines come.
+class ArenaLinhas {
  public:
-  template <class Reconstruir>
-  void Adicionar(std::string_view sLinha, Reconstruir reconstruir) {
-    const std::size_t inicio = sTexto_.size();
-    reconstruir(sLinha, sTexto_);
-    limites_.emplace_back(inicio, sTexto_.size());
+  std::string_view Guardar(std::string_view sLinha) {
+    if (blocos_.empty() || tamanhoBloco_ - usado_ < sLinha.size()) {
+      tamanhoBloco_ = std::max(kTamanhoBloco, sLinha.size());
+      blocos_.push_back(std::make_unique_for_overwrite<char[]>(tamanhoBloco_));
+      usado_ = 0;
+    }
+    char* destino = blocos_.back().get() + usado_;
+    std::memcpy(destino, sLinha.data(), sLinha.size());
+    usado_ += sLinha.size();
+    return {destino, sLinha.size()};
   }
-  std::size_t size() const { return limites_.size(); }
-  std::string_view operator[](std::size_t i) const {
-    return std::string_view(sTexto_).substr(limites_[i].first, limites_[i].second - limites_[i].first);
+  void Limpar() {
+    blocos_.clear();
+    usado_ = tamanhoBloco_ = 0;
   }
 
  private:
-  std::string sTexto_;
-  std::vector<std::pair<std::size_t, std::size_t>> limites_;
+  static constexpr std::size_t kTamanhoBloco = std::size_t{1} << 18;
+  std::vector<std::unique_ptr<char[]>> blocos_;
+  std::size_t tamanhoBloco_ = 0;
+  std::size_t usado_ = 0;
 };
 
 // One run of the merge: the state the main window held, for one pair of files.
@@ -105,11 +114,12 @@ class TMesclagemSintegra {
 
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
   void Etapa54() {
-    ListaReconstruida sReg54;
-    for (std::size_t i = 0; i < sArquivo_DV_.size(); ++i)
-      if (EhTipo(sArquivo_DV_[i], "54")) sReg54.Adicionar(sArquivo_DV_[i], ReconstruirRegistro54);
     NovoSUnir();
-    pGeraSintegra(sReg54, 38, 13, 1, 2, "54");
+    pGeraSintegra(sArquivo_DV_, 38, 13, 1, 2, "54", [this](std::string_view sLinha) {
+      sReconstruida_.clear();
+      ReconstruirRegistro54(sLinha, sReconstruida_);
+      return std::string_view(sReconstruida_);
+    });
     c_.iCont54 = iQt_Reg;
     EscreverSUnir();
     for (std::size_t i = 0; i < sArquivo_MR_.size(); ++i)
@@ -122,7 +132,6 @@ class TMesclagemSintegra {
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
   // belongs to the later stages; file B's all.
   void Etapa60() {
-    std::string sReconstruida;
     for (std::size_t i = 0; i < sArquivo_DV_.size(); ++i) {
       const std::string_view sLinha = sArquivo_DV_[i];
       std::size_t iColunaCodigo = 0;
@@ -140,9 +149,9 @@ class TMesclagemSintegra {
       } else {
         continue;
       }
-      sReconstruida.clear();
-      ReconstruirCodigo(sLinha, iColunaCodigo, sReconstruida);
-      Escrever(sReconstruida);
+      sReconstruida_.clear();
+      ReconstruirCodigo(sLinha, iColunaCodigo, sReconstruida_);
+      Escrever(sReconstruida_);
       ++c_.iCont60;
     }
     for (std::size_t i = 0; i < sArquivo_MR_.size(); ++i) {
@@ -157,16 +166,14 @@ class TMesclagemSintegra {
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
   void EtapaDeduplicada(std::string_view sReg, std::size_t iColunaCodigo, std::size_t i1, std::size_t i2,
                         std::uint64_t& iContador) {
-    ListaReconstruida sRegA;
-    for (std::size_t i = 0; i < sArquivo_DV_.size(); ++i)
-      if (EhTipo(sArquivo_DV_[i], sReg))
-        sRegA.Adicionar(sArquivo_DV_[i], [iColunaCodigo](std::string_view sLinha, std::string& sDestino) {
-          ReconstruirCodigo(sLinha, iColunaCodigo, sDestino);
-        });
     NovoSUnir();
-    pGeraSintegra(sRegA, iColunaCodigo, 13, i1, i2, sReg);
+    pGeraSintegra(sArquivo_DV_, iColunaCodigo, 13, i1, i2, sReg, [this, iColunaCodigo](std::string_view sLinha) {
+      sReconstruida_.clear();
+      ReconstruirCodigo(sLinha, iColunaCodigo, sReconstruida_);
+      return std::string_view(sReconstruida_);
+    });
     iContador += iQt_Reg;
-    pGeraSintegra(sArquivo_MR_, iColunaCodigo, 13, i1, i2, sReg);
+    pGeraSintegra(sArquivo_MR_, iColunaCodigo, 13, i1, i2, sReg, [](std::string_view sLinha) { return sLinha; });
     iContador += iQt_Reg;
     EscreverSUnir();
   }
@@ -174,20 +181,23 @@ class TMesclagemSintegra {
   void NovoSUnir() {
     sUnir.clear();
     sChaves_.clear();
+    sGuardadas_.Limpar();
   }
 
-  // Appends to sUnir each line of type sReg whose key (columns iPos1 to iPos1+iPos2-1) is not
-  // there yet; iQt_Reg is the number appended.
-  template <class Lista>
-  void pGeraSintegra(const Lista& sArquivo, std::size_t iPos1, std::size_t iPos2, std::size_t i1, std::size_t i2,
-                     std::string_view sReg) {
+  // Appends to sUnir each line of sArquivo of type sReg whose key (columns iPos1 to iPos1+iPos2-1)
+  // is not there yet; iQt_Reg is the number appended. File A's lines are rebuilt on the way, as
+  // the work list (sReg54, sReg60R...) would hold them; only those retained are kept.
+  template <class Reconstruir>
+  void pGeraSintegra(const ListaLinhas& sArquivo, std::size_t iPos1, std::size_t iPos2, std::size_t i1,
+                     std::size_t i2, std::string_view sReg, Reconstruir reconstruir) {
     iQt_Reg = 0;
     for (std::size_t i = 0; i < sArquivo.size(); ++i) {
-      const std::string_view sLinha = sArquivo[i];
-      if (Colunas(sLinha, i1, i2) != sReg) continue;
-      const std::string_view sChave = Colunas(sLinha, iPos1, iPos2);
-      if (ExisteRegSintegra(sChave)) continue;
-      sChaves_.insert(sChave);
+      const std::string_view sOriginal = sArquivo[i];
+      if (Colunas(sOriginal, i1, i2) != sReg) continue;
+      std::string_view sLinha = reconstruir(sOriginal);
+      if (ExisteRegSintegra(Colunas(sLinha, iPos1, iPos2))) continue;
+      if (sLinha.data() != sOriginal.data()) sLinha = sGuardadas_.Guardar(sLinha);
+      sChaves_.insert(Colunas(sLinha, iPos1, iPos2));
       sUnir.push_back(sLinha);
       ++iQt_Reg;
     }
@@ -204,9 +214,11 @@ class TMesclagemSintegra {
   const ListaLinhas& sArquivo_DV_;
   const ListaLinhas& sArquivo_MR_;
   SaidaLinhas& saida_;
-  // Views into the inputs or into the stage's work list, which outlives them.
+  // Views into the inputs or into sGuardadas_.
   std::vector<std::string_view> sUnir;
   std::unordered_set<std::string_view> sChaves_;
+  ArenaLinhas sGuardadas_;
+  std::string sReconstruida_;
   std::uint64_t iQt_Reg = 0;
   ContadoresSintegra c_;
   std::uint64_t iLinhas_ = 0;

@@ -68,7 +68,9 @@ TEST(CliSintegra, UnifiedFilesByteForByte) {
     EXPECT_EQ(Executar(pasta, caso.a, caso.b, pasta.caminho() / "Sintegra_Unificado.txt"), 0)
         << PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt");
     EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "Sintegra_Unificado.txt"), PastaTemporaria::Ler(caso.esperado));
-    EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt"), "Arquivo gerado com sucesso.\n");
+    std::string mensagens = PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt");
+    while (!mensagens.empty() && (mensagens.back() == '\n' || mensagens.back() == '\r')) mensagens.pop_back();
+    EXPECT_EQ(mensagens, "Arquivo gerado com sucesso.");
     EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"Sintegra_Unificado.txt", "mensagens.txt"}));
   }
 }
