@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/erro.h"
+#include "common/memoria.h"
 #include "common/plataforma.h"
 
 namespace fentravo {
@@ -44,7 +45,7 @@ class ListaLinhas {
   std::size_t tamanho_ = 0;
   // Start of each line, then the end of the text: the line's break is what lies between the end
   // of its text and the next start. 32 bits keep the index small; files stop at 4 GiB.
-  std::vector<std::uint32_t> inicios_;
+  VetorGrande<std::uint32_t> inicios_;
   Origem origem_ = Origem::Dovrela;
   std::string caminho_;
 };

@@ -70,14 +70,14 @@ void BlocoH(Mesclagem& m) {
 
   std::int64_t rTotal_Inventario = 0;
   std::size_t ultimaH005DeA = A.size();
-  std::deque<std::string> sReg;
+  std::vector<std::string_view> sReg;
   const std::size_t fimA = m.tiposDV.Primeira(Id("H990"));
   for (std::size_t i = 0; i < fimA; ++i) {
     if (m.tiposDV.Eh(i, Id("H005"))) {
       rTotal_Inventario = ValorH005(A, i, LerH005(A[i]));  // the last of file A's values counts
       ultimaH005DeA = i;
     } else if (m.tiposDV.Eh(i, Id("H010"))) {
-      sReg.push_back(ReconstruirComCodigo(A, i, "H010", 2, 10, m.sLinha));
+      sReg.push_back(m.Reconstruida(A, i, "H010", 2, 10));
     }
   }
 

@@ -33,7 +33,7 @@ struct Bloco {
   std::int32_t anterior = kNenhum;
   std::int32_t proximo = kNenhum;
   std::int32_t impressora = kNenhum;  // id of its C400 line; none for the lines before the first C400
-  std::vector<Item> itens;
+  VetorGrande<Item> itens;
   bool terminaC490 = false;
 };
 
@@ -105,11 +105,24 @@ class ConsolidacaoC400 {
     primeiro_ = ultimo_ = NovoBloco(kNenhum);  // lines before the first C400, if any
     std::uint64_t rotulo = 0;
     const std::size_t fim = m_.tiposDV.Primeira(Id("C990"));
+    // Each group's size first, so that its lines are stored without growing piece by piece.
+    std::vector<std::size_t> tamanhos(1, 0);
+    for (std::size_t i = 0; i < fim; ++i) {
+      switch (m_.tiposDV.Bruto(i)) {
+        case Id("C400"): tamanhos.push_back(1); break;
+        case Id("C405"): case Id("C410"): case Id("C420"): case Id("C460"): case Id("C490"):
+        case Id("C425"): case Id("C470"): case Id("C495"): ++tamanhos.back(); break;
+        default: break;
+      }
+    }
+    B(primeiro_).itens.reserve(tamanhos[0]);
+    std::size_t grupo = 0;
     for (std::size_t i = 0; i < fim; ++i) {
       Fonte fonte = Fonte::A;
       switch (m_.tiposDV.Bruto(i)) {
         case Id("C400"): {
           const std::int32_t b = NovoBloco(Impressora(A_[i], true));
+          B(b).itens.reserve(tamanhos[++grupo]);
           B(b).rotulo = (rotulo += kPasso);
           B(b).anterior = ultimo_;
           B(ultimo_).proximo = b;
@@ -143,15 +156,17 @@ class ConsolidacaoC400 {
   // pCopiarC400: the stretch of file B after a C400 line, up to file B's next C400, C500 or C990.
   // Its first line skips the stop test only when it is a C400; lines without a record type are
   // passed over.
-  std::vector<Item> pCopiarC400(std::size_t iPos_Arq2) {
-    std::vector<Item> trecho;
-    for (std::size_t y = iPos_Arq2; y < B_.size(); ++y) {
-      const std::uint8_t tipo = m_.tiposMR.Bruto(y);
-      if (tipo == 0 && !TemTipo(B_[y])) continue;
+  VetorGrande<Item> pCopiarC400(std::size_t iPos_Arq2) {
+    std::size_t fim = iPos_Arq2;
+    for (; fim < B_.size(); ++fim) {
+      const std::uint8_t tipo = m_.tiposMR.Bruto(fim);
       const bool fimDoGrupo = tipo == Id("C500") || tipo == Id("C990");
-      if (fimDoGrupo || (y != iPos_Arq2 && tipo == Id("C400"))) break;
-      trecho.push_back({static_cast<std::uint32_t>(y), Fonte::B});
+      if (fimDoGrupo || (fim != iPos_Arq2 && tipo == Id("C400"))) break;
     }
+    VetorGrande<Item> trecho;
+    trecho.reserve(fim - iPos_Arq2);
+    for (std::size_t y = iPos_Arq2; y < fim; ++y)
+      if (m_.tiposMR.Bruto(y) != 0 || TemTipo(B_[y])) trecho.push_back({static_cast<std::uint32_t>(y), Fonte::B});
     return trecho;
   }
 
@@ -183,7 +198,7 @@ class ConsolidacaoC400 {
 
   // Inserts the stretch right after the last line of block z; returns the position of its first
   // line (or of what follows when the stretch is empty).
-  Posicao InserirApos(std::int32_t z, std::vector<Item> trecho) {
+  Posicao InserirApos(std::int32_t z, VetorGrande<Item> trecho) {
     if (trecho.empty()) return InicioDe(B(z).proximo);
     const bool comC490 = EhC490(trecho.back());
     if (m_.tiposMR.Eh(trecho.front().linha, Id("C400"))) {
@@ -201,7 +216,11 @@ class ConsolidacaoC400 {
     }
     const Posicao inicio{z, Tamanho(z)};
     if (B(z).terminaC490) terminamC490_.erase(z);
-    B(z).itens.insert(B(z).itens.end(), trecho.begin(), trecho.end());
+    if (B(z).itens.empty()) {
+      B(z).itens = std::move(trecho);
+    } else {
+      B(z).itens.insert(B(z).itens.end(), trecho.begin(), trecho.end());
+    }
     B(z).terminaC490 = comC490;
     if (comC490) terminamC490_.insert(z);
     return inicio;
@@ -229,7 +248,7 @@ class ConsolidacaoC400 {
       // ones out of its reach. limite is the first line out of reach (none yet).
       Posicao limite{kNenhum, 0};
       Posicao atual = InicioDe(primeiro_);
-      std::vector<Item> trecho;
+      VetorGrande<Item> trecho;
       bool trechoPronto = false;
       for (;;) {
         if (!bAchouIF) {
@@ -331,7 +350,7 @@ class ConsolidacaoC400 {
   std::unordered_map<std::string_view, std::int32_t> impressoras_;
   std::vector<Conjunto> ocorrencias_;
   Conjunto terminamC490_{PorRotulo{&blocos_}};
-  std::vector<Item> cauda_;
+  VetorGrande<Item> cauda_;
 };
 
 }  // namespace

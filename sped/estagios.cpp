@@ -35,10 +35,10 @@ void Bloco0(Mesclagem& m) {
   m.sUnir.pGeraSped(B, m.tiposMR, "0190");
 
   // Items: file A's with the code padded and exactly 12 fields, then file B's as they stand.
-  std::deque<std::string> sReg;
+  std::vector<std::string_view> sReg;
   const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
   for (std::size_t i = 0; i < fimItens; ++i)
-    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(ReconstruirComCodigo(A, i, "0200", 2, 12, m.sLinha));
+    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, 12));
   m.sUnir.pGeraSped(sReg, "0200");
   m.sUnir.pGeraSped(B, m.tiposMR, "0200");
 

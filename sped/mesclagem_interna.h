@@ -22,6 +22,13 @@ struct Mesclagem {
   Campos sLinha;  // scratch field list, reused line after line
   std::string sReconstruida;  // scratch rebuilt line, reused likewise
 
+  // Line i of the file rebuilt with its item code padded, kept for the rest of the merge.
+  std::string_view Reconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                                std::size_t campoCodigo, std::size_t nCampos) {
+    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sLinha, sReconstruida);
+    return sUnir.Guardar(sReconstruida);
+  }
+
   // Appends line i of the file rebuilt with its item code padded.
   void AdicionarReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
                              std::size_t campoCodigo, std::size_t nCampos) {

@@ -51,22 +51,9 @@ void SaidaSped::Adicionar(std::string_view linha) {
   destino_.Escrever(linha);
 }
 
-void SaidaSped::AdicionarConstruida(std::string linha) {
-  // Only lines the index points into need to outlive this call.
-  if (!EhIndexado(TipoDoRegistro(linha))) {
-    Adicionar(linha);
-    return;
-  }
-  construidas_.push_back(std::move(linha));
-  Adicionar(construidas_.back());
-}
-
 void SaidaSped::AdicionarCopiada(std::string_view linha) {
-  if (EhIndexado(TipoDoRegistro(linha))) {
-    AdicionarConstruida(std::string(linha));
-  } else {
-    Adicionar(linha);
-  }
+  // Only lines the index points into need to outlive this call.
+  Adicionar(EhIndexado(TipoDoRegistro(linha)) ? Guardar(linha) : linha);
 }
 
 void SaidaSped::Contar(std::string_view tipo) {
@@ -108,7 +95,7 @@ bool SaidaSped::Indexar(std::string_view linha) {
 }
 
 void SaidaSped::Crescer() {
-  std::vector<std::string_view> antigas(chaves_.size() * 2);
+  VetorGrande<std::string_view> antigas(chaves_.size() * 2);
   antigas.swap(chaves_);
   const std::size_t mascara = chaves_.size() - 1;
   for (auto chave : antigas) {
@@ -170,13 +157,13 @@ std::size_t SaidaSped::pGeraSped(const ListaLinhas& sArquivo, const IndiceTipos&
   return iQt_Reg;
 }
 
-std::size_t SaidaSped::pGeraSped(std::deque<std::string>& sReg, std::string_view sRegistro) {
+std::size_t SaidaSped::pGeraSped(const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
   std::size_t iQt_Reg = 0;
-  for (std::string& linha : sReg) {
+  for (const std::string_view linha : sReg) {
     if (TipoDoRegistro(linha) != sRegistro) continue;
     const std::string_view chave = TipoEChave(linha);
     if (!chave.empty() && ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) continue;
-    AdicionarConstruida(std::move(linha));
+    Adicionar(linha);
     ++iQt_Reg;
   }
   return iQt_Reg;

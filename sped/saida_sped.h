@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/lista_linhas.h"
+#include "common/memoria.h"
 #include "common/saida.h"
 #include "sped/linha_sped.h"
 #include "sped/tipos_sped.h"
@@ -25,7 +26,7 @@ class SaidaSped {
   // Appends a line that stays valid for the whole merge (a line of an input file).
   void Adicionar(std::string_view linha);
   // Appends a line the merge built; it is kept while the index may point into it.
-  void AdicionarConstruida(std::string linha);
+  void AdicionarConstruida(const std::string& linha) { AdicionarCopiada(linha); }
   // The same for a line in a buffer the caller reuses: copied only when the index needs it.
   void AdicionarCopiada(std::string_view linha);
 
@@ -44,8 +45,11 @@ class SaidaSped {
   // Appends every line of sArquivo of type sRegistro whose key (field 2) the output does not hold
   // yet, unchanged. Returns the number of lines appended (iQt_Reg).
   std::size_t pGeraSped(const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro);
-  // The same over lines the merge rebuilt (always well-formed).
-  std::size_t pGeraSped(std::deque<std::string>& sReg, std::string_view sRegistro);
+  // The same over lines the merge rebuilt (always well-formed), kept by Guardar.
+  std::size_t pGeraSped(const std::vector<std::string_view>& sReg, std::string_view sRegistro);
+
+  // Keeps a built line for the rest of the merge.
+  std::string_view Guardar(std::string_view linha) { return construidas_.Guardar(linha); }
 
  private:
   void Contar(std::string_view tipo);
@@ -66,9 +70,9 @@ class SaidaSped {
   std::map<std::string, std::uint64_t, std::less<>> outrosTipos_;
 
   // Index of "TYPE|KEY" views (field 1 through field 2 of a line), open addressing.
-  std::vector<std::string_view> chaves_ = std::vector<std::string_view>(1024);
+  VetorGrande<std::string_view> chaves_ = VetorGrande<std::string_view>(1024);
   std::size_t ocupadas_ = 0;
-  std::deque<std::string> construidas_;
+  ArenaTexto construidas_;
   std::string consulta_;
 };
 

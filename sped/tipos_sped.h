@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/lista_linhas.h"
+#include "common/memoria.h"
 
 namespace fentravo::sped {
 
@@ -51,7 +52,7 @@ class IndiceTipos {
   std::size_t Primeira(std::uint8_t a, std::uint8_t b) const;
 
  private:
-  std::vector<std::uint8_t> tipos_;
+  VetorGrande<std::uint8_t> tipos_;
 };
 
 }  // namespace fentravo::sped
