@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "common/conjunto_chaves.h"
 #include "sintegra/registro_sintegra.h"
 
 namespace fentravo::sintegra {
@@ -180,7 +180,7 @@ class TMesclagemSintegra {
 
   void NovoSUnir() {
     sUnir.clear();
-    sChaves_.clear();
+    sChaves_.Limpar();
     sGuardadas_.Limpar();
   }
 
@@ -197,7 +197,7 @@ class TMesclagemSintegra {
       std::string_view sLinha = reconstruir(sOriginal);
       if (ExisteRegSintegra(Colunas(sLinha, iPos1, iPos2))) continue;
       if (sLinha.data() != sOriginal.data()) sLinha = sGuardadas_.Guardar(sLinha);
-      sChaves_.insert(Colunas(sLinha, iPos1, iPos2));
+      sChaves_.Inserir(Colunas(sLinha, iPos1, iPos2));
       sUnir.push_back(sLinha);
       ++iQt_Reg;
     }
@@ -205,7 +205,7 @@ class TMesclagemSintegra {
 
   // sUnir holds only lines of the stage's type, so the keys retained so far answer as a scan of
   // it would.
-  bool ExisteRegSintegra(std::string_view sCodigo) const { return sChaves_.contains(sCodigo); }
+  bool ExisteRegSintegra(std::string_view sCodigo) const { return sChaves_.Contem(sCodigo); }
 
   void EscreverSUnir() {
     for (const std::string_view sLinha : sUnir) Escrever(sLinha);
@@ -216,7 +216,7 @@ class TMesclagemSintegra {
   SaidaLinhas& saida_;
   // Views into the inputs or into sGuardadas_.
   std::vector<std::string_view> sUnir;
-  std::unordered_set<std::string_view> sChaves_;
+  ConjuntoChaves sChaves_;
   ArenaLinhas sGuardadas_;
   std::string sReconstruida_;
   std::uint64_t iQt_Reg = 0;

@@ -81,41 +81,14 @@ void SaidaSped::Contar(std::string_view tipo) {
 
 bool SaidaSped::Indexar(std::string_view linha) {
   const std::string_view chave = TipoEChave(linha);
-  if (chave.empty()) return false;  // no field 2: it can equal no key
-  if ((ocupadas_ + 1) * 2 > chaves_.size()) Crescer();
-  const std::size_t mascara = chaves_.size() - 1;
-  for (std::size_t i = std::hash<std::string_view>{}(chave) & mascara;; i = (i + 1) & mascara) {
-    if (chaves_[i].data() == nullptr) {
-      chaves_[i] = chave;
-      ++ocupadas_;
-      return true;
-    }
-    if (chaves_[i] == chave) return false;
-  }
-}
-
-void SaidaSped::Crescer() {
-  VetorGrande<std::string_view> antigas(chaves_.size() * 2);
-  antigas.swap(chaves_);
-  const std::size_t mascara = chaves_.size() - 1;
-  for (auto chave : antigas) {
-    if (chave.data() == nullptr) continue;
-    std::size_t i = std::hash<std::string_view>{}(chave) & mascara;
-    while (chaves_[i].data() != nullptr) i = (i + 1) & mascara;
-    chaves_[i] = chave;
-  }
+  return !chave.empty() && chaves_.Inserir(chave);  // without field 2 a line can equal no key
 }
 
 bool SaidaSped::ExisteRegSped(std::string_view sRegistro, std::string_view sCodigo) {
   consulta_.assign(sRegistro);
   consulta_ += '|';
   consulta_ += sCodigo;
-  const std::string_view chave = consulta_;
-  const std::size_t mascara = chaves_.size() - 1;
-  for (std::size_t i = std::hash<std::string_view>{}(chave) & mascara;; i = (i + 1) & mascara) {
-    if (chaves_[i].data() == nullptr) return false;
-    if (chaves_[i] == chave) return true;
-  }
+  return chaves_.Contem(consulta_);
 }
 
 std::uint64_t SaidaSped::Quantidade(std::string_view tipo) const {

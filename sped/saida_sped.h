@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/conjunto_chaves.h"
 #include "common/lista_linhas.h"
 #include "common/memoria.h"
 #include "common/saida.h"
@@ -54,7 +54,6 @@ class SaidaSped {
  private:
   void Contar(std::string_view tipo);
   bool Indexar(std::string_view linha);
-  void Crescer();
 
   SaidaLinhas& destino_;
   std::uint64_t total_ = 0;
@@ -69,9 +68,8 @@ class SaidaSped {
   std::size_t usadas_ = 0;
   std::map<std::string, std::uint64_t, std::less<>> outrosTipos_;
 
-  // Index of "TYPE|KEY" views (field 1 through field 2 of a line), open addressing.
-  VetorGrande<std::string_view> chaves_ = VetorGrande<std::string_view>(1024);
-  std::size_t ocupadas_ = 0;
+  // Index of "TYPE|KEY" views: field 1 through field 2 of a line, contiguous in it.
+  ConjuntoChaves chaves_;
   ArenaTexto construidas_;
   std::string consulta_;
 };
