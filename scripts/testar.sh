@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-  faltam=$(for p in $(grep -v '^#' scripts/pacotes.txt); do dpkg -s "$p" >/dev/null 2>&1 || echo "$p"; done)
+  faltam=$(for p in $(cat scripts/pacotes.txt scripts/pacotes-testes.txt | grep -v '^#'); do
+    dpkg -s "$p" >/dev/null 2>&1 || echo "$p"
+  done)
   if [ -n "$faltam" ]; then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $faltam >/dev/null
