@@ -8,38 +8,12 @@
 #include <vector>
 
 #include "common/conjunto_chaves.h"
+#include "common/memoria.h"
 #include "sintegra/registro_sintegra.h"
 
 namespace fentravo::sintegra {
 
 namespace {
-
-// Where the rebuilt lines that a de-duplicating stage retains are kept: blocks that never move, so
-// that views into them stay valid while more lines come.
-class ArenaLinhas {
- public:
-  std::string_view Guardar(std::string_view sLinha) {
-    if (blocos_.empty() || tamanhoBloco_ - usado_ < sLinha.size()) {
-      tamanhoBloco_ = std::max(kTamanhoBloco, sLinha.size());
-      blocos_.push_back(std::make_unique_for_overwrite<char[]>(tamanhoBloco_));
-      usado_ = 0;
-    }
-    char* destino = blocos_.back().get() + usado_;
-    std::memcpy(destino, sLinha.data(), sLinha.size());
-    usado_ += sLinha.size();
-    return {destino, sLinha.size()};
-  }
-  void Limpar() {
-    blocos_.clear();
-    usado_ = tamanhoBloco_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kTamanhoBloco = std::size_t{1} << 18;
-  std::vector<std::unique_ptr<char[]>> blocos_;
-  std::size_t tamanhoBloco_ = 0;
-  std::size_t usado_ = 0;
-};
 
 // One run of the merge: the state the main window held, for one pair of files.
 class TMesclagemSintegra {
@@ -181,7 +155,7 @@ class TMesclagemSintegra {
   void NovoSUnir() {
     sUnir.clear();
     sChaves_.Limpar();
-    sGuardadas_.Limpar();
+    sGuardadas_ = ArenaTexto();
   }
 
   // Appends to sUnir each line of sArquivo of type sReg whose key (columns iPos1 to iPos1+iPos2-1)
@@ -215,9 +189,9 @@ class TMesclagemSintegra {
   const ListaLinhas& sArquivo_MR_;
   SaidaLinhas& saida_;
   // Views into the inputs or into sGuardadas_.
-  std::vector<std::string_view> sUnir;
+  VetorGrande<std::string_view> sUnir;
   ConjuntoChaves sChaves_;
-  ArenaLinhas sGuardadas_;
+  ArenaTexto sGuardadas_;  // the rebuilt lines retained, kept in big pieces that never move
   std::string sReconstruida_;
   std::uint64_t iQt_Reg = 0;
   ContadoresSintegra c_;
