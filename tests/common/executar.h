@@ -109,4 +109,11 @@ inline Execucao ExecutarCli(const std::filesystem::path& pasta, const std::strin
   return e;
 }
 
+// The same with each argument given apart, quoted here.
+inline Execucao ExecutarCli(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos) {
+  std::string linha;
+  for (const auto& argumento : argumentos) linha += (linha.empty() ? "" : " ") + Aspas(argumento);
+  return ExecutarCli(pasta, linha);
+}
+
 }  // namespace fentravo

@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/executar.h"
 #include "tests/common/pasta_temporaria.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace fentravo {
 namespace {
@@ -24,24 +21,9 @@ fs::path PastaDados() { return fs::path(FENTRAVO_DADOS_TESTE) / "sintegra"; }
 
 fs::path PastaExemplos() { return fs::path(FENTRAVO_DADOS_TESTE).parent_path().parent_path() / "examples"; }
 
-std::string Aspas(const std::string& texto) { return '"' + texto + '"'; }
-
-// Runs fentravo-cli sintegra inside pasta, as a user would; what it prints goes to mensagens.txt
-// there. Returns its exit code.
-int Executar(const PastaTemporaria& pasta, const fs::path& a, const fs::path& b, const fs::path& saida) {
-#ifdef _WIN32
-  std::string comando = "cd /d ";  // cmd.exe changes the drive only with /d
-#else
-  std::string comando = "cd ";
-#endif
-  comando += Aspas(pasta.caminho().string()) + " && " + Aspas(FENTRAVO_CLI) + " sintegra " + Aspas(a.string()) +
-             " " + Aspas(b.string()) + " -o " + Aspas(saida.string()) + " >mensagens.txt 2>&1";
-#ifdef _WIN32
-  return std::system(Aspas(comando).c_str());
-#else
-  const int estado = std::system(comando.c_str());
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-#endif
+// Runs fentravo-cli sintegra inside pasta, as a user would.
+Execucao Executar(const PastaTemporaria& pasta, const fs::path& a, const fs::path& b, const fs::path& saida) {
+  return ExecutarCli(pasta.caminho(), std::vector<std::string>{"sintegra", a.string(), b.string(), "-o", saida.string()});
 }
 
 struct CasoArquivos {
@@ -65,13 +47,11 @@ TEST(CliSintegra, UnifiedFilesByteForByte) {
     ASSERT_TRUE(fs::exists(caso.esperado)) << caso.esperado;
     PastaTemporaria pasta;
     pasta.Escrever("Sintegra_Unificado.txt", "an older file, replaced without a question");
-    EXPECT_EQ(Executar(pasta, caso.a, caso.b, pasta.caminho() / "Sintegra_Unificado.txt"), 0)
-        << PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt");
+    const Execucao execucao = Executar(pasta, caso.a, caso.b, pasta.caminho() / "Sintegra_Unificado.txt");
+    EXPECT_EQ(execucao.codigo, 0) << execucao.erros;
     EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "Sintegra_Unificado.txt"), PastaTemporaria::Ler(caso.esperado));
-    std::string mensagens = PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt");
-    while (!mensagens.empty() && (mensagens.back() == '\n' || mensagens.back() == '\r')) mensagens.pop_back();
-    EXPECT_EQ(mensagens, "Arquivo gerado com sucesso.");
-    EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"Sintegra_Unificado.txt", "mensagens.txt"}));
+    EXPECT_EQ(execucao.saida + execucao.erros, "Arquivo gerado com sucesso.\n");
+    EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"Sintegra_Unificado.txt"}));
   }
 }
 
@@ -109,14 +89,14 @@ TEST(CliSintegra, RefusalsLeaveTheOutputAsItWas) {
       const fs::path a = pasta.Escrever("a.txt", caso.a);
       const fs::path b = pasta.Escrever("b.txt", caso.b);
       if (existia) pasta.Escrever("u.txt", "as it was\r\n");
-      EXPECT_EQ(Executar(pasta, a, b, pasta.caminho() / "u.txt"), 1);
-      EXPECT_NE(PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt").find(caso.mensagem), std::string::npos)
-          << PastaTemporaria::Ler(pasta.caminho() / "mensagens.txt");
+      const Execucao execucao = Executar(pasta, a, b, pasta.caminho() / "u.txt");
+      EXPECT_EQ(execucao.codigo, 1);
+      EXPECT_NE(execucao.erros.find(caso.mensagem), std::string::npos) << execucao.erros;
       if (existia) {
         EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "u.txt"), "as it was\r\n");
-        EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "mensagens.txt", "u.txt"}));
+        EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "u.txt"}));
       } else {
-        EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "mensagens.txt"}));
+        EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt"}));
       }
     }
   }
@@ -156,7 +136,7 @@ TEST(CliSintegra, RealFilesMergedWithThemselves) {
   for (const fs::path& real : reais) {
     SCOPED_TRACE(real.filename().string());
     PastaTemporaria temporaria;
-    ASSERT_EQ(Executar(temporaria, real, real, temporaria.caminho() / "u.txt"), 0);
+    ASSERT_EQ(Executar(temporaria, real, real, temporaria.caminho() / "u.txt").codigo, 0);
     const std::vector<std::string> linhas = LinhasCrLf(PastaTemporaria::Ler(temporaria.caminho() / "u.txt"));
     ASSERT_GE(linhas.size(), 2u);
     std::map<std::string, unsigned> contagem;

@@ -13,13 +13,13 @@
 
 #include "common/mensagens.h"
 #include "tests/common/pasta_temporaria.h"
+#include "tests/common/executar.h"
 #include "tests/sped/contagens.h"
 
 namespace fentravo {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::ExecutarCli;
 using teste::LinhasDoArquivo;
 using teste::VerificarContagens;
 
@@ -64,9 +64,10 @@ TEST_P(CasoSped, SaidaIgualAoEsperado) {
   fs::copy_file(caso / "a.txt", pasta.caminho() / "a.txt");
   fs::copy_file(caso / "b.txt", pasta.caminho() / "b.txt");
 
-  const int codigo = ExecutarCli(pasta.caminho(), {"sped", "a.txt", "b.txt", "-o", "out.txt"});
-  const std::string saida = PastaTemporaria::Ler(pasta.caminho() / "saida.txt");
-  const std::string erros = PastaTemporaria::Ler(pasta.caminho() / "erros.txt");
+  const Execucao execucao = ExecutarCli(pasta.caminho(), std::vector<std::string>{"sped", "a.txt", "b.txt", "-o", "out.txt"});
+  const int codigo = execucao.codigo;
+  const std::string& saida = execucao.saida;
+  const std::string& erros = execucao.erros;
   const fs::path saidaGerada = pasta.caminho() / "out.txt";
 
   if (fs::exists(caso / "expected_error.txt")) {
@@ -76,7 +77,7 @@ TEST_P(CasoSped, SaidaIgualAoEsperado) {
     for (const auto& trecho : trechos) EXPECT_NE(erros.find(trecho), std::string::npos) << "falta \"" << trecho
                                                                                          << "\" em: " << erros;
     EXPECT_FALSE(fs::exists(saidaGerada)) << "arquivo de saída gravado apesar do erro";
-    EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "erros.txt", "saida.txt"}));
+    EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt"}));
     return;
   }
 
@@ -109,7 +110,7 @@ TEST_P(CasoSped, SaidaIgualAoEsperado) {
     }
     EXPECT_EQ(obtido, esperado) << "os bytes diferem";
   }
-  EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "erros.txt", "out.txt", "saida.txt"}));
+  EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "out.txt"}));
 
   // The H005 warning goes with an H005 line in the file, and only then.
   EXPECT_NE(saida.find(kMensagemSucesso), std::string::npos) << saida;

@@ -233,28 +233,4 @@ inline std::vector<std::string> LinhasDoArquivo(const std::string& bytes) {
 
 inline void VerificarContagensDoArquivo(const std::string& bytes) { VerificarContagens(LinhasDoArquivo(bytes)); }
 
-// Runs fentravo-cli with the arguments given (each quoted) in the folder given, its standard output
-// and error going to the files saida.txt and erros.txt of that folder. Returns its exit code.
-inline int ExecutarCli(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos) {
-  auto Aspas = [](const std::string& texto) {
-    std::string entre(1, '"');
-    entre.append(texto).push_back('"');
-    return entre;
-  };
-#ifdef _WIN32
-  std::string comando = "cd /d ";  // cmd.exe changes the drive only with /d
-#else
-  std::string comando = "cd ";
-#endif
-  comando += Aspas(pasta.string()) + " && " + Aspas(FENTRAVO_CLI);
-  for (const auto& argumento : argumentos) comando += " " + Aspas(argumento);
-  comando += " >saida.txt 2>erros.txt";
-#ifdef _WIN32
-  return std::system(Aspas(comando).c_str());
-#else
-  const int estado = std::system(comando.c_str());
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-#endif
-}
-
 }  // namespace fentravo::teste

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "tests/common/pasta_temporaria.h"
+#include "tests/common/executar.h"
 #include "tests/sped/contagens.h"
 
 namespace fentravo {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::ExecutarCli;
 using teste::LinhasDoArquivo;
 using teste::VerificarContagens;
 
@@ -116,9 +116,10 @@ class DadosReais : public ::testing::Test {
 
   // The unified file's lines, its counts checked.
   static std::vector<std::string> Unir(const fs::path& a, const fs::path& b, const PastaTemporaria& pasta) {
-    const int codigo = ExecutarCli(pasta.caminho(), {"sped", a.string(), b.string(), "-o", "out.txt"});
-    EXPECT_EQ(codigo, 0) << PastaTemporaria::Ler(pasta.caminho() / "erros.txt");
-    if (codigo != 0) return {};
+    const Execucao execucao =
+        ExecutarCli(pasta.caminho(), std::vector<std::string>{"sped", a.string(), b.string(), "-o", "out.txt"});
+    EXPECT_EQ(execucao.codigo, 0) << execucao.erros;
+    if (execucao.codigo != 0) return {};
     const auto linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
     VerificarContagens(linhas);
     return linhas;
