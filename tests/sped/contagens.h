@@ -17,9 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace fentravo::teste {
 
