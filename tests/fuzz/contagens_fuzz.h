@@ -1,0 +1,158 @@
+#pragma once
+// The counts of a unified file against its lines, as plain checks that name the first disagreement
+// (the GoogleTest checkers of the merge tests cannot run inside a fuzzing process). Written for any
+// input, garbage included: only what the merge promises whatever it reads is checked.
+
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/lista_linhas.h"
+
+namespace fentravo::fuzz {
+
+// Field 1 of a SPED line: the text between its first pipe and the next (or the end); empty when the
+// line has no pipe or nothing after it. This is the record type by which the merge counts.
+inline std::string_view Campo1(std::string_view linha) {
+  const std::size_t primeiro = linha.find('|');
+  if (primeiro == std::string_view::npos || primeiro + 1 >= linha.size()) return {};
+  const std::size_t segundo = linha.find('|', primeiro + 1);
+  return linha.substr(primeiro + 1,
+                      segundo == std::string_view::npos ? std::string_view::npos : segundo - primeiro - 1);
+}
+
+// Decimal digits without a sign, separator or leading zero.
+inline std::optional<std::uint64_t> Contagem(std::string_view texto) {
+  if (texto.empty() || (texto.size() > 1 && texto[0] == '0')) return std::nullopt;
+  std::uint64_t valor = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  if (erro != std::errc() || fim != texto.data() + texto.size()) return std::nullopt;
+  return valor;
+}
+
+// "|TIPO|n|" with its count, or nothing.
+inline std::optional<std::uint64_t> ContagemDaLinha(std::string_view linha, std::string_view tipo) {
+  const std::string inicio = "|" + std::string(tipo) + "|";
+  if (!linha.starts_with(inicio) || !linha.ends_with("|") || linha.size() <= inicio.size()) return std::nullopt;
+  return Contagem(linha.substr(inicio.size(), linha.size() - inicio.size() - 1));
+}
+
+// A unified SPED file: blocks 0, C, D, E, G, H and 1 one after the other, each closing line counting
+// its block; block 9 with one 9900 line per record type present, holding the number of lines of
+// that type; 9990 and 9999 last. Empty when all agree, otherwise the first disagreement.
+inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
+  const std::size_t n = linhas.size();
+  if (n == 0) return "arquivo unificado vazio";
+  auto Linha = [&](std::size_t i) { return "linha " + std::to_string(i + 1) + " \"" + linhas[i].substr(0, 80) + "\""; };
+
+  // Each block opens on the line after the previous closing (block 0 on the first line) and closes
+  // on the first line from there that passes the record-type test of its closing type. Lines copied
+  // from an input may be of any type, and "|C990" without its pipe is no C990 record.
+  static constexpr struct {
+    const char* abertura;
+    const char* fechamento;
+  } kBlocos[] = {{nullptr, "0990"}, {"C001", "C990"}, {"D001", "D990"}, {"E001", "E990"},
+                 {"G001", "G990"},  {"H001", "H990"}, {"1001", "1990"}};
+  std::size_t inicio = 0;
+  for (const auto& bloco : kBlocos) {
+    if (inicio >= n) return std::string("o arquivo acaba antes do bloco de ") + bloco.fechamento;
+    if (bloco.abertura && Campo1(linhas[inicio]) != bloco.abertura)
+      return Linha(inicio) + ": esperada a abertura " + bloco.abertura;
+    std::size_t fim = inicio;
+    const std::string teste = "|" + std::string(bloco.fechamento) + "|";
+    while (fim < n && !linhas[fim].starts_with(teste)) ++fim;
+    if (fim == n) return std::string("não há a linha ") + bloco.fechamento;
+    const auto contagem = ContagemDaLinha(linhas[fim], bloco.fechamento);
+    if (!contagem) return Linha(fim) + ": contagem ilegível";
+    if (*contagem != fim - inicio + 1)
+      return Linha(fim) + ": o bloco tem " + std::to_string(fim - inicio + 1) + " linhas";
+    inicio = fim + 1;
+  }
+
+  // Block 9.
+  const std::size_t i9001 = inicio;
+  if (i9001 + 2 >= n || linhas[i9001] != "|9001|0|") return "o bloco 9 não começa com |9001|0| após o bloco 1";
+  const auto total = ContagemDaLinha(linhas[n - 1], "9999");
+  if (!total || *total != n) return Linha(n - 1) + ": a última linha não é |9999|" + std::to_string(n) + "|";
+  const auto bloco9 = ContagemDaLinha(linhas[n - 2], "9990");
+  if (!bloco9 || *bloco9 != n - i9001) return Linha(n - 2) + ": esperado |9990|" + std::to_string(n - i9001) + "|";
+
+  std::map<std::string, std::uint64_t, std::less<>> presentes;
+  for (const auto& linha : linhas) ++presentes[std::string(Campo1(linha))];
+  std::map<std::string, std::uint64_t, std::less<>> declarados;
+  for (std::size_t i = i9001 + 1; i < n - 2; ++i) {
+    const std::string_view linha = linhas[i];
+    if (!linha.starts_with("|9900|") || !linha.ends_with("|")) return Linha(i) + ": esperado |9900|TIPO|n|";
+    const std::string_view resto = linha.substr(6, linha.size() - 7);
+    const std::size_t pipe = resto.rfind('|');
+    if (pipe == std::string_view::npos) return Linha(i) + ": esperado |9900|TIPO|n|";
+    const std::string tipo(resto.substr(0, pipe));
+    const auto contagem = Contagem(resto.substr(pipe + 1));
+    if (!contagem) return Linha(i) + ": contagem ilegível";
+    if (!declarados.emplace(tipo, *contagem).second) return Linha(i) + ": segunda linha 9900 do registro " + tipo;
+  }
+  for (const auto& [tipo, quantidade] : presentes) {
+    const auto achado = declarados.find(tipo);
+    if (achado == declarados.end())
+      return "o registro \"" + tipo + "\" (" + std::to_string(quantidade) + " linhas) não tem linha 9900";
+    if (achado->second != quantidade)
+      return "a linha 9900 do registro \"" + tipo + "\" diz " + std::to_string(achado->second) + " e o arquivo tem " +
+             std::to_string(quantidade);
+  }
+  if (declarados.size() != presentes.size()) return "há linha 9900 de um registro que não está no arquivo";
+  return {};
+}
+
+// A unified SINTEGRA file: every line a record of a type the merge carries, records 10 and 11 only
+// at the top, and last a record 90 whose prefix is columns 1-30 of file A's first record 90 and
+// whose pairs count the lines of each type, and every line of the file in its "99" pair, each as the
+// last eight digits of the count.
+inline std::string ProblemaSintegra(const std::vector<std::string>& linhas, const ListaLinhas& a) {
+  const std::size_t n = linhas.size();
+  if (n == 0) return "arquivo unificado vazio";
+  static constexpr const char* kTipos[] = {"50", "53", "54", "60", "61", "70", "74", "75", "99"};
+  std::uint64_t contagens[9] = {};
+  bool noTopo = true;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const std::string_view linha = linhas[i];
+    const std::string_view tipo = linha.substr(0, 2);
+    if (tipo == "10" || tipo == "11") {
+      if (!noTopo) return "linha " + std::to_string(i + 1) + ": registro " + std::string(tipo) + " fora do topo";
+      continue;
+    }
+    noTopo = false;
+    if (tipo == "60" && (linha.size() < 3 || std::string_view("MADIR").find(linha[2]) == std::string_view::npos))
+      return "linha " + std::to_string(i + 1) + ": registro 60 de um subtipo que a união não leva";
+    std::size_t k = 0;
+    while (k < 8 && tipo != kTipos[k]) ++k;
+    if (k == 8) return "linha " + std::to_string(i + 1) + ": registro de um tipo que a união não leva";
+    ++contagens[k];
+  }
+  contagens[8] = n;
+
+  std::string_view prefixo;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].starts_with("90")) {
+      prefixo = a[i].substr(0, 30);
+      break;
+    }
+  const std::string_view r90 = linhas[n - 1];
+  constexpr std::size_t kCauda = 9 * 10 + 6;
+  if (r90.size() != prefixo.size() + kCauda) return "o registro 90 não tem o tamanho do prefixo mais 96 colunas";
+  if (r90.substr(0, prefixo.size()) != prefixo) return "o registro 90 não começa com o prefixo do registro 90 de A";
+  for (std::size_t k = 0; k < 9; ++k) {
+    const std::string_view par = r90.substr(prefixo.size() + 10 * k, 10);
+    std::string esperado = std::to_string(contagens[k] % 100000000u);
+    esperado.insert(0, 8 - esperado.size(), '0');
+    if (par != std::string(kTipos[k]) + esperado)
+      return "o par \"" + std::string(par) + "\" do registro 90 devia ser " + kTipos[k] + esperado;
+  }
+  if (r90.substr(r90.size() - 6) != "     1") return "o registro 90 não termina com cinco brancos e \"1\"";
+  return {};
+}
+
+}  // namespace fentravo::fuzz

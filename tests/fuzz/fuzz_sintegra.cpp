@@ -1,0 +1,26 @@
+// The SINTEGRA merge over two arbitrary files (apoio_fuzz.h: one buffer, a separator between
+// them). Either it writes lines of the types it carries ending with a record 90 whose counts agree
+// with them, or it stops with an ErroFentravo that names the file.
+
+#include <cstdint>
+
+#include "sintegra/mesclagem_sintegra.h"
+#include "tests/fuzz/apoio_fuzz.h"
+#include "tests/fuzz/contagens_fuzz.h"
+
+using namespace fentravo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  const fuzz::Par par = fuzz::DividirEntrada(dados, tamanho);
+  const ListaLinhas a = fuzz::ListaDeBytes(par.a, Origem::Dovrela);
+  const ListaLinhas b = fuzz::ListaDeBytes(par.b, Origem::Morlanis);
+  fuzz::ExecutarMesclagem(a, b, [&] {
+    ColetorLinhas saida;
+    const sintegra::ResultadoSintegra resultado = sintegra::MesclarSintegra(a, b, saida);
+    if (resultado.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSintegra.linhas difere das linhas escritas");
+    fuzz::ConferirSemQuebras(saida.linhas);
+    if (const std::string problema = fuzz::ProblemaSintegra(saida.linhas, a); !problema.empty())
+      fuzz::Achado(problema);
+  });
+  return 0;
+}
