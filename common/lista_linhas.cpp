@@ -8,19 +8,13 @@
 
 #include "common/plataforma.h"
 #include "common/texto.h"
+#include "common/windows1252.h"
 
 namespace fentravo {
 
 namespace {
 
 constexpr std::size_t kTamanhoMaximo = std::numeric_limits<std::uint32_t>::max();
-
-// Windows-1252 bytes 0x80 to 0x9F as Unicode code points. The five bytes that the code page leaves
-// undefined map to the C1 control of the same value, as Windows converts them.
-constexpr char32_t kAltos1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char Para1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
