@@ -95,9 +95,8 @@ class ConsolidacaoC400 {
 
   // Field counts are checked here, in file order, though the lines are rebuilt when written.
   void ConferirCampos(std::size_t i, std::string_view tipo, std::size_t necessarios) {
-    DividirCampos(A_[i], m_.sLinha);
-    if (m_.sLinha.size() <= necessarios)
-      throw ErroDeCampos(A_, i, tipo, m_.sLinha.empty() ? 0 : m_.sLinha.size() - 1, necessarios);
+    const std::size_t campos = ContarCampos(A_[i]);
+    if (campos < necessarios) throw ErroDeCampos(A_, i, tipo, campos, necessarios);
   }
 
   // Step 1: file A's group lines up to its C990, item codes to be padded.

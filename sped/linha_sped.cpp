@@ -43,6 +43,13 @@ bool TemTipo(std::string_view linha) {
 
 std::string CodigoItemPreenchido(std::string_view codigo) { return PreencherOitoZeros(codigo); }
 
+std::size_t ContarCampos(std::string_view linha) {
+  std::size_t elementos = 0;
+  for (const char c : linha) elementos += c == '|';
+  if (!linha.empty() && linha.back() != '|') ++elementos;  // text after the last pipe is one more
+  return elementos == 0 ? 0 : elementos - 1;
+}
+
 std::string LinhaReconstruida(const Campos& campos, std::size_t n) {
   std::size_t tamanho = 1;
   for (std::size_t k = 1; k <= n; ++k) tamanho += campos[k].size() + 1;
@@ -64,7 +71,7 @@ ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_v
 }
 
 void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                          std::size_t nCampos, Campos&, std::string& destino) {
+                          std::size_t nCampos, std::string& destino) {
   // One pass over the line: fields 1 to nCampos are the text from the first pipe through the pipe
   // that closes field nCampos, so the rebuilt line is that stretch with the code field replaced.
   const std::string_view linha = lista[i];
@@ -85,23 +92,13 @@ void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
   }
   // Field nCampos exists when its closing pipe does, or when text follows the last pipe.
   const bool completo = pipes > nCampos || (pipes == nCampos && p[n - 1] != '|');
-  if (!completo) {
-    const std::size_t elementos = pipes + (n > 0 && p[n - 1] != '|' ? 1 : 0);
-    throw ErroDeCampos(lista, i, tipo, elementos == 0 ? 0 : elementos - 1, nCampos);
-  }
+  if (!completo) throw ErroDeCampos(lista, i, tipo, ContarCampos(linha), nCampos);
   const std::string_view codigo = linha.substr(inicioCodigo, fimCodigo - inicioCodigo);
   destino.assign(linha.substr(primeiroPipe, inicioCodigo - primeiroPipe));
   if (codigo.size() < 8) destino.append(8 - codigo.size(), '0');
   destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);  // Right("00000000" + code, 8)
   destino += linha.substr(fimCodigo, fim - fimCodigo);
   destino += '|';
-}
-
-std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
-                                 std::size_t campoCodigo, std::size_t nCampos, Campos& campos) {
-  std::string linha;
-  ReconstruirComCodigo(lista, i, tipo, campoCodigo, nCampos, campos, linha);
-  return linha;
 }
 
 std::string_view TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {

@@ -31,17 +31,18 @@ inline bool EhRegistro(std::string_view linha, std::string_view tipo) {
 // An item code brought to eight characters: padded with zeros on the left, or its last eight.
 std::string CodigoItemPreenchido(std::string_view codigo);
 
+// The number of fields of a line, the record type being field 1: its field list's size less one.
+std::size_t ContarCampos(std::string_view linha);
+
 // "|" + f1 + "|" + ... + fn + "|". The caller makes sure the list has fields 1 to n.
 std::string LinhaReconstruida(const Campos& campos, std::size_t n);
 
 // Line i of the list with field campoCodigo replaced by its padded item code, rebuilt from fields
 // 1 to nCampos. A line with fewer fields stops the run with an error naming file, line, record and
 // the fields found and needed.
-std::string ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
-                                 std::size_t campoCodigo, std::size_t nCampos, Campos& rascunho);
-// The same into a buffer the caller reuses, so that rebuilding a line allocates nothing.
+// destino is a buffer the caller reuses, so that rebuilding a line allocates nothing.
 void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                          std::size_t nCampos, Campos& rascunho, std::string& destino);
+                          std::size_t nCampos, std::string& destino);
 
 // The error for a line with fewer fields than a rebuild or a key reads.
 ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,

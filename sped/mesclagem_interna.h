@@ -19,20 +19,19 @@ struct Mesclagem {
   const IndiceTipos tiposDV;
   const IndiceTipos tiposMR;
   SaidaSped& sUnir;
-  Campos sLinha;  // scratch field list, reused line after line
-  std::string sReconstruida;  // scratch rebuilt line, reused likewise
+  std::string sReconstruida;  // scratch rebuilt line, reused line after line
 
   // Line i of the file rebuilt with its item code padded, kept for the rest of the merge.
   std::string_view Reconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
                                 std::size_t campoCodigo, std::size_t nCampos) {
-    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sLinha, sReconstruida);
+    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida);
     return sUnir.Guardar(sReconstruida);
   }
 
   // Appends line i of the file rebuilt with its item code padded.
   void AdicionarReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
                              std::size_t campoCodigo, std::size_t nCampos) {
-    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sLinha, sReconstruida);
+    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida);
     sUnir.AdicionarCopiada(sReconstruida);
   }
 

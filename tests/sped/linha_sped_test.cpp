@@ -56,16 +56,26 @@ TEST(LinhaSped, PaddedItemCode) {
 
 TEST(LinhaSped, RebuildCutsExtraFieldsAndRefusesMissingOnes) {
   const ListaLinhas lista = ListaLinhas::DeTexto("|0200|7|X||a|b|\n|0200|1|X|\n", Origem::Dovrela, "a.txt");
-  Campos rascunho;
-  EXPECT_EQ(ReconstruirComCodigo(lista, 0, "0200", 2, 4, rascunho), "|0200|00000007|X||");
+  std::string linha;
+  ReconstruirComCodigo(lista, 0, "0200", 2, 4, linha);
+  EXPECT_EQ(linha, "|0200|00000007|X||");
+  ReconstruirComCodigo(ListaLinhas::DeTexto("|C425|123456789|1"), 0, "C425", 2, 3, linha);
+  EXPECT_EQ(linha, "|C425|23456789|1|") << "a last field without its closing pipe";
   try {
-    ReconstruirComCodigo(lista, 1, "0200", 2, 12, rascunho);
+    ReconstruirComCodigo(lista, 1, "0200", 2, 12, linha);
     FAIL() << "no error";
   } catch (const ErroFentravo& erro) {
     EXPECT_EQ(std::string(erro.what()),
               "Arquivo gerado no Dovrela (a.txt), linha 2, registro 0200: a linha tem 3 campos e o registro "
               "precisa de pelo menos 12.");
   }
+}
+
+TEST(LinhaSped, FieldCount) {
+  EXPECT_EQ(ContarCampos("|0200|A|B||C|"), 5u);
+  EXPECT_EQ(ContarCampos("|0200|A"), 2u);
+  EXPECT_EQ(ContarCampos("|"), 0u);
+  EXPECT_EQ(ContarCampos(""), 0u);
 }
 
 TEST(LinhaSped, TemMovimento) {
