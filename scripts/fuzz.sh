@@ -6,7 +6,8 @@
 #
 #   scripts/fuzz.sh [-b BUILD] [-t SECONDS] [-l MAX_LEN] [HARNESS...]
 #
-# HARNESS: carregar, sped, sintegra (default: all). BUILD: the build folder (default build-fuzz).
+# HARNESS: carregar, sped, sintegra, c400 (default: all; c400 checks the ECF group consolidation
+# against the plain algorithm). BUILD: the build folder (default build-fuzz).
 # SECONDS: the time of each harness (default 120). MAX_LEN: the largest input in bytes (default
 # 4096 for loading, 16384 for the merges, whose inputs hold two files). The corpus grown by earlier
 # runs is kept in BUILD/corpus/HARNESS and used again; the inputs of a finding go to
@@ -23,16 +24,16 @@ while getopts "b:t:l:h" opcao; do
     b) build=$OPTARG ;;
     t) segundos=$OPTARG ;;
     l) tamanhoMaximo=$OPTARG ;;
-    h) sed -n '6,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) sed -n '6,13s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    h) sed -n '6,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) sed -n '6,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 arneses=("$@")
-[ ${#arneses[@]} -gt 0 ] || arneses=(carregar sped sintegra)
+[ ${#arneses[@]} -gt 0 ] || arneses=(carregar sped sintegra c400)
 [[ $segundos =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: SECONDS must be a positive integer" >&2; exit 2; }
 for a in "${arneses[@]}"; do
-  case $a in carregar | sped | sintegra) ;; *) echo "fuzz.sh: unknown harness: $a" >&2; exit 2 ;; esac
+  case $a in carregar | sped | sintegra | c400) ;; *) echo "fuzz.sh: unknown harness: $a" >&2; exit 2 ;; esac
 done
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (Debian packages clang, libclang-rt-14-dev)" >&2; exit 1; }
 case $build in /*) ;; *) build=$raiz/$build ;; esac
@@ -89,7 +90,11 @@ for a in "${arneses[@]}"; do
   registro=$build/fuzz-$a.log
   rm -rf "$sementes"
   mkdir -p "$sementes" "$corpus" "$achados"
-  if [ "$a" = carregar ]; then sementes_carregar "$sementes"; else sementes_mesclagem "$sementes" "$a"; fi
+  case $a in
+    carregar) sementes_carregar "$sementes" ;;
+    c400) sementes_mesclagem "$sementes" sped ;;
+    *) sementes_mesclagem "$sementes" "$a" ;;
+  esac
   antes=$(find "$achados" -type f | wc -l)
   maximo=${tamanhoMaximo:-$([ "$a" = carregar ] && echo 4096 || echo 16384)}
 
@@ -98,7 +103,7 @@ for a in "${arneses[@]}"; do
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests/fuzz/fuzz_$a" "$corpus" "$sementes" \
     -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -max_len="$maximo" -dict="tests/fuzz/$a.dict" -print_final_stats=1 \
+    -max_len="$maximo" -dict="tests/fuzz/$([ "$a" = c400 ] && echo sped || echo "$a").dict" -print_final_stats=1 \
     -artifact_prefix="$achados/" >"$registro" 2>&1
   codigo=$?
   set -e

@@ -247,6 +247,7 @@ struct CasoCaminhos {
   std::string prefixo = {};  // a shell command run before fentravo-cli, in the same shell
   // Undoes what preparar did to the system (a mount, a flag), before the folder is removed.
   std::function<void(const std::filesystem::path&)> desfazer = nullptr;
+  std::string b = kSpedB;
 };
 
 struct AoSair {
@@ -260,7 +261,7 @@ void Executar(const CasoCaminhos& caso) {
   SCOPED_TRACE(caso.nome);
   PastaTemporaria pasta;
   pasta.Escrever("a.txt", caso.a);
-  pasta.Escrever("b.txt", kSpedB);
+  pasta.Escrever("b.txt", caso.b);
   pasta.Escrever("saida.txt", kAntes);
   AoSair desfazer{caso.desfazer ? std::function<void()>([&] { caso.desfazer(pasta.caminho()); }) : nullptr};
   if (caso.preparar) caso.preparar(pasta.caminho());
@@ -289,6 +290,14 @@ TEST(Hostil, PathsOfInputAndOutput) {
        MesclaNormal("sped", kSpedA, kSpedA)},
       {"output path equal to file A", "sped a.txt b.txt -o a.txt", 0, kSucessoH005, "a.txt", normal},
       {"output path equal to file B", "sped a.txt b.txt -o b.txt", 0, kSucessoH005, "b.txt", normal},
+      CasoCaminhos{.nome = "output path equal to file B of a SINTEGRA merge",
+                   .argumentos = "sintegra a.txt b.txt -o b.txt",
+                   .codigo = 0,
+                   .mensagem = kSucesso,
+                   .resultado = "b.txt",
+                   .esperado = MesclaNormal("sintegra", kSintegraA, kSintegraB),
+                   .a = kSintegraA,
+                   .b = kSintegraB},
       {"output path equal to file A, through another spelling of it", "sped a.txt b.txt -o ./x/../a.txt", 0, kSucessoH005,
        "a.txt", normal, kSpedA, pasta("x")},
       {"output path equal to file A when the merge fails", "sped a.txt b.txt -o a.txt", 1,
