@@ -8,83 +8,14 @@
 
 #include "sped/linha_sped.h"
 #include "sped/mesclagem_interna.h"
+#include "tests/sped/c400_plano.h"
 
 namespace fentravo::sped {
 namespace {
 
 using V = std::vector<std::string>;
 
-bool Eh(const std::string& linha, const char* tipo) {
-  return linha.size() >= 6 && linha.compare(0, 6, std::string("|") + tipo + "|") == 0;
-}
-
-std::string Reconstruida(const std::string& linha, std::size_t campo, std::size_t n) {
-  Campos campos = DividirCampos(linha);
-  const std::string codigo = CodigoItemPreenchido(campos.at(campo));
-  campos[campo] = codigo;
-  return LinhaReconstruida(campos, n);
-}
-
-V Literal(const V& A, const V& B) {
-  auto temTipo = [](const std::string& l) {
-    const auto p = l.find('|');
-    return p != std::string::npos && p + 1 < l.size();
-  };
-  V L;
-  for (const auto& l : A) {
-    if (Eh(l, "C990")) break;
-    if (Eh(l, "C400") || Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C460") || Eh(l, "C490"))
-      L.push_back(l);
-    else if (Eh(l, "C425")) L.push_back(Reconstruida(l, 2, 7));
-    else if (Eh(l, "C470")) L.push_back(Reconstruida(l, 2, 11));
-    else if (Eh(l, "C495")) L.push_back(Reconstruida(l, 3, 15));
-  }
-  bool bAchouIF = false;
-  for (std::size_t y = 0; y < B.size(); ++y) {
-    if (!Eh(B[y], "C400")) continue;
-    const std::size_t n = L.size();
-    for (std::size_t j = 0; j < n; ++j) {
-      if (Eh(L[j], "C400") && L[j] == B[y]) bAchouIF = true;
-      if (!bAchouIF) continue;
-      const std::size_t iPos = j + 1;
-      const bool fim = iPos >= L.size() || (Eh(L[j], "C490") && (Eh(L[iPos], "C400") || Eh(L[iPos], "C990")));
-      if (!fim) continue;
-      std::size_t destino = iPos;
-      for (std::size_t k = y + 1; k < B.size(); ++k) {
-        if (!temTipo(B[k])) continue;
-        if (k == y + 1 ? (Eh(B[k], "C500") || Eh(B[k], "C990"))
-                       : (Eh(B[k], "C400") || Eh(B[k], "C500") || Eh(B[k], "C990")))
-          break;
-        L.insert(L.begin() + static_cast<std::ptrdiff_t>(destino++), B[k]);
-      }
-      bAchouIF = false;
-    }
-  }
-  V coletadas;
-  for (const auto& l : B) {
-    if (Eh(l, "C500") || Eh(l, "C990")) break;
-    if (Eh(l, "C400")) coletadas.push_back(l);
-  }
-  for (auto& c : coletadas)
-    for (const auto& l : L)
-      if (c == l) c += "E";
-  for (const auto& c : coletadas) {
-    if (c.back() == 'E') continue;
-    bool achou = false;
-    for (const auto& l : B) {
-      if (l == c) {
-        achou = true;
-        L.push_back(l);
-      }
-      if (!achou) continue;
-      if (Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C425") || Eh(l, "C460") || Eh(l, "C470") ||
-          Eh(l, "C490"))
-        L.push_back(l);
-      if (Eh(l, "C500") || Eh(l, "C990") || (Eh(l, "C400") && l != c)) break;
-    }
-  }
-  return L;
-}
+V Literal(const V& A, const V& B) { return *plano::Plano(A, B); }
 
 std::string Juntar(const V& linhas) {
   std::string texto;
