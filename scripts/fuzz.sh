@@ -100,9 +100,11 @@ for a in "${arneses[@]}"; do
 
   echo "== fuzz_$a: ${segundos} s, $(ls "$sementes" | wc -l) seeds, $(ls "$corpus" | wc -l) inputs kept from earlier runs"
   set +e
+  # A unit may take 30 s: a crafted pair whose printer line repeats makes the ECF group grow with the
+  # product of the repeats, as the consolidation's rules say (a 16 KB pair: about 5 s here).
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests/fuzz/fuzz_$a" "$corpus" "$sementes" \
-    -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -max_total_time="$segundos" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
     -max_len="$maximo" -dict="tests/fuzz/$([ "$a" = c400 ] && echo sped || echo "$a").dict" -print_final_stats=1 \
     -artifact_prefix="$achados/" >"$registro" 2>&1
   codigo=$?

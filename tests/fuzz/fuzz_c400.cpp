@@ -1,6 +1,6 @@
 // The ECF group consolidation against the plain algorithm over two arbitrary files: the printer
 // looked for from the first line of the list for each C400 line of file B, groups ended by
-// scanning, stretches inserted into the middle of a vector (as tests/sped/c400_test.cpp has it).
+// scanning, stretches inserted into the middle of a vector (tests/sped/c400_plano.h).
 // The indexed consolidation must give the same list line for line, or both must refuse the input.
 
 #include <cstdint>

@@ -33,7 +33,7 @@ const std::string kSintegraA = Exemplo("sintegra_dovrela.txt");
 const std::string kSintegraB = Exemplo("sintegra_morlanis.txt");
 
 const std::string kSucesso = "Arquivo gerado com sucesso.\n";
-// The example file A has an inventory total: every merge of it ends with the warning about H005.
+// The example pair has inventory totals: a merge that keeps one ends with the warning about H005.
 const std::string kSucessoH005 =
     "Arquivo gerado com sucesso.\n\nAtenção: Verifique o campo \"Valor total do estoque\" do Registro H005, pode ser "
     "necessário fazer ajuste.\n";
