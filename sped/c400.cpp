@@ -99,6 +99,18 @@ class ConsolidacaoC400 {
     if (campos < necessarios) throw ErroDeCampos(A_, i, tipo, campos, necessarios);
   }
 
+  // A printer line that file B repeats is looked for again at each repeat, and every group found is
+  // copied again: crafted files can make the list grow with the square of their size until memory
+  // runs out. Far past anything a month of real printers gives, the run stops with a message instead.
+  void ConferirCrescimento() {
+    const std::size_t limite = 4 * (A_.size() + B_.size()) + (std::size_t{1} << 20);
+    if (total_ + cauda_.size() > limite)
+      throw ErroNoArquivo(Origem::Morlanis, B_.caminho(),
+                          "as linhas de impressora (C400) repetidas no arquivo fariam o grupo do C400 do arquivo "
+                          "unificado passar de " + std::to_string(limite) +
+                              " linhas. Verifique se o arquivo foi gerado corretamente.");
+  }
+
   // Step 1: file A's group lines up to its C990, item codes to be padded.
   void GruposDeA() {
     primeiro_ = ultimo_ = NovoBloco(kNenhum);  // lines before the first C400, if any
@@ -279,6 +291,7 @@ class ConsolidacaoC400 {
                                                       : depois.bloco == limite.bloco && depois.linha == limite.linha;
         atual = InserirApos(z, trecho);
         total_ += static_cast<std::size_t>(inseridas);
+        ConferirCrescimento();
         if (inseridas > 0) limite = noLimite ? atual : Recuar(limite, inseridas);
         bAchouIF = false;
         if (atual.bloco == kNenhum || !Antes(atual, limite)) break;
@@ -305,6 +318,7 @@ class ConsolidacaoC400 {
         if (tipo == Id("C400") && B_[k] == coletada) {
           bAchouIF = true;
           cauda_.push_back({static_cast<std::uint32_t>(k), Fonte::B});
+          ConferirCrescimento();
         }
         if (!bAchouIF) continue;
         switch (tipo) {

@@ -113,6 +113,23 @@ TEST(C400, ManyInsertionsAtOnePlace) {
   EXPECT_EQ(Consolidar(A, B), Literal(A, B));
 }
 
+// A printer line repeated in file B is looked for again at each repeat, so crafted files make the
+// list grow with the square of their size; far past any real month the run stops with a message.
+TEST(C400, RepeatedPrinterLinesCannotExhaustMemory) {
+  V B;
+  for (int i = 0; i < 3000; ++i) {
+    B.push_back(R);
+    B.push_back("|C405|" + std::to_string(i) + "|");
+  }
+  try {
+    Consolidar({}, B);
+    FAIL() << "no error";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_NE(std::string(erro.what()).find("Morlanis"), std::string::npos) << erro.what();
+    EXPECT_NE(std::string(erro.what()).find("C400"), std::string::npos) << erro.what();
+  }
+}
+
 // Random files over a small alphabet of group lines, where printers repeat, groups lack their C490,
 // stretches begin with C400 or C500 and lines without a record type turn up anywhere.
 TEST(C400, AgreesWithThePlainAlgorithmOnRandomFiles) {
