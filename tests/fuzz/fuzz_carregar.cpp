@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/erro.h"
+#include "common/windows1252.h"
 #include "tests/fuzz/apoio_fuzz.h"
 
 namespace {
@@ -42,33 +44,10 @@ void ConferirDivisao(const ListaLinhas& lista, std::string_view texto, const cha
     if (lista[i] != esperadas[i]) Achado(std::string(como) + ": a linha " + std::to_string(i + 1) + " difere");
 }
 
-// Windows-1252 byte to its Unicode character; the five bytes the code page leaves undefined stand
-// for the C1 controls of the same value.
-char32_t De1252(unsigned char c) {
-  static constexpr char32_t kAltos[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  return c >= 0x80 && c < 0xA0 ? kAltos[c - 0x80] : c;
-}
+// Windows-1252 byte to its Unicode character (the table the loader decodes with).
+char32_t De1252(unsigned char c) { return c >= 0x80 && c < 0xA0 ? fentravo::kAltos1252[c - 0x80] : c; }
 
-std::string ComoUtf8(std::string_view texto) {
-  std::string r = "\xEF\xBB\xBF";
-  for (unsigned char byte : texto) {
-    const char32_t c = De1252(byte);
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-    } else if (c < 0x800) {
-      r += static_cast<char>(0xC0 | (c >> 6));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      r += static_cast<char>(0xE0 | (c >> 12));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return r;
-}
+std::string ComoUtf8(std::string_view texto) { return "\xEF\xBB\xBF" + fentravo::Utf8De1252(texto); }
 
 std::string ComoUtf16(std::string_view texto, bool bigEndian) {
   std::string r = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
