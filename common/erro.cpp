@@ -27,7 +27,7 @@ std::string Utf8De1252(std::string_view texto) {
   return r;
 }
 
-static std::string DescricaoArquivo(Origem origem, const std::string& caminho) {
+std::string DescricaoArquivo(Origem origem, const std::string& caminho) {
   return std::string("Arquivo gerado no ") + NomeProduto(origem) + " (" + caminho + ")";
 }
 
@@ -39,16 +39,19 @@ ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t 
     mensagem += Utf8De1252(registro);
   }
   mensagem += ": " + problema;
-  return ErroFentravo(mensagem, caminho, numeroLinha);
+  return ErroFentravo(TipoErro::LinhaInvalida, mensagem, origem, caminho, numeroLinha, Utf8De1252(registro));
 }
 
-ErroFentravo ErroNoArquivo(Origem origem, const std::string& caminho, const std::string& problema) {
-  return ErroFentravo(DescricaoArquivo(origem, caminho) + ": " + problema, caminho, 0);
+ErroFentravo ErroNoArquivo(TipoErro tipo, Origem origem, const std::string& caminho, const std::string& problema) {
+  return ErroFentravo(tipo, DescricaoArquivo(origem, caminho) + ": " + problema, origem, caminho);
 }
 
-ErroFentravo ErroDoSistema(const std::string& acao, const std::string& caminho, std::error_code motivo) {
-  return ErroFentravo("Não foi possível " + acao + " \"" + caminho + "\": " + motivo.message() + ".",
-                      caminho, 0);
+ErroFentravo ErroDoSistema(TipoErro tipo, const std::string& acao, const std::string& caminho, std::error_code motivo,
+                           std::optional<Origem> origem) {
+  return ErroFentravo(tipo, "Não foi possível " + acao + " \"" + caminho + "\": " + MotivoDoSistema(motivo) + ".",
+                      origem, caminho);
 }
+
+std::string MotivoDoSistema(std::error_code motivo) { return motivo.message(); }
 
 }  // namespace fentravo

@@ -15,6 +15,7 @@ namespace fentravo {
 namespace {
 
 constexpr std::size_t kTamanhoMaximo = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kPedacoLeitura = std::size_t{8} << 20;
 
 char Para1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -140,7 +141,7 @@ void ListaLinhas::Dividir() {
 
 ListaLinhas ListaLinhas::DeTexto(std::string_view texto, Origem origem, std::string caminho) {
   ListaLinhas lista;
-  if (texto.size() > kTamanhoMaximo) throw ErroNoArquivo(origem, caminho, "o arquivo passa de 4 GiB.");
+  if (texto.size() > kTamanhoMaximo) throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, caminho, "o arquivo passa de 4 GiB.");
   lista.dados_ = plataforma::AlocarMemoria(texto.size());
   std::memcpy(lista.dados_.get(), texto.data(), texto.size());
   lista.tamanho_ = texto.size();
@@ -154,10 +155,25 @@ ErroFentravo ListaLinhas::ErroNaLinha(std::size_t i, std::string_view registro, 
   return fentravo::ErroNaLinha(origem_, caminho_, i + 1, registro, problema);
 }
 
-ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem) {
+std::optional<std::string> LerPrimeiraLinha(const std::filesystem::path& caminho, Origem origem) {
   const std::string nome = Utf8DeCaminho(caminho);
   std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho);
-  if (!arquivo) throw ErroDoSistema("abrir o arquivo", nome, {errno, std::generic_category()});
+  if (!arquivo) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "abrir o arquivo", nome, {errno, std::generic_category()}, origem);
+  std::string bytes(std::size_t{64} << 10, '\0');
+  const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), arquivo);
+  const bool falhou = std::ferror(arquivo) != 0;
+  std::fclose(arquivo);
+  if (falhou) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "ler o arquivo", nome, {errno, std::generic_category()}, origem);
+  bytes.resize(n);
+  const ListaLinhas lista = ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem, nome);
+  if (lista.empty()) return std::nullopt;
+  return std::string(lista[0]);
+}
+
+ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem, Andamento* andamento) {
+  const std::string nome = Utf8DeCaminho(caminho);
+  std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho);
+  if (!arquivo) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "abrir o arquivo", nome, {errno, std::generic_category()}, origem);
   struct Fechar {
     std::FILE* f;
     ~Fechar() { std::fclose(f); }
@@ -166,19 +182,25 @@ ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem) 
   std::error_code erroTamanho;
   const auto tamanhoEsperado = std::filesystem::file_size(caminho, erroTamanho);
   std::size_t capacidade = erroTamanho ? std::size_t{1} << 16 : static_cast<std::size_t>(tamanhoEsperado) + 1;
-  if (capacidade > kTamanhoMaximo + 1) throw ErroNoArquivo(origem, nome, "o arquivo passa de 4 GiB.");
+  if (capacidade > kTamanhoMaximo + 1) throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, nome, "o arquivo passa de 4 GiB.");
+  if (andamento) andamento->Iniciar(origem == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, erroTamanho ? 0 : tamanhoEsperado);
   auto dados = plataforma::AlocarMemoria(capacidade);
   std::size_t lidos = 0;
   for (;;) {
-    const std::size_t n = std::fread(dados.get() + lidos, 1, capacidade - lidos, arquivo);
+    // In pieces, so that progress is told and a stop is heard while a large file is read.
+    const std::size_t pedido = std::min(capacidade - lidos, kPedacoLeitura);
+    const std::size_t n = std::fread(dados.get() + lidos, 1, pedido, arquivo);
     lidos += n;
-    if (n == 0 || lidos < capacidade) {
-      if (std::ferror(arquivo)) throw ErroDoSistema("ler o arquivo", nome, {errno, std::generic_category()});
+    if (andamento) andamento->Avancar(n);
+    if (n < pedido) {
+      if (std::ferror(arquivo))
+        throw ErroDoSistema(TipoErro::ArquivoIlegivel, "ler o arquivo", nome, {errno, std::generic_category()}, origem);
       if (std::feof(arquivo)) break;
       continue;
     }
+    if (lidos < capacidade) continue;
     // The file grew or its size was unknown: make room and go on.
-    if (capacidade > kTamanhoMaximo) throw ErroNoArquivo(origem, nome, "o arquivo passa de 4 GiB.");
+    if (capacidade > kTamanhoMaximo) throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, nome, "o arquivo passa de 4 GiB.");
     auto maior = plataforma::AlocarMemoria(capacidade * 2);
     std::memcpy(maior.get(), dados.get(), lidos);
     dados = std::move(maior);

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/andamento.h"
 #include "common/erro.h"
 #include "common/memoria.h"
 #include "common/plataforma.h"
@@ -29,6 +31,8 @@ class ListaLinhas {
 
   std::size_t size() const { return inicios_.empty() ? 0 : inicios_.size() - 1; }
   bool empty() const { return size() == 0; }
+  // The size of the text, line breaks included.
+  std::size_t bytes() const { return tamanho_; }
   std::string_view operator[](std::size_t i) const;
 
   Origem origem() const { return origem_; }
@@ -38,7 +42,7 @@ class ListaLinhas {
   ErroFentravo ErroNaLinha(std::size_t i, std::string_view registro, const std::string& problema) const;
 
  private:
-  friend ListaLinhas CarregarLinhas(const std::filesystem::path&, Origem);
+  friend ListaLinhas CarregarLinhas(const std::filesystem::path&, Origem, Andamento*);
   void Dividir();
 
   plataforma::Memoria dados_;
@@ -52,8 +56,14 @@ class ListaLinhas {
 
 // Reads a whole file. A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding, which
 // is converted to Windows-1252 (a character it lacks becomes "?"); any other file is taken as its
-// Windows-1252 bytes. Throws ErroFentravo naming the file and the system's reason.
-ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem);
+// Windows-1252 bytes. Throws ErroFentravo naming the file and the system's reason. Progress, when
+// asked for, is the bytes read.
+ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem, Andamento* andamento = nullptr);
+
+// The first line of a file, decoded as CarregarLinhas would, from the first bytes alone; nothing
+// for a file without lines. Enough for a signature or a header record; a first line longer than
+// 64 KiB comes cut there.
+std::optional<std::string> LerPrimeiraLinha(const std::filesystem::path& caminho, Origem origem);
 
 // The byte-order-mark decoding of CarregarLinhas, on bytes in memory.
 std::string DecodificarParaWindows1252(std::string_view bytes);

@@ -66,18 +66,6 @@ static std::error_code ErroWindows(DWORD codigo) {
   return {static_cast<int>(codigo), categoria};
 }
 
-std::filesystem::path CaminhoDoPrograma() {
-  std::wstring caminho(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, caminho.data(), static_cast<DWORD>(caminho.size()));
-    if (n < caminho.size()) {
-      caminho.resize(n);
-      return caminho;
-    }
-    caminho.resize(caminho.size() * 2);
-  }
-}
-
 std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho) {
   return _wfopen(caminho.c_str(), L"rb");
 }
@@ -104,10 +92,6 @@ std::error_code ArquivoNovo::Gravar(const char* dados, std::size_t tamanho) {
     tamanho -= static_cast<std::size_t>(n);
   }
   return {};
-}
-
-std::error_code ArquivoNovo::Sincronizar() {
-  return _commit(descritor_) == 0 ? std::error_code{} : ErroErrno();
 }
 
 std::error_code ArquivoNovo::Fechar() {
@@ -153,12 +137,6 @@ Memoria AlocarMemoria(std::size_t tamanho) {
 
 #else
 
-std::filesystem::path CaminhoDoPrograma() {
-  std::error_code erro;
-  auto caminho = std::filesystem::read_symlink("/proc/self/exe", erro);
-  return erro ? std::filesystem::path() : caminho;
-}
-
 std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho) { return std::fopen(caminho.c_str(), "rb"); }
 
 ArquivoNovo::~ArquivoNovo() { Fechar(); }
@@ -181,8 +159,6 @@ std::error_code ArquivoNovo::Gravar(const char* dados, std::size_t tamanho) {
   }
   return {};
 }
-
-std::error_code ArquivoNovo::Sincronizar() { return ::fsync(descritor_) == 0 ? std::error_code{} : ErroErrno(); }
 
 std::error_code ArquivoNovo::Fechar() {
   if (descritor_ < 0) return {};

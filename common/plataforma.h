@@ -12,9 +12,6 @@
 
 namespace fentravo::plataforma {
 
-// Full path of the running program's file.
-std::filesystem::path CaminhoDoPrograma();
-
 // Opens a file for reading in binary mode; nullptr with errno set on failure.
 std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho);
 
@@ -28,8 +25,6 @@ class ArquivoNovo {
 
   std::error_code Criar(const std::filesystem::path& caminho);
   std::error_code Gravar(const char* dados, std::size_t tamanho);
-  // Flushes to the disk, so that the rename that follows never exposes a half-written file.
-  std::error_code Sincronizar();
   std::error_code Fechar();
   bool aberto() const { return descritor_ >= 0; }
 

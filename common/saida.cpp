@@ -30,17 +30,17 @@ ArquivoAtomico::ArquivoAtomico(std::filesystem::path destino) : destino_(std::mo
   std::error_code erro;
   const auto estado = std::filesystem::status(destino_, erro);
   if (std::filesystem::is_directory(estado))
-    throw ErroDoSistema(kAcaoGravar, nome, std::make_error_code(std::errc::is_a_directory));
+    throw ErroDoSistema(TipoErro::Gravacao, kAcaoGravar, nome, std::make_error_code(std::errc::is_a_directory));
   const bool existe = std::filesystem::exists(estado);
   // A file its owner made read-only stays as it is, as it would where replacing it is refused.
   if (existe && (estado.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-    throw ErroDoSistema(kAcaoGravar, nome, std::make_error_code(std::errc::permission_denied));
+    throw ErroDoSistema(TipoErro::Gravacao, kAcaoGravar, nome, std::make_error_code(std::errc::permission_denied));
 
   for (unsigned tentativa = 0;; ++tentativa) {
     temporario_ = NomeTemporario(destino_, tentativa);
     erro = arquivo_.Criar(temporario_);
     if (!erro) break;
-    if (erro != std::errc::file_exists || tentativa > 100) throw ErroDoSistema(kAcaoGravar, nome, erro);
+    if (erro != std::errc::file_exists || tentativa > 100) throw ErroDoSistema(TipoErro::Gravacao, kAcaoGravar, nome, erro);
   }
   if (existe) {
     // Keep the permissions the replaced file had.
@@ -66,7 +66,7 @@ void ArquivoAtomico::Falhar(std::error_code motivo) {
   std::error_code ignorado;
   std::filesystem::remove(temporario_, ignorado);
   confirmado_ = true;  // nothing left to clean up
-  throw ErroDoSistema(kAcaoGravar, Utf8DeCaminho(destino_), motivo);
+  throw ErroDoSistema(TipoErro::Gravacao, kAcaoGravar, Utf8DeCaminho(destino_), motivo);
 }
 
 void ArquivoAtomico::Descarregar() {

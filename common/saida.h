@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "common/plataforma.h"
 
@@ -19,13 +18,6 @@ class SaidaLinhas {
   virtual ~SaidaLinhas() = default;
   // Appends one line (without its break).
   virtual void Escrever(std::string_view linha) = 0;
-};
-
-// Keeps the lines in memory: the unified line list itself, for tests and small jobs.
-class ColetorLinhas : public SaidaLinhas {
- public:
-  void Escrever(std::string_view linha) override { linhas.emplace_back(linha); }
-  std::vector<std::string> linhas;
 };
 
 // The unified file, written atomically: the lines go, in Windows-1252 with CR LF after each, to a

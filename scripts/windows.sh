@@ -96,23 +96,6 @@ else
   falhou "testes do núcleo sob o Wine"
 fi
 
-# The program's folder from a drive letter other than Z:, as on a reseller's machine: in a folder
-# and in the root of the drive.
-mkdir -p "$tmp/unidade_d/app/bin"
-ln -s "$tmp/unidade_d" "$WINEPREFIX/dosdevices/d:"
-for pasta in 'D:\app\bin\' 'D:\'; do
-  destino=$tmp/unidade_d/$(tr '\\' / <<<"${pasta#D:\\}")
-  cp "$obra/tests/common/testes_common.exe" "$destino"
-  if FENTRAVO_PASTA_PROGRAMA=$pasta winexe "${pasta}testes_common.exe" \
-     --gtest_filter='CaminhoExecutavel.*:CaminhoDoPrograma.*' >"$tmp/d.log" 2>&1 &&
-     ! grep -q SKIPPED "$tmp/d.log"; then
-    passou "CaminhoExecutavel com o programa em $pasta"
-  else
-    cat "$tmp/d.log" >&2
-    falhou "CaminhoExecutavel com o programa em $pasta"
-  fi
-done
-
 # The system's error texts as a Portuguese Windows gives them, with accents: UTF-8 in the messages.
 if LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8 winexe "$obra/tests/common/testes_common.exe" \
    --gtest_filter='Substituir.*' >"$tmp/pt.log" 2>&1 && grep -q '^\[  PASSED  \] 1 test' "$tmp/pt.log"; then

@@ -1,13 +1,12 @@
 #include "sintegra/mesclagem_sintegra.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/conjunto_chaves.h"
+#include "common/contagem.h"
 #include "common/memoria.h"
 #include "sintegra/registro_sintegra.h"
 
@@ -15,41 +14,117 @@ namespace fentravo::sintegra {
 
 namespace {
 
-// One run of the merge: the state the main window held, for one pair of files.
+// The record types the stages select, one byte per line of each input.
+enum Tipo : std::uint8_t { kOutro, kVazia, k10, k11, k50, k53, k54, k60M, k60A, k60D, k60I, k60R, k61, k61R, k70,
+                           k74, k75, k90 };
+
+Tipo Classificar(std::string_view l) {
+  if (l.empty()) return kVazia;
+  if (l.size() < 2) return kOutro;
+  const char a = l[0], b = l[1];
+  const char c = l.size() > 2 ? l[2] : '\0';
+  if (a == '1' && b == '0') return k10;
+  if (a == '1' && b == '1') return k11;
+  if (a == '5' && b == '0') return k50;
+  if (a == '5' && b == '3') return k53;
+  if (a == '5' && b == '4') return k54;
+  if (a == '6' && b == '0') {
+    switch (c) {
+      case 'M': return k60M;
+      case 'A': return k60A;
+      case 'D': return k60D;
+      case 'I': return k60I;
+      case 'R': return k60R;
+      default: return kOutro;
+    }
+  }
+  if (a == '6' && b == '1') return c == 'R' ? k61R : k61;
+  if (a == '7' && b == '0') return k70;
+  if (a == '7' && b == '4') return k74;
+  if (a == '7' && b == '5') return k75;
+  if (a == '9' && b == '0') return k90;
+  return kOutro;
+}
+
+// An input classified once: every stage reads the byte of each line instead of the line.
+class Entrada {
+ public:
+  Entrada(const ListaLinhas& lista, Contagem& contagem) : lista_(lista), tipos_(lista.size()) {
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+      const std::string_view linha = lista[i];
+      tipos_[i] = Classificar(linha);
+      const std::string_view tipo = TipoParaRelatorio(linha);
+      if (tipo.empty()) {
+        ++semTipo_;
+        continue;
+      }
+      contagem.Entrada(tipo, lista.origem());
+      foraDaLargura_ += linha.size() != kColunasRegistro;
+    }
+  }
+
+  std::size_t size() const { return lista_.size(); }
+  Tipo operator()(std::size_t i) const { return static_cast<Tipo>(tipos_[i]); }
+  std::string_view operator[](std::size_t i) const { return lista_[i]; }
+  const ListaLinhas& lista() const { return lista_; }
+  Fonte fonte() const { return lista_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
+  std::uint64_t semTipo() const { return semTipo_; }
+  std::uint64_t foraDaLargura() const { return foraDaLargura_; }
+
+ private:
+  const ListaLinhas& lista_;
+  VetorGrande<std::uint8_t> tipos_;
+  std::uint64_t semTipo_ = 0;
+  std::uint64_t foraDaLargura_ = 0;
+};
+
+// One run of the merge, for one pair of files.
 class TMesclagemSintegra {
  public:
-  TMesclagemSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida)
-      : sArquivo_DV_(sArquivo_DV), sArquivo_MR_(sArquivo_MR), saida_(saida) {}
+  TMesclagemSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                     Andamento& andamento)
+      : A_(sArquivo_DV, contagem_), B_(sArquivo_MR, contagem_), saida_(saida), andamento_(andamento) {}
 
   ResultadoSintegra Executar() {
     // Record 90 needs file A's; without it nothing is written at all.
     const std::string_view sAux = PrefixoRegistro90();
     Etapa10e11();
-    EtapaSimples("50", c_.iCont50);
-    EtapaSimples("53", c_.iCont53);
+    EtapaSimples(k50);
+    EtapaSimples(k53);
     Etapa54();
     Etapa60();
-    EtapaDeduplicada("60R", 10, 1, 3, c_.iCont60);
-    Etapa61();
-    EtapaDeduplicada("61R", 10, 1, 3, c_.iCont61);
-    EtapaSimples("70", c_.iCont70);
-    EtapaDeduplicada("74", 11, 1, 2, c_.iCont74);
-    EtapaDeduplicada("75", 19, 1, 2, c_.iCont75);
-    // The grand total is the lines of the whole unified file, this record included.
-    Escrever(MontarRegistro90(sAux, c_, iLinhas_ + 1));
-    return ResultadoSintegra{iLinhas_};
+    EtapaDeduplicada(k60R, 10);
+    EtapaSimples(k61);
+    EtapaDeduplicada(k61R, 10);
+    EtapaSimples(k70);
+    EtapaDeduplicada(k74, 11);
+    EtapaDeduplicada(k75, 19);
+    // Every count is read from the lines written; the grand total is the lines of the whole
+    // unified file, this record included.
+    const ContadoresSintegra c{Escritas({"50"}), Escritas({"53"}), Escritas({"54"}),
+                               Escritas({"60M", "60A", "60D", "60I", "60R"}), Escritas({"61", "61R"}),
+                               Escritas({"70"}), Escritas({"74"}), Escritas({"75"})};
+    Escrever(MontarRegistro90(sAux, c, contagem_.Linhas() + 1), Fonte::Gerada);
+    return Resultado();
   }
 
  private:
-  void Escrever(std::string_view sLinha) {
+  void Escrever(std::string_view sLinha, Fonte fonte) {
+    contagem_.Escrita(TipoParaRelatorio(sLinha), fonte);
+    andamento_.Avancar(sLinha.size() + 2);
     saida_.Escrever(sLinha);
-    ++iLinhas_;
+  }
+
+  std::uint64_t Escritas(std::initializer_list<std::string_view> tipos) const {
+    std::uint64_t n = 0;
+    for (const std::string_view tipo : tipos) n += contagem_.Escritas(tipo);
+    return n;
   }
 
   std::string_view PrefixoRegistro90() const {
-    for (std::size_t i = 0; i < sArquivo_DV_.size(); ++i)
-      if (EhTipo(sArquivo_DV_[i], "90")) return Colunas(sArquivo_DV_[i], 1, 30);
-    throw ErroNoArquivo(Origem::Dovrela, sArquivo_DV_.caminho(),
+    for (std::size_t i = 0; i < A_.size(); ++i)
+      if (A_(i) == k90) return Colunas(A_[i], 1, 30);
+    throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Dovrela, A_.lista().caminho(),
                         "o arquivo não tem o registro 90 (totalização), de onde o arquivo unificado tira o "
                         "CNPJ e a inscrição estadual. Gere o arquivo do Sintegra novamente no Dovrela, "
                         "completo, e tente de novo.");
@@ -57,99 +132,70 @@ class TMesclagemSintegra {
 
   // File A's leading run of records 10 and 11; empty lines in it are passed over.
   void Etapa10e11() {
-    for (std::size_t i = 0; i < sArquivo_DV_.size(); ++i) {
-      const std::string_view sLinha = sArquivo_DV_[i];
-      if (sLinha.empty()) continue;
-      if (!EhTipo(sLinha, "10") && !EhTipo(sLinha, "11")) break;
-      Escrever(sLinha);
+    for (std::size_t i = 0; i < A_.size(); ++i) {
+      const Tipo tipo = A_(i);
+      if (tipo == kVazia) continue;
+      if (tipo != k10 && tipo != k11) break;
+      Escrever(A_[i], Fonte::A);
     }
   }
 
-  void EtapaSimples(std::string_view sReg, std::uint64_t& iContador) {
-    for (const ListaLinhas* sArquivo : {&sArquivo_DV_, &sArquivo_MR_})
-      for (std::size_t i = 0; i < sArquivo->size(); ++i)
-        if (EhTipo((*sArquivo)[i], sReg)) {
-          Escrever((*sArquivo)[i]);
-          ++iContador;
-        }
-  }
-
-  // 61 without 61R, which stage 8 carries.
-  void Etapa61() {
-    for (const ListaLinhas* sArquivo : {&sArquivo_DV_, &sArquivo_MR_})
-      for (std::size_t i = 0; i < sArquivo->size(); ++i) {
-        const std::string_view sLinha = (*sArquivo)[i];
-        if (EhTipo(sLinha, "61") && !EhTipo(sLinha, "61R")) {
-          Escrever(sLinha);
-          ++c_.iCont61;
-        }
-      }
+  void EtapaSimples(Tipo tipo) {
+    for (const Entrada* entrada : {&A_, &B_})
+      for (std::size_t i = 0; i < entrada->size(); ++i)
+        if ((*entrada)(i) == tipo) Escrever((*entrada)[i], entrada->fonte());
   }
 
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
   void Etapa54() {
     NovoSUnir();
-    pGeraSintegra(sArquivo_DV_, 38, 13, 1, 2, "54", [this](std::string_view sLinha) {
+    pGeraSintegra(A_, k54, 38, [this](std::string_view sLinha) {
       sReconstruida_.clear();
       ReconstruirRegistro54(sLinha, sReconstruida_);
       return std::string_view(sReconstruida_);
     });
-    c_.iCont54 = iQt_Reg;
-    EscreverSUnir();
-    for (std::size_t i = 0; i < sArquivo_MR_.size(); ++i)
-      if (EhTipo(sArquivo_MR_[i], "54")) {
-        Escrever(sArquivo_MR_[i]);
-        ++c_.iCont54;
-      }
+    EscreverSUnir(Fonte::A);
+    EtapaSimples54DeB();
+  }
+
+  void EtapaSimples54DeB() {
+    for (std::size_t i = 0; i < B_.size(); ++i)
+      if (B_(i) == k54) Escrever(B_[i], Fonte::B);
   }
 
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
   // belongs to the later stages; file B's all.
   void Etapa60() {
-    for (std::size_t i = 0; i < sArquivo_DV_.size(); ++i) {
-      const std::string_view sLinha = sArquivo_DV_[i];
-      std::size_t iColunaCodigo = 0;
-      if (EhTipo(sLinha, "60M") || EhTipo(sLinha, "60A")) {
-        Escrever(sLinha);
-        ++c_.iCont60;
-        continue;
-      }
-      if (EhTipo(sLinha, "60D")) {
-        iColunaCodigo = 32;
-      } else if (EhTipo(sLinha, "60I")) {
-        iColunaCodigo = 43;
-      } else if (EhTipo(sLinha, "60R") || EhTipo(sLinha, "70") || EhTipo(sLinha, "75")) {
+    for (std::size_t i = 0; i < A_.size(); ++i) {
+      const Tipo tipo = A_(i);
+      if (tipo == k60M || tipo == k60A) {
+        Escrever(A_[i], Fonte::A);
+      } else if (tipo == k60D || tipo == k60I) {
+        sReconstruida_.clear();
+        ReconstruirCodigo(A_[i], tipo == k60D ? 32 : 43, sReconstruida_);
+        ContarCorte(A_[i]);
+        Escrever(sReconstruida_, Fonte::A);
+      } else if (tipo == k60R || tipo == k70 || tipo == k75) {
         break;
-      } else {
-        continue;
       }
-      sReconstruida_.clear();
-      ReconstruirCodigo(sLinha, iColunaCodigo, sReconstruida_);
-      Escrever(sReconstruida_);
-      ++c_.iCont60;
     }
-    for (std::size_t i = 0; i < sArquivo_MR_.size(); ++i) {
-      const std::string_view sLinha = sArquivo_MR_[i];
-      if (EhTipo(sLinha, "60M") || EhTipo(sLinha, "60A") || EhTipo(sLinha, "60D") || EhTipo(sLinha, "60I")) {
-        Escrever(sLinha);
-        ++c_.iCont60;
-      }
+    for (std::size_t i = 0; i < B_.size(); ++i) {
+      const Tipo tipo = B_(i);
+      if (tipo == k60M || tipo == k60A || tipo == k60D || tipo == k60I) Escrever(B_[i], Fonte::B);
     }
   }
 
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
-  void EtapaDeduplicada(std::string_view sReg, std::size_t iColunaCodigo, std::size_t i1, std::size_t i2,
-                        std::uint64_t& iContador) {
+  void EtapaDeduplicada(Tipo tipo, std::size_t iColunaCodigo) {
     NovoSUnir();
-    pGeraSintegra(sArquivo_DV_, iColunaCodigo, 13, i1, i2, sReg, [this, iColunaCodigo](std::string_view sLinha) {
+    pGeraSintegra(A_, tipo, iColunaCodigo, [this, iColunaCodigo](std::string_view sLinha) {
       sReconstruida_.clear();
       ReconstruirCodigo(sLinha, iColunaCodigo, sReconstruida_);
       return std::string_view(sReconstruida_);
     });
-    iContador += iQt_Reg;
-    pGeraSintegra(sArquivo_MR_, iColunaCodigo, 13, i1, i2, sReg, [](std::string_view sLinha) { return sLinha; });
-    iContador += iQt_Reg;
-    EscreverSUnir();
+    const std::size_t deA = sUnir.size();
+    pGeraSintegra(B_, tipo, iColunaCodigo, [](std::string_view sLinha) { return sLinha; });
+    for (std::size_t i = 0; i < sUnir.size(); ++i) Escrever(sUnir[i], i < deA ? Fonte::A : Fonte::B);
   }
 
   void NovoSUnir() {
@@ -158,22 +204,29 @@ class TMesclagemSintegra {
     sGuardadas_ = ArenaTexto();
   }
 
-  // Appends to sUnir each line of sArquivo of type sReg whose key (columns iPos1 to iPos1+iPos2-1)
-  // is not there yet; iQt_Reg is the number appended. File A's lines are rebuilt on the way, as
-  // the work list (sReg54, sReg60R...) would hold them; only those retained are kept.
+  // A line of file A longer than a record loses what lies past column 126 when it is rebuilt.
+  void ContarCorte(std::string_view sLinha) {
+    if (sLinha.size() > kColunasRegistro) ++contagem_[TipoParaRelatorio(sLinha)].cortados;
+  }
+
+  // Appends to sUnir each line of the input of the given type whose key (the 13 columns from
+  // iPos1) is not there yet; the others are tallied as repeats. File A's lines are rebuilt on the
+  // way, as its work list (sReg54, sReg60R...) would hold them; only those retained are kept.
   template <class Reconstruir>
-  void pGeraSintegra(const ListaLinhas& sArquivo, std::size_t iPos1, std::size_t iPos2, std::size_t i1,
-                     std::size_t i2, std::string_view sReg, Reconstruir reconstruir) {
-    iQt_Reg = 0;
-    for (std::size_t i = 0; i < sArquivo.size(); ++i) {
-      const std::string_view sOriginal = sArquivo[i];
-      if (Colunas(sOriginal, i1, i2) != sReg) continue;
+  void pGeraSintegra(const Entrada& entrada, Tipo tipo, std::size_t iPos1, Reconstruir reconstruir) {
+    const bool ehA = &entrada == &A_;
+    for (std::size_t i = 0; i < entrada.size(); ++i) {
+      if (entrada(i) != tipo) continue;
+      const std::string_view sOriginal = entrada[i];
       std::string_view sLinha = reconstruir(sOriginal);
-      if (ExisteRegSintegra(Colunas(sLinha, iPos1, iPos2))) continue;
+      if (ExisteRegSintegra(Colunas(sLinha, iPos1, 13))) {
+        contagem_.Repetida(TipoParaRelatorio(sOriginal));
+        continue;
+      }
+      if (ehA) ContarCorte(sOriginal);
       if (sLinha.data() != sOriginal.data()) sLinha = sGuardadas_.Guardar(sLinha);
-      sChaves_.Inserir(Colunas(sLinha, iPos1, iPos2));
+      sChaves_.Inserir(Colunas(sLinha, iPos1, 13));
       sUnir.push_back(sLinha);
-      ++iQt_Reg;
     }
   }
 
@@ -181,27 +234,57 @@ class TMesclagemSintegra {
   // it would.
   bool ExisteRegSintegra(std::string_view sCodigo) const { return sChaves_.Contem(sCodigo); }
 
-  void EscreverSUnir() {
-    for (const std::string_view sLinha : sUnir) Escrever(sLinha);
+  void EscreverSUnir(Fonte fonte) {
+    for (const std::string_view sLinha : sUnir) Escrever(sLinha, fonte);
   }
 
-  const ListaLinhas& sArquivo_DV_;
-  const ListaLinhas& sArquivo_MR_;
+  ResultadoSintegra Resultado() const {
+    ResultadoSintegra r;
+    r.relatorio.registros = contagem_.Registros(
+        AntesSintegra, {"90"}, [](std::string_view tipo) -> std::string {
+          if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
+          if (Classificar(tipo) != kOutro) return "linhas fora do trecho do arquivo que a união lê";
+          return "a união não leva este registro";
+        });
+    r.relatorio.linhas = contagem_.Linhas();
+    for (const std::string_view tipo : {"50", "60M", "61", "70"}) {
+      if (const ContagemTipo* c = contagem_.Procurar(tipo)) {
+        r.relatorio.documentosA += c->deA;
+        r.relatorio.documentosB += c->deB;
+      }
+    }
+    r.relatorio.semTipoA = A_.semTipo();
+    r.relatorio.semTipoB = B_.semTipo();
+    r.foraDaLarguraA = A_.foraDaLargura();
+    r.foraDaLarguraB = B_.foraDaLargura();
+    return r;
+  }
+
+  Contagem contagem_;  // first: classifying the inputs tallies them
+  const Entrada A_;
+  const Entrada B_;
   SaidaLinhas& saida_;
+  Andamento& andamento_;
   // Views into the inputs or into sGuardadas_.
   VetorGrande<std::string_view> sUnir;
   ConjuntoChaves sChaves_;
   ArenaTexto sGuardadas_;  // the rebuilt lines retained, kept in big pieces that never move
   std::string sReconstruida_;
-  std::uint64_t iQt_Reg = 0;
-  ContadoresSintegra c_;
-  std::uint64_t iLinhas_ = 0;
 };
 
 }  // namespace
 
-ResultadoSintegra MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida) {
-  return TMesclagemSintegra(sArquivo_DV, sArquivo_MR, saida).Executar();
+std::string_view TipoParaRelatorio(std::string_view linha) {
+  if (linha.size() < 2) return {};
+  if (linha.starts_with("60") || linha.starts_with("61R")) return linha.substr(0, 3);
+  return linha.substr(0, 2);
+}
+
+bool AntesSintegra(std::string_view x, std::string_view y) { return x < y; }
+
+ResultadoSintegra MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                                  Andamento& andamento) {
+  return TMesclagemSintegra(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
 }
 
 }  // namespace fentravo::sintegra

@@ -3,18 +3,32 @@
 // stages by record type and a newly built totals record 90. A pure function of the two line lists.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "common/andamento.h"
 #include "common/lista_linhas.h"
+#include "common/relatorio.h"
 #include "common/saida.h"
 
 namespace fentravo::sintegra {
 
 struct ResultadoSintegra {
-  std::uint64_t linhas = 0;
+  Relatorio relatorio;
+  // Lines of each input with a record type that are not 126 columns long.
+  std::uint64_t foraDaLarguraA = 0;
+  std::uint64_t foraDaLarguraB = 0;
 };
 
 // Throws ErroFentravo before writing anything when file A has no record 90.
-ResultadoSintegra MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR,
-                                  SaidaLinhas& saida);
+ResultadoSintegra MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                                  Andamento& andamento);
+
+// The record type of a line as the report names it: columns 1-2, or 1-3 for the subtyped records
+// 60x and 61R. Empty for a line too short to have one.
+std::string_view TipoParaRelatorio(std::string_view linha);
+
+// The order of record types in a SINTEGRA file: by their number, the subtypes of 60 together.
+bool AntesSintegra(std::string_view x, std::string_view y);
 
 }  // namespace fentravo::sintegra

@@ -62,20 +62,22 @@ void BlocoH(Mesclagem& m) {
   };
   const std::uint64_t inicioH = m.sUnir.TotalLinhas();
   if (!movimento(A, m.tiposDV) && !movimento(B, m.tiposMR)) {
-    m.sUnir.Adicionar("|H001|1|");
+    m.sUnir.Escrever("|H001|1|", Fonte::Gerada);
     m.Fechar("H990", inicioH);
     return;
   }
-  m.sUnir.Adicionar("|H001|0|");
+  m.sUnir.Escrever("|H001|0|", Fonte::Gerada);
 
   std::int64_t rTotal_Inventario = 0;
   std::size_t ultimaH005DeA = A.size();
+  std::uint64_t h005DeA = 0;
   std::vector<std::string_view> sReg;
   const std::size_t fimA = m.tiposDV.Primeira(Id("H990"));
   for (std::size_t i = 0; i < fimA; ++i) {
     if (m.tiposDV.Eh(i, Id("H005"))) {
       rTotal_Inventario = ValorH005(A, i, LerH005(A[i]));  // the last of file A's values counts
       ultimaH005DeA = i;
+      ++h005DeA;
     } else if (m.tiposDV.Eh(i, Id("H010"))) {
       sReg.push_back(m.Reconstruida(A, i, "H010", 2, 10));
     }
@@ -87,15 +89,19 @@ void BlocoH(Mesclagem& m) {
     if (!m.tiposMR.Eh(i, Id("H005"))) continue;
     const LinhaH005 h = LerH005(B[i]);
     rTotal_Inventario = Somar(B, i, rTotal_Inventario, ValorH005(B, i, h));
-    m.sUnir.AdicionarConstruida(LinhaComTotal(B[i], h, rTotal_Inventario));
+    m.sUnir.Escrever(LinhaComTotal(B[i], h, rTotal_Inventario), Fonte::B);
     h005DeB = true;
   }
   // File B has no H005 of its own: file A's total still gets its line, where B's would stand.
-  if (!h005DeB && ultimaH005DeA < A.size())
-    m.sUnir.AdicionarConstruida(LinhaComTotal(A[ultimaH005DeA], LerH005(A[ultimaH005DeA]), rTotal_Inventario));
+  if (!h005DeB && ultimaH005DeA < A.size()) {
+    m.sUnir.Escrever(LinhaComTotal(A[ultimaH005DeA], LerH005(A[ultimaH005DeA]), rTotal_Inventario), Fonte::A);
+    --h005DeA;
+  }
+  // File A's other H005 lines live on only in the summed total.
+  m.contagem["H005"].repetidos += h005DeA;
 
-  m.sUnir.pGeraSped(sReg, "H010");
-  m.sUnir.pGeraSped(B, m.tiposMR, "H010");
+  pGeraSped(m, sReg, "H010");
+  pGeraSped(m, B, m.tiposMR, "H010");
   m.Fechar("H990", inicioH);
 }
 

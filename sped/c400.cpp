@@ -19,11 +19,11 @@ namespace fentravo::sped {
 namespace {
 
 // Where a line of the group list comes from, and how it is written.
-enum class Fonte : std::uint8_t { A, AC425, AC470, AC495, B };
+enum class ComoEscrever : std::uint8_t { A, AC425, AC470, AC495, B };
 
 struct Item {
   std::uint32_t linha;
-  Fonte fonte;
+  ComoEscrever fonte;
 };
 
 constexpr std::int32_t kNenhum = -1;
@@ -69,7 +69,7 @@ class ConsolidacaoC400 {
   std::int64_t Tamanho(std::int32_t b) { return static_cast<std::int64_t>(B(b).itens.size()); }
 
   bool EhC490(const Item& item) const {
-    return item.fonte == Fonte::B ? m_.tiposMR.Eh(item.linha, Id("C490")) : m_.tiposDV.Eh(item.linha, Id("C490"));
+    return item.fonte == ComoEscrever::B ? m_.tiposMR.Eh(item.linha, Id("C490")) : m_.tiposDV.Eh(item.linha, Id("C490"));
   }
 
   std::int32_t Impressora(std::string_view linha, bool criar) {
@@ -105,7 +105,7 @@ class ConsolidacaoC400 {
   void ConferirCrescimento() {
     const std::size_t limite = 4 * (A_.size() + B_.size()) + (std::size_t{1} << 20);
     if (total_ + cauda_.size() > limite)
-      throw ErroNoArquivo(Origem::Morlanis, B_.caminho(),
+      throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Morlanis, B_.caminho(),
                           "as linhas de impressora (C400) repetidas no arquivo fariam o grupo do C400 do arquivo "
                           "unificado passar de " + std::to_string(limite) +
                               " linhas. Verifique se o arquivo foi gerado corretamente.");
@@ -129,7 +129,7 @@ class ConsolidacaoC400 {
     B(primeiro_).itens.reserve(tamanhos[0]);
     std::size_t grupo = 0;
     for (std::size_t i = 0; i < fim; ++i) {
-      Fonte fonte = Fonte::A;
+      ComoEscrever fonte = ComoEscrever::A;
       switch (m_.tiposDV.Bruto(i)) {
         case Id("C400"): {
           const std::int32_t b = NovoBloco(Impressora(A_[i], true));
@@ -144,15 +144,15 @@ class ConsolidacaoC400 {
           break;
         case Id("C425"):
           ConferirCampos(i, "C425", 7);
-          fonte = Fonte::AC425;
+          fonte = ComoEscrever::AC425;
           break;
         case Id("C470"):
           ConferirCampos(i, "C470", 11);
-          fonte = Fonte::AC470;
+          fonte = ComoEscrever::AC470;
           break;
         case Id("C495"):
           ConferirCampos(i, "C495", 15);
-          fonte = Fonte::AC495;
+          fonte = ComoEscrever::AC495;
           break;
         default:
           continue;
@@ -177,7 +177,7 @@ class ConsolidacaoC400 {
     VetorGrande<Item> trecho;
     trecho.reserve(fim - iPos_Arq2);
     for (std::size_t y = iPos_Arq2; y < fim; ++y)
-      if (m_.tiposMR.Bruto(y) != 0 || TemTipo(B_[y])) trecho.push_back({static_cast<std::uint32_t>(y), Fonte::B});
+      if (m_.tiposMR.Bruto(y) != 0 || TemTipo(B_[y])) trecho.push_back({static_cast<std::uint32_t>(y), ComoEscrever::B});
     return trecho;
   }
 
@@ -255,6 +255,7 @@ class ConsolidacaoC400 {
     bool bAchouIF = false;
     for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < B_.size(); y = m_.tiposMR.Primeira(Id("C400"), y + 1)) {
       if (total_ == 0) return;  // an empty list has no line to look at
+      m_.andamento.Avancar(0);  // crafted files make this long: a stop must still be heard
       // The scan covers the lines the list had when it began: lines it inserts push the last
       // ones out of its reach. limite is the first line out of reach (none yet).
       Posicao limite{kNenhum, 0};
@@ -317,14 +318,14 @@ class ConsolidacaoC400 {
         const std::uint8_t tipo = m_.tiposMR.Bruto(k);
         if (tipo == Id("C400") && B_[k] == coletada) {
           bAchouIF = true;
-          cauda_.push_back({static_cast<std::uint32_t>(k), Fonte::B});
+          cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B});
           ConferirCrescimento();
         }
         if (!bAchouIF) continue;
         switch (tipo) {
           case Id("C405"): case Id("C410"): case Id("C420"): case Id("C425"): case Id("C460"):
           case Id("C470"): case Id("C490"):
-            cauda_.push_back({static_cast<std::uint32_t>(k), Fonte::B});
+            cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B});
             break;
           default:
             break;
@@ -336,11 +337,11 @@ class ConsolidacaoC400 {
 
   void EscreverItem(const Item& item) {
     switch (item.fonte) {
-      case Fonte::A: m_.sUnir.Adicionar(A_[item.linha]); break;
-      case Fonte::B: m_.sUnir.Adicionar(B_[item.linha]); break;
-      case Fonte::AC425: m_.AdicionarReconstruida(A_, item.linha, "C425", 2, 7); break;
-      case Fonte::AC470: m_.AdicionarReconstruida(A_, item.linha, "C470", 2, 11); break;
-      case Fonte::AC495: m_.AdicionarReconstruida(A_, item.linha, "C495", 3, 15); break;
+      case ComoEscrever::A: m_.sUnir.Escrever(A_[item.linha], fentravo::Fonte::A); break;
+      case ComoEscrever::B: m_.sUnir.Escrever(B_[item.linha], fentravo::Fonte::B); break;
+      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha, "C425", 2, 7); break;
+      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha, "C470", 2, 11); break;
+      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha, "C495", 3, 15); break;
     }
   }
 
@@ -368,18 +369,7 @@ class ConsolidacaoC400 {
 
 }  // namespace
 
-void btnC400Click(Mesclagem& m) { ConsolidacaoC400(m).Executar(); }
+void ConsolidarC400(Mesclagem& m) { ConsolidacaoC400(m).Executar(); }
 
 }  // namespace fentravo::sped
 
-namespace fentravo::sped {
-
-std::vector<std::string> ListaC400(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR) {
-  ColetorLinhas coletor;
-  SaidaSped saida(coletor);
-  Mesclagem m(sArquivo_DV, sArquivo_MR, saida);
-  btnC400Click(m);
-  return std::move(coletor.linhas);
-}
-
-}  // namespace fentravo::sped

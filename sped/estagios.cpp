@@ -9,42 +9,79 @@ namespace fentravo::sped {
 
 void Mesclagem::Fechar(std::string_view tipo, std::uint64_t inicio) {
   const std::uint64_t linhas = sUnir.TotalLinhas() - inicio + 1;
-  sUnir.AdicionarConstruida("|" + std::string(tipo) + "|" + std::to_string(linhas) + "|");
+  sUnir.Escrever("|" + std::string(tipo) + "|" + std::to_string(linhas) + "|", Fonte::Gerada);
 }
 
 void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
                  std::initializer_list<std::uint8_t> aceitos) {
+  const Fonte fonte = Mesclagem::FonteDe(arquivo);
   for (std::size_t i = 0; i < fim; ++i) {
     const std::uint8_t tipo = tipos.Bruto(i);
     if (tipo != 0 && std::find(aceitos.begin(), aceitos.end(), tipo) != aceitos.end())
-      m.sUnir.Adicionar(arquivo[i]);
+      m.sUnir.Escrever(arquivo[i], fonte);
   }
+}
+
+std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro) {
+  const std::uint8_t id = IdDe(sRegistro);
+  const Fonte fonte = Mesclagem::FonteDe(sArquivo);
+  std::size_t iQt_Reg = 0;
+  for (std::size_t i = 0; i < sArquivo.size(); ++i) {
+    if (tipos.Tipo(i) != id) continue;
+    const std::string_view linha = sArquivo[i];
+    const std::string_view chave = TipoEChave(linha);
+    if (chave.empty()) throw ErroDeCampos(sArquivo, i, sRegistro, 1, 2);
+    if (m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
+      m.contagem.Repetida(sRegistro);
+      continue;
+    }
+    m.sUnir.Escrever(linha, fonte);
+    m.registros.Indexar(linha);
+    ++iQt_Reg;
+  }
+  return iQt_Reg;
+}
+
+std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
+  std::size_t iQt_Reg = 0;
+  for (const std::string_view linha : sReg) {
+    if (TipoDoRegistro(linha) != sRegistro) continue;
+    const std::string_view chave = TipoEChave(linha);
+    if (!chave.empty() && m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
+      m.contagem.Repetida(sRegistro);
+      continue;
+    }
+    m.sUnir.Escrever(linha, Fonte::A);
+    m.registros.Indexar(linha);
+    ++iQt_Reg;
+  }
+  return iQt_Reg;
 }
 
 void Bloco0(Mesclagem& m) {
   const auto& A = m.sArquivo_DV;
   const auto& B = m.sArquivo_MR;
   // Company records: file A's only.
-  for (const char* tipo : {"0000", "0001", "0005", "0100"}) m.sUnir.pGeraSped(A, m.tiposDV, tipo);
+  for (const char* tipo : {"0000", "0001", "0005", "0100"}) pGeraSped(m, A, m.tiposDV, tipo);
 
   // Participants of both files, not de-duplicated, each file up to its first unit record.
   CopiarTipos(m, A, m.tiposDV, m.tiposDV.Primeira(Id("0190")), {Id("0150"), Id("0175")});
   CopiarTipos(m, B, m.tiposMR, m.tiposMR.Primeira(Id("0190")), {Id("0150"), Id("0175")});
 
-  m.sUnir.pGeraSped(A, m.tiposDV, "0190");
-  m.sUnir.pGeraSped(B, m.tiposMR, "0190");
+  pGeraSped(m, A, m.tiposDV, "0190");
+  pGeraSped(m, B, m.tiposMR, "0190");
 
   // Items: file A's with the code padded and exactly 12 fields, then file B's as they stand.
   std::vector<std::string_view> sReg;
   const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
   for (std::size_t i = 0; i < fimItens; ++i)
     if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, 12));
-  m.sUnir.pGeraSped(sReg, "0200");
-  m.sUnir.pGeraSped(B, m.tiposMR, "0200");
+  pGeraSped(m, sReg, "0200");
+  pGeraSped(m, B, m.tiposMR, "0200");
 
   for (const char* tipo : {"0400", "0450", "0500"}) {
-    m.sUnir.pGeraSped(A, m.tiposDV, tipo);
-    m.sUnir.pGeraSped(B, m.tiposMR, tipo);
+    pGeraSped(m, A, m.tiposDV, tipo);
+    pGeraSped(m, B, m.tiposMR, tipo);
   }
   m.Fechar("0990", 0);
 }
@@ -52,8 +89,9 @@ void Bloco0(Mesclagem& m) {
 namespace {
 
 // One pass of the document groups over one file, up to its first C400 or C990 line.
-void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, bool ehArquivoA,
-                        bool grupo1) {
+void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, bool grupo1) {
+  const bool ehArquivoA = arquivo.origem() == Origem::Dovrela;
+  const Fonte fonte = Mesclagem::FonteDe(arquivo);
   const std::size_t fim = tipos.Primeira(Id("C400"), Id("C990"));
   for (std::size_t i = 0; i < fim; ++i) {
     const std::uint8_t tipo = tipos.Bruto(i);
@@ -61,13 +99,13 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C170"):
           if (ehArquivoA) {
-            m.AdicionarReconstruida(arquivo, i, "C170", 3, 37);
+            m.EscreverReconstruida(arquivo, i, "C170", 3, 37);
             break;
           }
           [[fallthrough]];
         case Id("C100"): case Id("C110"): case Id("C114"): case Id("C140"): case Id("C141"):
         case Id("C160"): case Id("C172"): case Id("C190"):
-          m.sUnir.Adicionar(arquivo[i]);
+          m.sUnir.Escrever(arquivo[i], fonte);
           break;
         default:
           break;
@@ -76,19 +114,19 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C321"):
           if (ehArquivoA) {
-            m.AdicionarReconstruida(arquivo, i, "C321", 2, 10);
+            m.EscreverReconstruida(arquivo, i, "C321", 2, 10);
             break;
           }
-          m.sUnir.Adicionar(arquivo[i]);
+          m.sUnir.Escrever(arquivo[i], fonte);
           break;
         case Id("C370"):
           if (ehArquivoA) {
-            m.AdicionarReconstruida(arquivo, i, "C370", 3, 7);
+            m.EscreverReconstruida(arquivo, i, "C370", 3, 7);
             break;
           }
           [[fallthrough]];
         case Id("C300"): case Id("C310"): case Id("C320"): case Id("C350"): case Id("C390"):
-          m.sUnir.Adicionar(arquivo[i]);
+          m.sUnir.Escrever(arquivo[i], fonte);
           break;
         default:
           break;
@@ -108,11 +146,11 @@ std::string_view Movimento(const ListaLinhas& arquivo, const IndiceTipos& tipos,
 }  // namespace
 
 void BlocoCDocumentos(Mesclagem& m) {
-  m.sUnir.Adicionar("|C001|0|");
-  PassagemDocumentos(m, m.sArquivo_DV, m.tiposDV, true, true);
-  PassagemDocumentos(m, m.sArquivo_MR, m.tiposMR, false, true);
-  PassagemDocumentos(m, m.sArquivo_DV, m.tiposDV, true, false);
-  PassagemDocumentos(m, m.sArquivo_MR, m.tiposMR, false, false);
+  m.sUnir.Escrever("|C001|0|", Fonte::Gerada);
+  PassagemDocumentos(m, m.sArquivo_DV, m.tiposDV, true);
+  PassagemDocumentos(m, m.sArquivo_MR, m.tiposMR, true);
+  PassagemDocumentos(m, m.sArquivo_DV, m.tiposDV, false);
+  PassagemDocumentos(m, m.sArquivo_MR, m.tiposMR, false);
 }
 
 void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
@@ -126,7 +164,7 @@ void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
   const std::string_view sMov2 = Movimento(B, m.tiposMR, Id("D001"), "|D001|0|");
   const std::uint64_t inicioD = m.sUnir.TotalLinhas();
   if (sMov1 == "0" || sMov2 == "0") {
-    m.sUnir.Adicionar("|D001|0|");
+    m.sUnir.Escrever("|D001|0|", Fonte::Gerada);
     const std::size_t fimA = m.tiposDV.Primeira(Id("D990"));
     const std::size_t fimB = m.tiposMR.Primeira(Id("D990"));
     CopiarTipos(m, A, m.tiposDV, fimA, {Id("D100"), Id("D190")});
@@ -134,23 +172,20 @@ void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
     CopiarTipos(m, A, m.tiposDV, fimA, {Id("D500"), Id("D590")});
     CopiarTipos(m, B, m.tiposMR, fimB, {Id("D500"), Id("D590")});
   } else {
-    m.sUnir.Adicionar("|D001|1|");
+    m.sUnir.Escrever("|D001|1|", Fonte::Gerada);
   }
   m.Fechar("D990", inicioD);
 
   // Blocks E and G are always declared without data.
   const std::uint64_t inicioE = m.sUnir.TotalLinhas();
-  m.sUnir.Adicionar("|E001|1|");
+  m.sUnir.Escrever("|E001|1|", Fonte::Gerada);
   m.Fechar("E990", inicioE);
   const std::uint64_t inicioG = m.sUnir.TotalLinhas();
-  m.sUnir.Adicionar("|G001|1|");
+  m.sUnir.Escrever("|G001|1|", Fonte::Gerada);
   m.Fechar("G990", inicioG);
 }
 
-namespace {
-
-// Blocks in the order of the block 9 listing: 0, B, C, D, E, G, H, K, 1, any other, 9.
-int OrdemDoBloco(std::string_view tipo) {
+int OrdemDoBlocoSped(std::string_view tipo) {
   if (tipo.empty()) return 9;
   switch (tipo[0]) {
     case '0': return 0;
@@ -167,18 +202,18 @@ int OrdemDoBloco(std::string_view tipo) {
   }
 }
 
-}  // namespace
-
 void Blocos1e9(Mesclagem& m) {
   const std::uint64_t inicio1 = m.sUnir.TotalLinhas();
-  m.sUnir.Adicionar("|1001|1|");
+  m.sUnir.Escrever("|1001|1|", Fonte::Gerada);
   m.Fechar("1990", inicio1);
 
   const std::uint64_t inicio9 = m.sUnir.TotalLinhas();
-  m.sUnir.Adicionar("|9001|0|");
+  m.sUnir.Escrever("|9001|0|", Fonte::Gerada);
 
   // Every type of the file gets one 9900 line, those of this block's own closing lines included.
-  auto tipos = m.sUnir.Tipos();
+  std::vector<std::pair<std::string, std::uint64_t>> tipos;
+  for (const auto& [tipo, c] : m.contagem.Tipos())
+    if (c.Escritas() > 0) tipos.emplace_back(tipo, c.Escritas());
   for (const char* proprio : {"9900", "9990", "9999"}) {
     if (std::none_of(tipos.begin(), tipos.end(), [&](const auto& t) { return t.first == proprio; }))
       tipos.emplace_back(proprio, 0);
@@ -189,18 +224,18 @@ void Blocos1e9(Mesclagem& m) {
     if (tipo == "9990" || tipo == "9999") quantidade += 1;
   }
   std::sort(tipos.begin(), tipos.end(), [](const auto& a, const auto& b) {
-    const int blocoA = OrdemDoBloco(a.first);
-    const int blocoB = OrdemDoBloco(b.first);
+    const int blocoA = OrdemDoBlocoSped(a.first);
+    const int blocoB = OrdemDoBlocoSped(b.first);
     if (blocoA != blocoB) return blocoA < blocoB;
     // In block 9 the 9900 line of 9900 itself comes last.
     if ((a.first == "9900") != (b.first == "9900")) return b.first == "9900";
     return a.first < b.first;
   });
   for (const auto& [tipo, quantidade] : tipos)
-    m.sUnir.AdicionarConstruida("|9900|" + tipo + "|" + std::to_string(quantidade) + "|");
+    m.sUnir.Escrever("|9900|" + tipo + "|" + std::to_string(quantidade) + "|", Fonte::Gerada);
   // 9990 counts block 9 through the 9999 line that follows it.
-  m.sUnir.AdicionarConstruida("|9990|" + std::to_string(m.sUnir.TotalLinhas() - inicio9 + 2) + "|");
-  m.sUnir.AdicionarConstruida("|9999|" + std::to_string(m.sUnir.TotalLinhas() + 1) + "|");
+  m.sUnir.Escrever("|9990|" + std::to_string(m.sUnir.TotalLinhas() - inicio9 + 2) + "|", Fonte::Gerada);
+  m.sUnir.Escrever("|9999|" + std::to_string(m.sUnir.TotalLinhas() + 1) + "|", Fonte::Gerada);
 }
 
 }  // namespace fentravo::sped

@@ -70,7 +70,7 @@ ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_v
                                " e o registro precisa de pelo menos " + std::to_string(necessarios) + ".");
 }
 
-void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
                           std::size_t nCampos, std::string& destino) {
   // One pass over the line: fields 1 to nCampos are the text from the first pipe through the pipe
   // that closes field nCampos, so the rebuilt line is that stretch with the code field replaced.
@@ -99,6 +99,7 @@ void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
   destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);  // Right("00000000" + code, 8)
   destino += linha.substr(fimCodigo, fim - fimCodigo);
   destino += '|';
+  return fim + 1 < n;
 }
 
 std::string_view TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {

@@ -40,8 +40,9 @@ std::string LinhaReconstruida(const Campos& campos, std::size_t n);
 // Line i of the list with field campoCodigo replaced by its padded item code, rebuilt from fields
 // 1 to nCampos. A line with fewer fields stops the run with an error naming file, line, record and
 // the fields found and needed.
-// destino is a buffer the caller reuses, so that rebuilding a line allocates nothing.
-void ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+// destino is a buffer the caller reuses, so that rebuilding a line allocates nothing. True when the
+// line had fields after nCampos, which the rebuilt line leaves out.
+bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
                           std::size_t nCampos, std::string& destino);
 
 // The error for a line with fewer fields than a rebuild or a key reads.

@@ -2,62 +2,85 @@
 // What the block stages of the SPED merge share while one merge runs.
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/andamento.h"
+#include "common/contagem.h"
 #include "common/lista_linhas.h"
+#include "sped/escrita_sped.h"
 #include "sped/linha_sped.h"
-#include "sped/saida_sped.h"
 #include "sped/tipos_sped.h"
 
 namespace fentravo::sped {
 
 struct Mesclagem {
-  Mesclagem(const ListaLinhas& a, const ListaLinhas& b, SaidaSped& saida)
-      : sArquivo_DV(a), sArquivo_MR(b), tiposDV(a), tiposMR(b), sUnir(saida) {}
+  Mesclagem(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento_)
+      : sArquivo_DV(a),
+        sArquivo_MR(b),
+        tiposDV(a, contagem),
+        tiposMR(b, contagem),
+        andamento(andamento_),
+        sUnir(destino, contagem, andamento_) {}
 
   const ListaLinhas& sArquivo_DV;
   const ListaLinhas& sArquivo_MR;
+  Contagem contagem;  // first: classifying the inputs tallies them
   const IndiceTipos tiposDV;
   const IndiceTipos tiposMR;
-  SaidaSped& sUnir;
+  Andamento& andamento;
+  EscritaSped sUnir;
+  RegistrosEscritos registros;
   std::string sReconstruida;  // scratch rebuilt line, reused line after line
 
-  // Line i of the file rebuilt with its item code padded, kept for the rest of the merge.
+  static Fonte FonteDe(const ListaLinhas& arquivo) {
+    return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B;
+  }
+
+  // Line i of the file rebuilt with its item code padded, into sReconstruida; a rebuild that
+  // leaves fields out is tallied.
+  std::string_view Reconstruir(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                               std::size_t campoCodigo, std::size_t nCampos) {
+    if (ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida)) ++contagem[tipo].cortados;
+    return sReconstruida;
+  }
+
+  // The same, kept for the rest of the merge.
   std::string_view Reconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
                                 std::size_t campoCodigo, std::size_t nCampos) {
-    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida);
-    return sUnir.Guardar(sReconstruida);
+    return registros.Guardar(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos));
   }
 
-  // Appends line i of the file rebuilt with its item code padded.
-  void AdicionarReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
-                             std::size_t campoCodigo, std::size_t nCampos) {
-    ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida);
-    sUnir.AdicionarCopiada(sReconstruida);
+  // Writes line i of the file rebuilt with its item code padded.
+  void EscreverReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                            std::size_t campoCodigo, std::size_t nCampos) {
+    sUnir.Escrever(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos), FonteDe(arquivo));
   }
 
-  // Appends the closing line of a block: its type and the lines from the block's first line
-  // (the output's line number inicio, 0-based) through this one.
+  // Writes the closing line of a block: its type and the lines from the block's first line (the
+  // output's line number inicio, 0-based) through this one.
   void Fechar(std::string_view tipo, std::uint64_t inicio);
 };
+
+// pGeraSped: writes every line of sArquivo of type sRegistro whose key (field 2) the output does
+// not hold yet, unchanged; the others are tallied as repeats. Returns the number written (iQt_Reg).
+std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro);
+// The same over lines of file A that the merge rebuilt (kept by RegistrosEscritos::Guardar).
+std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
 
 // The stages, in the order the merge runs them.
 void Bloco0(Mesclagem& m);
 void BlocoCDocumentos(Mesclagem& m);
-void btnC400Click(Mesclagem& m);
+void ConsolidarC400(Mesclagem& m);
 void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC);
 void BlocoH(Mesclagem& m);
 void Blocos1e9(Mesclagem& m);
 
-// Appends to the output every line of the file, before its first line of the stop type (or to its
-// end), that passes the record-type test for one of the types in tipos; each line unchanged.
+// Writes every line of the file, before line fim, that passes the record-type test for one of the
+// types in aceitos; each line unchanged.
 void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
                  std::initializer_list<std::uint8_t> aceitos);
-
-}  // namespace fentravo::sped
-
-namespace fentravo::sped {
-
-// The ECF group list alone, as the output would get it; for tests that compare it line by line.
-std::vector<std::string> ListaC400(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR);
 
 }  // namespace fentravo::sped

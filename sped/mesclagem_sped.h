@@ -3,20 +3,30 @@
 // block. A pure function of the two line lists: it writes the unified lines to the output and
 // never touches the file system or the user.
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/andamento.h"
 #include "common/lista_linhas.h"
+#include "common/relatorio.h"
 #include "common/saida.h"
 
 namespace fentravo::sped {
 
 struct ResultadoSped {
+  Relatorio relatorio;
   // The unified file holds an H005 line: the user is asked to check its total.
   bool avisoH005 = false;
-  std::uint64_t linhas = 0;
 };
 
-ResultadoSped MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida);
+ResultadoSped MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                          Andamento& andamento);
 
 // The message shown when the unified file is written.
 std::string MensagemFinal(const ResultadoSped& resultado);
+
+// The place of a record type's block in a SPED file: 0, B, C, D, E, G, H, K, 1, any other, 9.
+int OrdemDoBlocoSped(std::string_view tipo);
 
 }  // namespace fentravo::sped

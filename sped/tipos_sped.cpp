@@ -42,17 +42,20 @@ const Tabela kTabela;
 
 }  // namespace
 
-IndiceTipos::IndiceTipos(const ListaLinhas& lista) : tipos_(lista.size()) {
+IndiceTipos::IndiceTipos(const ListaLinhas& lista, Contagem& contagem) : tipos_(lista.size()) {
   for (std::size_t i = 0; i < lista.size(); ++i) {
     const std::string_view linha = lista[i];
+    if (!TemTipo(linha)) {
+      ++semTipo_;
+      continue;
+    }
+    const std::string_view tipo = TipoDoRegistro(linha);
+    contagem.Entrada(tipo, lista.origem());
     if (linha.size() >= 6 && linha[0] == '|' && linha[5] == '|') {
       tipos_[i] = kTabela.Procurar(linha.data() + 1);
-    } else {
-      const std::string_view tipo = TipoDoRegistro(linha);
-      if (tipo.size() == 4) {
-        const std::uint8_t id = kTabela.Procurar(tipo.data());
-        if (id != 0) tipos_[i] = id | kSoCampo1;
-      }
+    } else if (tipo.size() == 4) {
+      const std::uint8_t id = kTabela.Procurar(tipo.data());
+      if (id != 0) tipos_[i] = id | kSoCampo1;
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Each input file is classified once, one byte per line, by the record types the merge looks
 // for. Every later pass reads that byte instead of the line, so a pass over a file costs one
-// byte per line and a pass for one type is a memchr.
+// byte per line and a pass for one type is a memchr. The same pass tallies the file's lines by
+// record type for the report.
 
 #include <array>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/contagem.h"
 #include "common/lista_linhas.h"
 #include "common/memoria.h"
 
@@ -39,7 +41,8 @@ inline constexpr std::uint8_t kSoCampo1 = 0x80;
 
 class IndiceTipos {
  public:
-  explicit IndiceTipos(const ListaLinhas& lista);
+  // Classifies the list and adds its lines to the tally, as lines of file A or B by its origin.
+  IndiceTipos(const ListaLinhas& lista, Contagem& contagem);
 
   std::size_t size() const { return tipos_.size(); }
   // The record-type test: line i begins with "|" + tipo + "|".
@@ -50,9 +53,12 @@ class IndiceTipos {
   std::size_t Primeira(std::uint8_t id, std::size_t desde = 0) const;
   // The first line that passes the test for either type, or size().
   std::size_t Primeira(std::uint8_t a, std::uint8_t b) const;
+  // Lines without a record type (empty, without a pipe, or "|" alone): every scan passes them over.
+  std::uint64_t SemTipo() const { return semTipo_; }
 
  private:
   VetorGrande<std::uint8_t> tipos_;
+  std::uint64_t semTipo_ = 0;
 };
 
 }  // namespace fentravo::sped

@@ -1,5 +1,6 @@
 #include "app/janela/dialogos.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,61 +12,40 @@ namespace {
 
 GanchosDialogos* ganchos = nullptr;
 
-// The error box of the old program bore the application's title.
-const QString kTituloPrograma = QStringLiteral("Fentravo");
-
-QString TituloDoTipo(TipoMensagem tipo) {
+QString Titulo(TipoCaixa tipo) {
   switch (tipo) {
-    case TipoMensagem::mtWarning:
-      return QStringLiteral("Warning");
-    case TipoMensagem::mtError:
-      return QStringLiteral("Error");
-    case TipoMensagem::mtInformation:
-      return QStringLiteral("Information");
-    case TipoMensagem::mtConfirmation:
-      return QStringLiteral("Confirm");
-    case TipoMensagem::mtCustom:
+    case TipoCaixa::Informacao:
+      return QStringLiteral("Informação");
+    case TipoCaixa::Pergunta:
+      return QStringLiteral("Confirmação");
+    case TipoCaixa::Erro:
       break;
   }
-  return kTituloPrograma;
+  return QStringLiteral("Fentravo");
 }
 
-QMessageBox::Icon IconeDoTipo(TipoMensagem tipo) {
+QMessageBox::Icon Icone(TipoCaixa tipo) {
   switch (tipo) {
-    case TipoMensagem::mtWarning:
-      return QMessageBox::Warning;
-    case TipoMensagem::mtError:
-      return QMessageBox::Critical;
-    case TipoMensagem::mtInformation:
+    case TipoCaixa::Informacao:
       return QMessageBox::Information;
-    case TipoMensagem::mtConfirmation:
+    case TipoCaixa::Pergunta:
       return QMessageBox::Question;
-    case TipoMensagem::mtCustom:
+    case TipoCaixa::Erro:
       break;
   }
-  return QMessageBox::NoIcon;
+  return QMessageBox::Critical;
 }
 
-// The merges separate the parts of a message with carriage returns, as the old message boxes did.
+// The core separates the parts of a message with carriage returns.
 QString QuebrasDeLinha(QString texto) {
   texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return texto;
 }
 
-std::unique_ptr<QMessageBox> CriarCaixa(const QString& titulo, QMessageBox::Icon icone, const QString& texto,
-                                        QWidget* pai) {
-  auto caixa = std::make_unique<QMessageBox>(icone, titulo, QuebrasDeLinha(texto), QMessageBox::Ok, pai);
-  caixa->setTextFormat(Qt::PlainText);  // a path may hold "<" and must show as typed
-  return caixa;
-}
-
-void Mostrar(TipoMensagem tipo, const QString& titulo, QMessageBox::Icon icone, const QString& texto) {
-  if (ganchos) {
-    if (ganchos->mensagem) ganchos->mensagem(Mensagem{tipo, titulo, QuebrasDeLinha(texto)});
-    return;
-  }
-  CriarCaixa(titulo, icone, texto, QApplication::activeWindow())->exec();
+bool Mostrar(TipoCaixa tipo, const QString& texto) {
+  if (ganchos) return ganchos->mensagem && ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), QuebrasDeLinha(texto)});
+  return CriarCaixaMensagem(texto, tipo, QApplication::activeWindow())->exec() == QMessageBox::Yes;
 }
 
 template <class Criar>
@@ -81,17 +61,24 @@ std::optional<QString> Executar(const PedidoArquivo& pedido, Criar criar) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& sMensagem, TipoMensagem tipoMSG, QWidget* pai) {
-  return CriarCaixa(TituloDoTipo(tipoMSG), IconeDoTipo(tipoMSG), sMensagem, pai);
+std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& texto, TipoCaixa tipo, QWidget* pai) {
+  const auto botoes = tipo == TipoCaixa::Pergunta ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  auto caixa = std::make_unique<QMessageBox>(Icone(tipo), Titulo(tipo), QuebrasDeLinha(texto), botoes, pai);
+  caixa->setTextFormat(Qt::PlainText);  // a path may hold "<" and must show as typed
+  if (tipo == TipoCaixa::Pergunta) {
+    caixa->button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    caixa->button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    caixa->setDefaultButton(QMessageBox::No);
+    caixa->setEscapeButton(QMessageBox::No);
+  }
+  return caixa;
 }
 
-void MensagemAlerta(const QString& sMensagem, TipoMensagem tipoMSG, const QString& /*ssomalerta*/) {
-  Mostrar(tipoMSG, TituloDoTipo(tipoMSG), IconeDoTipo(tipoMSG), sMensagem);
-}
+void MensagemAlerta(const QString& sMensagem) { Mostrar(TipoCaixa::Informacao, sMensagem); }
 
-void MostrarErro(const QString& mensagem) {
-  Mostrar(TipoMensagem::mtError, kTituloPrograma, QMessageBox::Critical, mensagem);
-}
+void MostrarErro(const QString& mensagem) { Mostrar(TipoCaixa::Erro, mensagem); }
+
+bool Perguntar(const QString& pergunta) { return Mostrar(TipoCaixa::Pergunta, pergunta); }
 
 std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& nomeProposto) {
   auto dialogo = std::make_unique<QFileDialog>(pai);

@@ -1,6 +1,6 @@
 #pragma once
-// The modal boxes of the window: messages, the error box and the file dialogs. Each can be answered
-// by a hook instead of a person, so that a test never waits on a dialog.
+// The modal boxes of the window: messages, the error box, the question and the file dialogs. Each
+// can be answered by a hook instead of a person, so that a test never waits on a dialog.
 
 #include <QString>
 
@@ -14,16 +14,17 @@ class QWidget;
 
 namespace fentravo::janela {
 
-// The kinds of message box; the system itself shows only mtInformation.
-enum class TipoMensagem { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TipoCaixa { Informacao, Erro, Pergunta };
 
-// A modal message box with one OK button, centred. Carriage returns in sMensagem break the line
-// (two of them leave a blank line). ssomalerta is not used.
-void MensagemAlerta(const QString& sMensagem, TipoMensagem tipoMSG = TipoMensagem::mtInformation,
-                    const QString& ssomalerta = {});
+// A modal information box with one OK button, centred. Carriage returns in sMensagem break the
+// line (two of them leave a blank line).
+void MensagemAlerta(const QString& sMensagem);
 
 // The error box for an error that stopped a request: the program's name as title, OK only.
 void MostrarErro(const QString& mensagem);
+
+// A question with Sim and Não, Não the default; true for Sim.
+bool Perguntar(const QString& pergunta);
 
 // The save dialog: the single filter "Arquivo texto", extension txt added to a name typed without
 // one, nomeProposto preset, and no question before an existing file is replaced. The chosen path,
@@ -35,27 +36,27 @@ std::optional<QString> PedirArquivoSalvar(QWidget* pai, const QString& nomePropo
 std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual);
 
 // The boxes as built, before they are shown.
-std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& sMensagem, TipoMensagem tipoMSG, QWidget* pai);
+std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& texto, TipoCaixa tipo, QWidget* pai);
 std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& nomeProposto);
 std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual);
 
 // Test hooks.
-struct Mensagem {
-  TipoMensagem tipo;
+struct CaixaMostrada {
+  TipoCaixa tipo;
   QString titulo;
   QString texto;  // as shown: line breaks in place of carriage returns
 };
 
 struct PedidoArquivo {
-  bool salvar;              // the save dialog, otherwise an open dialog
-  QString nomeProposto;     // the preset file name
+  bool salvar;           // the save dialog, otherwise an open dialog
+  QString nomeProposto;  // the preset file name
 };
 
 struct GanchosDialogos {
   // Answers a file dialog: a path, or nothing for a cancel. When empty, every dialog is cancelled.
   std::function<std::optional<QString>(const PedidoArquivo&)> arquivo;
-  // Receives every message and error box in place of showing it.
-  std::function<void(const Mensagem&)> mensagem;
+  // Receives every box in place of showing it; answers a question (Não when empty).
+  std::function<bool(const CaixaMostrada&)> mensagem;
 };
 
 // While hooks are installed no dialog is ever shown; nullptr puts the real dialogs back.

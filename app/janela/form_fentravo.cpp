@@ -1,6 +1,7 @@
 #include "app/janela/form_fentravo.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/janela/dialogos.h"
@@ -112,15 +114,13 @@ bool TextoCabe(const QWidget* controle) {
   QString texto = botao->text();
   texto.remove(QLatin1Char('&'));
   return medida.horizontalAdvance(texto) <= conteudo.width() && medida.height() <= conteudo.height();
-  return true;
 }
 
 }  // namespace
 
 TFormFentravo::TFormFentravo(QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      despacho_(*this) {
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FormFentravo"));
   setWindowTitle(QStringLiteral("Fentravo"));
   setFixedSize(kLargura, kAltura);
@@ -132,8 +132,6 @@ TFormFentravo::TFormFentravo(QWidget* pai)
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), tela->availableGeometry()));
   }
 }
-
-TFormFentravo::~TFormFentravo() = default;
 
 void TFormFentravo::CriarControles() {
   pnlFormulario = Criar<QWidget>(this, "pnlFormulario", 0, 0, kLargura, kAlturaComAjuda);
@@ -278,27 +276,102 @@ void TFormFentravo::btnOK_AjudaClick() {
   setFixedSize(kLargura, kAltura);
 }
 
-template <class Acao>
-void TFormFentravo::Protegido(Acao acao) {
-  try {
-    acao();
-  } catch (const std::exception& erro) {
-    LiberarFormProgresso();
-    janela::MostrarErro(QString::fromStdString(erro.what()));
-    HabilitarOk(true);
+TFormFentravo::~TFormFentravo() {
+  if (trabalho_.joinable()) {
+    cancelar_ = true;
+    trabalho_.join();
+  }
+}
+
+Pedido TFormFentravo::PedidoDosControles() const {
+  Pedido pedido;
+  pedido.arquivoA = edtArquivo1->text().toStdString();
+  pedido.arquivoB = edtArquivo2->text().toStdString();
+  pedido.formato = rbSintegra->isChecked() ? Formato::Sintegra : rbSped->isChecked() ? Formato::Sped : Formato::Nenhum;
+  return pedido;
+}
+
+void TFormFentravo::MostrarMensagens(const Resultado& resultado) {
+  for (const fentravo::Mensagem& m : resultado.mensagens) {
+    const QString texto = QString::fromStdString(m.texto);
+    if (m.tipo == TipoMensagem::Erro) {
+      janela::MostrarErro(texto);
+    } else {
+      janela::MensagemAlerta(texto);
+    }
+    if (m.foco == Campo::ArquivoA) btnSelecionar1->setFocus(Qt::OtherFocusReason);
+    if (m.foco == Campo::ArquivoB) btnSelecionar2->setFocus(Qt::OtherFocusReason);
   }
 }
 
 void TFormFentravo::btnOkClick() {
-  bUnindo_ = true;
-  Protegido([this] { despacho_.btnOkClick(); });
-  bUnindo_ = false;
+  if (Unindo()) return;
+  Pedido pedido = PedidoDosControles();
+  const Resultado conferido = ConferirEntradas(pedido);
+  if (conferido.desfecho != Desfecho::Gerado) {
+    MostrarMensagens(conferido);
+    return;
+  }
+  btnOk->setEnabled(false);
+  const std::optional<QString> caminho = PedirArquivoSalvar(this, QString::fromStdString(conferido.nomeProposto));
+  if (!caminho) {
+    btnOk->setEnabled(true);
+    return;
+  }
+  pedido.saida = caminho->toStdString();
+  Iniciar(pedido);
+}
+
+void TFormFentravo::Iniciar(const Pedido& pedido) {
+  std::uint64_t total = 0;
+  for (const std::string& caminho : {pedido.arquivoA, pedido.arquivoB})
+    total += static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(QString::fromStdString(caminho)).size(), 0));
+  cancelar_ = false;
+  progresso_ = std::make_unique<TFJanelaProgress>(QString::fromUtf8(kTextoProgresso), total);
+  progresso_->aoCancelar = [this] { cancelar_ = true; };
+  progresso_->show();
+
+  trabalho_ = std::thread([this, pedido] {
+    // Reports cross to the window's thread as queued calls; the run only reads the stop flag.
+    Resultado resultado = Unir(pedido, [this](const Progresso& progresso) {
+      QMetaObject::invokeMethod(
+          this, [this, progresso] { if (progresso_) progresso_->Atualizar(progresso); }, Qt::QueuedConnection);
+      return !cancelar_.load();
+    });
+    QMetaObject::invokeMethod(
+        this, [this, pedido, resultado = std::move(resultado)]() mutable { Concluir(pedido, std::move(resultado)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TFormFentravo::Concluir(Pedido pedido, Resultado resultado) {
+  trabalho_.join();
+  progresso_.reset();
+  const Desfecho desfecho = resultado.desfecho;
+  if (fecharAoConcluir_) {
+    btnOk->setEnabled(true);
+    close();
+  } else if (desfecho == Desfecho::Gerado) {
+    MostrarMensagens(resultado);
+    close();
+  } else if (resultado.erro && resultado.erro->podeForcar &&
+             Perguntar(QString::fromStdString(resultado.erro->mensagem) + QStringLiteral("\r\r") +
+                       QString::fromUtf8(kPerguntaForcar))) {
+    pedido.forcar = true;
+    Iniciar(pedido);
+    return;
+  } else {
+    if (!(resultado.erro && resultado.erro->podeForcar)) MostrarMensagens(resultado);
+    btnOk->setEnabled(true);
+  }
+  emit Concluido(desfecho);
 }
 
 void TFormFentravo::closeEvent(QCloseEvent* evento) {
-  // A close asked for by the user while a merge runs would leave the program without a window
-  // once the progress window goes; the merge closes the window itself when it is done.
-  if (bUnindo_ && evento->spontaneous()) {
+  // Closed during a run: the run is stopped and the window closes once the output is as it was.
+  if (Unindo()) {
+    fecharAoConcluir_ = true;
+    cancelar_ = true;
     evento->ignore();
     return;
   }
@@ -306,61 +379,14 @@ void TFormFentravo::closeEvent(QCloseEvent* evento) {
 }
 
 void TFormFentravo::btnSelecionar1Click() {
-  Protegido([this] { despacho_.btnSelecionar1Click(); });
+  if (auto escolhido = PedirArquivoAbrir(this, ultimoArquivo1_)) ultimoArquivo1_ = *escolhido;
+  edtArquivo1->setText(ultimoArquivo1_);
 }
 
 void TFormFentravo::btnSelecionar2Click() {
-  Protegido([this] { despacho_.btnSelecionar2Click(); });
+  if (auto escolhido = PedirArquivoAbrir(this, ultimoArquivo2_)) ultimoArquivo2_ = *escolhido;
+  edtArquivo2->setText(ultimoArquivo2_);
+  btnOk->setFocus(Qt::OtherFocusReason);
 }
-
-std::string TFormFentravo::TextoArquivo1() { return edtArquivo1->text().toStdString(); }
-std::string TFormFentravo::TextoArquivo2() { return edtArquivo2->text().toStdString(); }
-void TFormFentravo::DefinirTextoArquivo1(const std::string& texto) {
-  edtArquivo1->setText(QString::fromStdString(texto));
-}
-void TFormFentravo::DefinirTextoArquivo2(const std::string& texto) {
-  edtArquivo2->setText(QString::fromStdString(texto));
-}
-bool TFormFentravo::SintegraSelecionado() { return rbSintegra->isChecked(); }
-bool TFormFentravo::SpedSelecionado() { return rbSped->isChecked(); }
-
-void TFormFentravo::MensagemAlerta(const std::string& sMensagem) {
-  janela::MensagemAlerta(QString::fromStdString(sMensagem), TipoMensagem::mtInformation, QString());
-}
-
-void TFormFentravo::MostrarErro(const std::string& mensagem) { janela::MostrarErro(QString::fromStdString(mensagem)); }
-
-void TFormFentravo::MoverFoco(Controle controle) {
-  QWidget* destino = controle == Controle::btnSelecionar1   ? btnSelecionar1
-                     : controle == Controle::btnSelecionar2 ? btnSelecionar2
-                                                            : btnOk;
-  destino->setFocus(Qt::OtherFocusReason);
-}
-
-void TFormFentravo::HabilitarOk(bool habilitado) { btnOk->setEnabled(habilitado); }
-
-void TFormFentravo::DefinirNomeProposto(const std::string& nome) { nomeProposto_ = QString::fromStdString(nome); }
-
-std::optional<std::string> TFormFentravo::PedirCaminhoSaida() {
-  const std::optional<QString> caminho = PedirArquivoSalvar(this, nomeProposto_);
-  if (!caminho) return std::nullopt;
-  return caminho->toStdString();
-}
-
-std::optional<std::string> TFormFentravo::EscolherArquivo(Dialogo dialogo) {
-  QString& ultimo = dialogo == Dialogo::OpenDialog1 ? ultimoArquivo1_ : ultimoArquivo2_;
-  const std::optional<QString> escolhido = PedirArquivoAbrir(this, ultimo);
-  if (!escolhido) return std::nullopt;
-  ultimo = *escolhido;
-  return escolhido->toStdString();
-}
-
-void TFormFentravo::MostrarProgresso(const std::string& stexto) {
-  CriaFormProgresso(0, QString::fromStdString(stexto), false, false);
-}
-
-void TFormFentravo::FecharProgresso() { LiberarFormProgresso(); }
-
-void TFormFentravo::FecharJanela() { close(); }
 
 }  // namespace fentravo::janela

@@ -1,16 +1,20 @@
 #pragma once
-// The main window: format choice, the two files and OK, with the help panel over it. Everything OK
-// and the pickers do is the dispatch's; the window only answers its user-interface operations.
+// The main window: format choice, the two files and OK, with the help panel over it. OK fills a
+// request; the core checks it and, once the output is chosen, runs it on a worker thread while the
+// window stays responsive and the progress window follows it. The window only shows the result.
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
-#include "app/despacho.h"
+#include "app/uniao.h"
 
 class QFrame;
 class QLabel;
@@ -23,33 +27,27 @@ namespace fentravo::janela {
 // A label that reports a click, as the help image and the description text do.
 class TRotuloClicavel;
 
-class TFormFentravo : public QWidget, public InterfaceUsuario {
+class TFJanelaProgress;
+
+class TFormFentravo : public QWidget {
   Q_OBJECT
 
  public:
   explicit TFormFentravo(QWidget* pai = nullptr);
+  // A merge still running is stopped and waited for.
   ~TFormFentravo() override;
 
   // The controls whose caption does not fit their box at the current font, by object name.
   QStringList TextosCortados() const;
 
-  // InterfaceUsuario
-  std::string TextoArquivo1() override;
-  std::string TextoArquivo2() override;
-  void DefinirTextoArquivo1(const std::string& texto) override;
-  void DefinirTextoArquivo2(const std::string& texto) override;
-  bool SintegraSelecionado() override;
-  bool SpedSelecionado() override;
-  void MensagemAlerta(const std::string& sMensagem) override;
-  void MostrarErro(const std::string& mensagem) override;
-  void MoverFoco(Controle controle) override;
-  void HabilitarOk(bool habilitado) override;
-  void DefinirNomeProposto(const std::string& nome) override;
-  std::optional<std::string> PedirCaminhoSaida() override;
-  std::optional<std::string> EscolherArquivo(Dialogo dialogo) override;
-  void MostrarProgresso(const std::string& stexto) override;
-  void FecharProgresso() override;
-  void FecharJanela() override;
+  // A merge is running on the worker thread.
+  bool Unindo() const { return trabalho_.joinable(); }
+  // The progress window while a merge runs, else nullptr.
+  TFJanelaProgress* JanelaProgresso() const { return progresso_.get(); }
+
+ signals:
+  // A run has ended and its result has been shown.
+  void Concluido(fentravo::Desfecho desfecho);
 
  protected:
   void showEvent(QShowEvent* evento) override;
@@ -68,13 +66,19 @@ class TFormFentravo : public QWidget, public InterfaceUsuario {
   void btnSelecionar1Click();
   void btnSelecionar2Click();
 
-  // Errors that reach the window are shown, never let out of a handler.
-  template <class Acao>
-  void Protegido(Acao acao);
+  Pedido PedidoDosControles() const;
+  // The messages of a result, each followed by its focus move.
+  void MostrarMensagens(const Resultado& resultado);
+  // Starts the run on the worker thread, with the progress window.
+  void Iniciar(const Pedido& pedido);
+  // Back on the window's thread: the run is over.
+  void Concluir(Pedido pedido, Resultado resultado);
 
-  Despacho despacho_;
-  // OK's work is running: the one moment the progress window lets the user's input through.
-  bool bUnindo_ = false;
+  std::thread trabalho_;
+  std::atomic<bool> cancelar_{false};
+  std::unique_ptr<TFJanelaProgress> progresso_;
+  // The user closed the window during a run: it closes once the run has stopped.
+  bool fecharAoConcluir_ = false;
 
   // The controls of the form proper, hidden while the help panel is open so that neither the tab
   // key nor the access key of OK reaches them behind it.
@@ -98,8 +102,7 @@ class TFormFentravo : public QWidget, public InterfaceUsuario {
   QPushButton* btnOK_Ajuda = nullptr;
   QPointer<QWidget> focoAntesDaAjuda_;
 
-  // What the save dialog proposes, and what each open dialog last returned.
-  QString nomeProposto_;
+  // What each open dialog last returned.
   QString ultimoArquivo1_;
   QString ultimoArquivo2_;
 };

@@ -1,29 +1,25 @@
 #include "app/janela/janela_progresso.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 
-#include <utility>
-
-#include "common/texto.h"
+#include <algorithm>
 
 namespace fentravo::janela {
-
-TFJanelaProgress* FJanelaProgress = nullptr;
 
 namespace {
 
 constexpr int kLargura = 405;
-constexpr int kAltura = 70;
+constexpr int kAltura = 100;
+constexpr int kPassosBarra = 1000;
 
 // Arial where it exists, else a font with its metrics, 9 points (12 pixels) and bold.
 QFont FonteProgresso() {
@@ -53,142 +49,114 @@ class TMoldura : public QWidget {
   }
 };
 
-// Stands in for the video "gaugeac.avi": playing it would take a multimedia library, so a gauge
-// is drawn in a loop instead, shown only when the file is there as before.
-class TAnimacao : public QWidget {
- public:
-  explicit TAnimacao(QWidget* pai) : QWidget(pai) {
-    connect(&relogio_, &QTimer::timeout, this, [this] {
-      quadro_ = (quadro_ + 1) % kQuadros;
-      update();
-    });
-    relogio_.start(120);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const QRect area = rect().adjusted(0, 6, -1, -7);
-    p.setPen(palette().color(QPalette::Dark));
-    p.setBrush(palette().color(QPalette::Base));
-    p.drawRect(area);
-    const int passo = area.width() / kQuadros;
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette().color(QPalette::Highlight));
-    for (int i = 0; i < 3; ++i) {
-      const int bloco = (quadro_ + i) % kQuadros;
-      p.drawRect(area.left() + 2 + bloco * passo, area.top() + 2, passo - 2, area.height() - 3);
-    }
-  }
-
- private:
-  static constexpr int kQuadros = 12;
-  QTimer relogio_;
-  int quadro_ = 0;
-};
-
-QString TextoContador(int iposicao, int iprogressbarmax) {
-  return QStringLiteral("Lidos %1 de um total de %2 registros...").arg(iposicao).arg(iprogressbarmax);
-}
-
-void Criar(int iprogressbarmax, const QString& stexto, bool bexibeprogressbar) {
-  FJanelaProgress = new TFJanelaProgress;
-  auto* janela = FJanelaProgress;
-
-  auto* moldura = new TMoldura(janela);
-  moldura->setObjectName(QStringLiteral("shpMoldura"));
-  moldura->setGeometry(0, 0, kLargura, kAltura);
-
-  auto* texto = new QLabel(stexto, janela);
-  texto->setObjectName(QStringLiteral("lblTexto"));
-  texto->setTextFormat(Qt::PlainText);
-  texto->setAlignment(Qt::AlignCenter);
-  texto->move(4, 0);
-  texto->adjustSize();
-  texto->resize(kLargura, texto->height());
-
-  int topoTexto = 30;
-  if (bexibeprogressbar) {
-    topoTexto = 10;
-    if (iprogressbarmax != 0) {
-      auto* barra = new QProgressBar(janela);
-      barra->setObjectName(QStringLiteral("pbProgresso"));
-      barra->setGeometry(4, 40, 396, 23);
-      barra->setTextVisible(false);
-      barra->setRange(0, iprogressbarmax);
-      barra->setValue(0);
-      auto* contador = new QLabel(TextoContador(0, iprogressbarmax), janela);
-      contador->setObjectName(QStringLiteral("lProgresso"));
-      contador->setAlignment(Qt::AlignCenter);
-      contador->move(4, 20);
-      contador->adjustSize();
-    } else if (QFileInfo::exists(CaminhoAnimacao())) {
-      auto* animacao = new TAnimacao(janela);
-      animacao->setObjectName(QStringLiteral("aniProgresso"));
-      animacao->setGeometry(144, 40, kLargura - 2 * 144, 30);
-    } else {
-      topoTexto = 30;
-    }
-  }
-  texto->move(4, topoTexto);
-
-  QScreen* tela = QGuiApplication::primaryScreen();
-  if (tela) {
-    janela->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, janela->size(),
-                                            tela->availableGeometry()));
-  }
-  janela->show();
-}
-
-void Avancar(bool& bdestroiform, int& iposicao, int& iprogressbarmax) {
-  for (QProgressBar* barra : FJanelaProgress->findChildren<QProgressBar*>()) {
-    if (barra->value() == barra->maximum()) {
-      bdestroiform = true;
-    } else {
-      barra->setValue(barra->value() + 1);
-      iposicao = barra->value();
-      iprogressbarmax = barra->maximum();
-    }
-  }
-  for (QLabel* rotulo : FJanelaProgress->findChildren<QLabel*>(QStringLiteral("lProgresso"))) {
-    rotulo->setText(TextoContador(iposicao, iprogressbarmax));
-    rotulo->adjustSize();
-  }
-}
+QString Megabytes(std::uint64_t bytes) { return QString::number((bytes + (1u << 19)) >> 20); }
 
 }  // namespace
 
-TFJanelaProgress::TFJanelaProgress()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+QString TextoDaEtapa(const Progresso& p) {
+  switch (p.etapa) {
+    case Etapa::LendoA:
+    case Etapa::LendoB: {
+      const QString arquivo = p.etapa == Etapa::LendoA ? QStringLiteral("Dovrela") : QStringLiteral("Morlanis");
+      if (p.total == 0) return QStringLiteral("Lendo o arquivo do %1: %2 MB").arg(arquivo, Megabytes(p.feito));
+      return QStringLiteral("Lendo o arquivo do %1: %2 de %3 MB").arg(arquivo, Megabytes(p.feito), Megabytes(p.total));
+    }
+    case Etapa::Unindo:
+      return QStringLiteral("Unindo os registros: %1 MB gravados").arg(Megabytes(p.feito));
+    case Etapa::Gravando:
+      return QStringLiteral("Concluindo a gravação do arquivo unificado...");
+  }
+  return {};
+}
+
+TFJanelaProgress::TFJanelaProgress(const QString& stexto, std::uint64_t totalBytes)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      totalBytes_(std::max<std::uint64_t>(totalBytes, 1)) {
   setObjectName(QStringLiteral("FJanelaProgress"));
   setFixedSize(kLargura, kAltura);
   setFont(FonteProgresso());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-}
 
-void TFJanelaProgress::closeEvent(QCloseEvent* Action) { Action->ignore(); }
+  auto* moldura = new TMoldura(this);
+  moldura->setObjectName(QStringLiteral("shpMoldura"));
+  moldura->setGeometry(0, 0, kLargura, kAltura);
 
-QString CaminhoAnimacao() {
-  return QString::fromStdString(CaminhoExecutavel(false)) + QStringLiteral("gaugeac.avi");
-}
+  lblTexto_ = new QLabel(stexto, this);
+  lblTexto_->setObjectName(QStringLiteral("lblTexto"));
+  lblTexto_->setTextFormat(Qt::PlainText);
+  lblTexto_->setAlignment(Qt::AlignCenter);
+  lblTexto_->setGeometry(0, 8, kLargura, 16);
 
-void LiberarFormProgresso() { delete std::exchange(FJanelaProgress, nullptr); }
+  lProgresso_ = new QLabel(this);
+  lProgresso_->setObjectName(QStringLiteral("lProgresso"));
+  lProgresso_->setTextFormat(Qt::PlainText);
+  lProgresso_->setAlignment(Qt::AlignCenter);
+  lProgresso_->setGeometry(0, 26, kLargura, 16);
+  QFont normal = font();
+  normal.setBold(false);
+  lProgresso_->setFont(normal);
 
-void CriaFormProgresso(int iprogressbarmax, const QString& stexto, bool bexibeprogressbar, bool bdestroiform) {
-  int iposicao = 0;
-  try {
-    if (!FJanelaProgress) {
-      Criar(iprogressbarmax, stexto, bexibeprogressbar);
-    } else {
-      if (bexibeprogressbar && !bdestroiform) Avancar(bdestroiform, iposicao, iprogressbarmax);
-      if (bdestroiform) LiberarFormProgresso();
-    }
-    if (iposicao % 50 == 0) QCoreApplication::processEvents();
-  } catch (...) {
-    // A progress window is a courtesy: whatever went wrong, the caller goes on without one.
-    LiberarFormProgresso();
+  pbProgresso_ = new QProgressBar(this);
+  pbProgresso_->setObjectName(QStringLiteral("pbProgresso"));
+  pbProgresso_->setGeometry(4, 46, 396, 18);
+  pbProgresso_->setTextVisible(false);
+  pbProgresso_->setRange(0, kPassosBarra);
+  pbProgresso_->setValue(0);
+  pbProgresso_->setAccessibleName(QStringLiteral("Andamento da união"));
+
+  btnCancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar_->setObjectName(QStringLiteral("btnCancelar"));
+  btnCancelar_->setGeometry((kLargura - 75) / 2, 70, 75, 23);
+  btnCancelar_->setFont(normal);
+  connect(btnCancelar_, &QPushButton::clicked, this, &TFJanelaProgress::Cancelar);
+
+  if (QScreen* tela = QGuiApplication::primaryScreen()) {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), tela->availableGeometry()));
   }
+}
+
+void TFJanelaProgress::Atualizar(const Progresso& p) {
+  // Reading both files is the first half of the bar, writing the unified file the second.
+  const double total = 2.0 * static_cast<double>(totalBytes_);
+  double feito = 0;
+  switch (p.etapa) {
+    case Etapa::LendoA:
+      lidosA_ = p.feito;
+      feito = static_cast<double>(p.feito);
+      break;
+    case Etapa::LendoB:
+      feito = static_cast<double>(lidosA_ + p.feito);
+      break;
+    case Etapa::Unindo:
+      feito = static_cast<double>(totalBytes_) + static_cast<double>(std::min<std::uint64_t>(p.feito, totalBytes_));
+      break;
+    case Etapa::Gravando:
+      feito = total;
+      break;
+  }
+  pbProgresso_->setValue(static_cast<int>(std::min(feito / total, 1.0) * kPassosBarra));
+  lProgresso_->setText(TextoDaEtapa(p));
+}
+
+void TFJanelaProgress::Cancelar() {
+  if (!btnCancelar_->isEnabled()) return;
+  btnCancelar_->setEnabled(false);
+  lProgresso_->setText(QStringLiteral("Cancelando..."));
+  if (aoCancelar) aoCancelar();
+}
+
+void TFJanelaProgress::closeEvent(QCloseEvent* evento) {
+  // Only the owner ends the window, by releasing it once the run is over.
+  evento->ignore();
+}
+
+void TFJanelaProgress::keyPressEvent(QKeyEvent* evento) {
+  if (evento->key() == Qt::Key_Escape) {
+    Cancelar();
+    return;
+  }
+  QWidget::keyPressEvent(evento);
 }
 
 }  // namespace fentravo::janela

@@ -1,42 +1,53 @@
 #pragma once
-// The small progress window that stays on top while a long operation runs. One routine creates,
-// advances and closes it; the window lives in FJanelaProgress.
+// The small progress window that stays on top while a merge runs on its worker thread: the text,
+// what is being done, a bar and a button that stops the run.
 
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
+#include "common/andamento.h"
+
 class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace fentravo::janela {
 
-// Borderless, always on top, built entirely in code.
+// Borderless, always on top. The user cannot close it (Alt+F4); Cancelar asks the run to stop.
 class TFJanelaProgress : public QWidget {
   Q_OBJECT
 
  public:
-  TFJanelaProgress();
+  // totalBytes: the two inputs' size, so that the bar is determinate from the first moment.
+  TFJanelaProgress(const QString& stexto, std::uint64_t totalBytes);
+
+  // A report of the run; the bar covers reading both files, then writing the unified file.
+  void Atualizar(const Progresso& progresso);
+
+  // Called once when Cancelar is pressed (or Esc).
+  std::function<void()> aoCancelar;
 
  protected:
-  // FormClose: a close asked for by the user (Alt+F4) is refused; only CriaFormProgresso or the
-  // owner releasing the window can close it.
-  void closeEvent(QCloseEvent* Action) override;
+  void closeEvent(QCloseEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
+
+ private:
+  void Cancelar();
+
+  std::uint64_t totalBytes_;
+  std::uint64_t lidosA_ = 0;
+  QLabel* lblTexto_ = nullptr;
+  QLabel* lProgresso_ = nullptr;
+  QProgressBar* pbProgresso_ = nullptr;
+  QPushButton* btnCancelar_ = nullptr;
 };
 
-// The progress window on screen, or nullptr. There is at most one.
-extern TFJanelaProgress* FJanelaProgress;
-
-// Without a window: creates and shows it, with the text stexto and, when bexibeprogressbar is set,
-// a bar of maximum iprogressbarmax with its counter, or (maximum 0) the animation "gaugeac.avi" if
-// it lies next to the program. With a window: bdestroiform closes it; otherwise bexibeprogressbar
-// advances the bar one step (closing the window when the bar was full). Pending window events are
-// processed at the end whenever the bar's position is a multiple of 50. Errors are swallowed: the
-// caller goes on without a progress window.
-void CriaFormProgresso(int iprogressbarmax, const QString& stexto, bool bexibeprogressbar, bool bdestroiform);
-
-// How a merge closes the window it showed: out of FJanelaProgress and released.
-void LiberarFormProgresso();
-
-// The file of the animation, next to the program.
-QString CaminhoAnimacao();
+// "Lendo o arquivo do Dovrela: 12 de 200 MB", and so on for each stage.
+QString TextoDaEtapa(const Progresso& progresso);
 
 }  // namespace fentravo::janela

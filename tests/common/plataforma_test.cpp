@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/texto.h"
@@ -10,24 +9,6 @@
 
 namespace fentravo {
 namespace {
-
-TEST(CaminhoDoPrograma, IsThisTestProgramByItsFullPath) {
-  const auto programa = plataforma::CaminhoDoPrograma();
-  EXPECT_TRUE(programa.is_absolute()) << programa;
-  EXPECT_EQ(programa.stem().string().rfind("testes_common", 0), 0u) << programa;
-}
-
-// scripts/windows.sh copies this program to D:\app\bin\ and to D:\ and names that folder here, so
-// that the drive letter and the backslashes of the real program path are checked on Windows itself.
-TEST(CaminhoExecutavel, GivesTheFolderThatHoldsTheProgram) {
-  const char* esperada = std::getenv("FENTRAVO_PASTA_PROGRAMA");
-  if (esperada == nullptr) GTEST_SKIP() << "FENTRAVO_PASTA_PROGRAMA not set";
-  const std::string pasta = esperada;
-  EXPECT_EQ(CaminhoExecutavel(false), pasta);
-  // The parent; the root of a drive is its own.
-  const auto separador = pasta.size() < 2 ? std::string::npos : pasta.find_last_of("\\/", pasta.size() - 2);
-  EXPECT_EQ(CaminhoExecutavel(true), separador == std::string::npos ? pasta : pasta.substr(0, separador + 1));
-}
 
 #ifdef _WIN32
 // The system's error texts come in the user's language; they must reach the messages as UTF-8.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sped/linha_sped.h"
-#include "sped/mesclagem_interna.h"
+#include "tests/sped/lista_c400.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/sped/c400_plano.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sintegra/mesclagem_sintegra.h"
+#include "tests/common/coletor_linhas.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/fuzz/contagens_fuzz.h"
 
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const ListaLinhas b = fuzz::ListaDeBytes(par.b, Origem::Morlanis);
   fuzz::ExecutarMesclagem(a, b, [&] {
     ColetorLinhas saida;
-    const sintegra::ResultadoSintegra resultado = sintegra::MesclarSintegra(a, b, saida);
-    if (resultado.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSintegra.linhas difere das linhas escritas");
+    Andamento andamento;
+    const sintegra::ResultadoSintegra resultado = sintegra::MesclarSintegra(a, b, saida, andamento);
+    if (resultado.relatorio.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSintegra.linhas difere das linhas escritas");
     fuzz::ConferirSemQuebras(saida.linhas);
     if (const std::string problema = fuzz::ProblemaSintegra(saida.linhas, a); !problema.empty())
       fuzz::Achado(problema);

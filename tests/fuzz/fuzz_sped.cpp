@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sped/mesclagem_sped.h"
+#include "tests/common/coletor_linhas.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/fuzz/contagens_fuzz.h"
 
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const ListaLinhas b = fuzz::ListaDeBytes(par.b, Origem::Morlanis);
   fuzz::ExecutarMesclagem(a, b, [&] {
     ColetorLinhas saida;
-    const sped::ResultadoSped resultado = sped::MesclarSped(a, b, saida);
-    if (resultado.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSped.linhas difere das linhas escritas");
+    Andamento andamento;
+    const sped::ResultadoSped resultado = sped::MesclarSped(a, b, saida, andamento);
+    if (resultado.relatorio.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSped.linhas difere das linhas escritas");
     fuzz::ConferirSemQuebras(saida.linhas);
     if (const std::string problema = fuzz::ProblemaSped(saida.linhas); !problema.empty()) fuzz::Achado(problema);
     bool temH005 = false;

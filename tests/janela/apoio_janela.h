@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <deque>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/janela/dialogos.h"
+#include "app/janela/form_fentravo.h"
 #include "app/janela/janela_progresso.h"
 
 namespace fentravo::janela::teste {
@@ -35,9 +38,12 @@ class GanchosGravados {
       }
       return resposta;
     };
-    ganchos_.mensagem = [this](const Mensagem& mensagem) {
+    ganchos_.mensagem = [this](const CaixaMostrada& mensagem) {
       mensagens.push_back(mensagem);
       if (aoMostrarMensagem) aoMostrarMensagem(mensagem);
+      const bool resposta = !respostasPergunta.empty() && respostasPergunta.front();
+      if (mensagem.tipo == TipoCaixa::Pergunta && !respostasPergunta.empty()) respostasPergunta.pop_front();
+      return resposta;
     };
     InstalarGanchos(&ganchos_);
   }
@@ -47,15 +53,16 @@ class GanchosGravados {
 
   QStringList Textos() const {
     QStringList textos;
-    for (const Mensagem& m : mensagens) textos << m.texto;
+    for (const CaixaMostrada& m : mensagens) textos << m.texto;
     return textos;
   }
 
   std::deque<std::optional<QString>> respostas;
   std::vector<PedidoArquivo> pedidos;
-  std::vector<Mensagem> mensagens;
+  std::vector<CaixaMostrada> mensagens;
+  std::deque<bool> respostasPergunta;  // answers to questions, in order (Não when it runs out)
   std::function<void(const PedidoArquivo&)> aoPedirArquivo;
-  std::function<void(const Mensagem&)> aoMostrarMensagem;
+  std::function<void(const CaixaMostrada&)> aoMostrarMensagem;
 
  private:
   GanchosDialogos ganchos_;
@@ -100,6 +107,19 @@ class VigiaProgresso : public QObject {
     return false;
   }
 };
+
+// Waits, processing events, until the window's run has ended; false on a time-out.
+inline bool EsperarConclusao(const TFormFentravo& form, int limiteMs = 60000) {
+  QElapsedTimer relogio;
+  relogio.start();
+  while (form.Unindo() && relogio.elapsed() < limiteMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  // The result is shown by a call queued after the worker's end.
+  QCoreApplication::processEvents();
+  return !form.Unindo();
+}
 
 // A SINTEGRA record: the fields one after the other, blank-filled to 126 columns.
 inline QByteArray Registro(const QByteArray& campos) { return campos.leftJustified(126, ' ', true); }

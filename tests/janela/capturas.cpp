@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "app/despacho.h"
+#include "app/uniao.h"
 #include "app/janela/dialogos.h"
 #include "app/janela/form_fentravo.h"
 #include "app/janela/janela_progresso.h"
@@ -61,13 +61,16 @@ int main(int argc, char** argv) {
   Clicar(form.findChild<QWidget*>(QStringLiteral("imgAjuda")));
   ok = Capturar(form, pasta + QStringLiteral("/janela-ajuda.png")) && ok;
 
-  fentravo::janela::CriaFormProgresso(0, QString::fromUtf8(fentravo::kTextoProgresso), false, false);
-  ok = Capturar(*fentravo::janela::FJanelaProgress, pasta + QStringLiteral("/janela-progresso.png")) && ok;
-  fentravo::janela::LiberarFormProgresso();
+  {
+    fentravo::janela::TFJanelaProgress progresso(QString::fromUtf8(fentravo::kTextoProgresso), 400u << 20);
+    progresso.Atualizar({fentravo::Etapa::LendoB, 120u << 20, 200u << 20});
+    progresso.show();
+    ok = Capturar(progresso, pasta + QStringLiteral("/janela-progresso.png")) && ok;
+  }
 
   const auto caixa = fentravo::janela::CriarCaixaMensagem(
       QString::fromUtf8(fentravo::kMensagemSucesso) + QStringLiteral("\r\r") + QString::fromUtf8(fentravo::kAvisoH005),
-      fentravo::janela::TipoMensagem::mtInformation, &form);
+      fentravo::janela::TipoCaixa::Informacao, &form);
   caixa->show();
   ok = Capturar(*caixa, pasta + QStringLiteral("/mensagem-sucesso.png")) && ok;
   return ok ? 0 : 1;

@@ -85,7 +85,6 @@ class TesteFormFentravo : public QObject {
     form_.reset();
     pasta_.reset();
     ganchos_.reset();
-    LiberarFormProgresso();
   }
 
   void estadoAoMostrar() {
@@ -301,9 +300,9 @@ class TesteFormFentravo : public QObject {
 
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
     QCOMPARE(ganchos_->Textos(), mensagens);
-    for (const Mensagem& m : ganchos_->mensagens) {
-      QCOMPARE(m.tipo, TipoMensagem::mtInformation);
-      QCOMPARE(m.titulo, QStringLiteral("Information"));
+    for (const CaixaMostrada& m : ganchos_->mensagens) {
+      QCOMPARE(m.tipo, TipoCaixa::Informacao);
+      QCOMPARE(m.titulo, QStringLiteral("Informação"));
     }
     QCOMPARE(Foco(), foco);
     QVERIFY(ganchos_->pedidos.empty());  // refused before the save dialog
@@ -326,8 +325,8 @@ class TesteFormFentravo : public QObject {
     Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {kLinhaSintegra}));
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
     QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
-    const Mensagem& erro = ganchos_->mensagens.front();
-    QCOMPARE(erro.tipo, TipoMensagem::mtError);
+    const CaixaMostrada& erro = ganchos_->mensagens.front();
+    QCOMPARE(erro.tipo, TipoCaixa::Erro);
     QCOMPARE(erro.titulo, QStringLiteral("Fentravo"));
     QVERIFY2(erro.texto.contains(a), qPrintable(erro.texto));
     QVERIFY2(erro.texto.contains(trecho), qPrintable(erro.texto));
@@ -408,39 +407,41 @@ class TesteFormFentravo : public QObject {
     const QString saida = pasta_->Caminho(QStringLiteral("nao-existe/saida.txt"));
     ganchos_->respostas = {saida};
     bool progressoAberto = true;
-    ganchos_->aoMostrarMensagem = [&](const Mensagem&) { progressoAberto = FJanelaProgress != nullptr; };
+    ganchos_->aoMostrarMensagem = [&](const CaixaMostrada&) { progressoAberto = form_->JanelaProgresso() != nullptr; };
     VigiaProgresso vigia;
 
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QVERIFY(EsperarConclusao(*form_));
     QCOMPARE(vigia.exibicoes, 1);
     QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
-    QCOMPARE(ganchos_->mensagens.front().tipo, TipoMensagem::mtError);
+    QCOMPARE(ganchos_->mensagens.front().tipo, TipoCaixa::Erro);
     QVERIFY2(ganchos_->mensagens.front().texto.contains(saida), qPrintable(ganchos_->mensagens.front().texto));
     QVERIFY(!progressoAberto);
-    QVERIFY(!FJanelaProgress);
+    QVERIFY(!form_->JanelaProgresso());
     QVERIFY(Controle("btnOk")->isEnabled());
     QVERIFY(form_->isVisible());
     QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt"}));
 
     // And OK starts a new request.
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QVERIFY(EsperarConclusao(*form_));
     QCOMPARE(ganchos_->pedidos.size(), std::size_t{2});
     QVERIFY(Controle("btnOk")->isEnabled());
   }
 
   void caixaDeMensagem() {
     const QString texto = QStringLiteral("Arquivo gerado com sucesso.\r\rAtenção: <H005>");
-    const auto caixa = CriarCaixaMensagem(texto, TipoMensagem::mtInformation, nullptr);
+    const auto caixa = CriarCaixaMensagem(texto, TipoCaixa::Informacao, nullptr);
     QCOMPARE(caixa->icon(), QMessageBox::Information);
-    QCOMPARE(caixa->windowTitle(), QStringLiteral("Information"));
+    QCOMPARE(caixa->windowTitle(), QStringLiteral("Informação"));
     QCOMPARE(caixa->standardButtons(), QMessageBox::Ok);
     QCOMPARE(caixa->textFormat(), Qt::PlainText);
     QCOMPARE(caixa->text(), QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção: <H005>"));
 
-    // Through the window's interface, as the SPED merge reports its H005 warning.
-    form_->MensagemAlerta("Arquivo gerado com sucesso.\r\rAtenção");
+    // Through the hooks, as the SPED merge reports its H005 warning.
+    MensagemAlerta(QStringLiteral("Arquivo gerado com sucesso.\r\rAtenção"));
     QCOMPARE(ganchos_->Textos(), QStringList{QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção")});
-    QCOMPARE(ganchos_->mensagens.front().tipo, TipoMensagem::mtInformation);
+    QCOMPARE(ganchos_->mensagens.front().tipo, TipoCaixa::Informacao);
   }
 
   // Without hooks the real boxes are shown; answered from their event loop here.
@@ -464,7 +465,11 @@ class TesteFormFentravo : public QObject {
       Respondedor r([&](QWidget* dialogo) {
         auto* arquivo = qobject_cast<QFileDialog*>(dialogo);
         QVERIFY(arquivo);
-        arquivo->selectFile(base);
+        // Typed into the name box, as a person does: selectFile is ignored while that box has the
+        // focus, which it gets at some moment after the dialog appears.
+        auto* nome = arquivo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nome);
+        nome->setText(base);
         static_cast<QDialog*>(arquivo)->accept();  // as the Save button does
       });
       escolhido = PedirArquivoSalvar(form_.get(), QStringLiteral("Sped_Unificado.txt"));

@@ -1,141 +1,88 @@
-// The progress window's four modes, its refusal to be closed by the user, and when it lets pending
-// window events through.
+// The progress window: its look, the bar over the stages of a run (determinate from the first
+// moment), the stop asked once from its button or Esc, and its refusal to be closed by the user.
 
-#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/janela/janela_progresso.h"
 
+using namespace fentravo;
 using namespace fentravo::janela;
-
-namespace {
-
-QLabel* Rotulo(const char* nome) { return FJanelaProgress->findChild<QLabel*>(QString::fromLatin1(nome)); }
-
-// Counts the posted events it has received: tells whether the queue was processed.
-class Receptor : public QObject {
- public:
-  int recebidos = 0;
-  bool event(QEvent* evento) override {
-    if (evento->type() != QEvent::User) return QObject::event(evento);
-    ++recebidos;
-    return true;
-  }
-};
-
-}  // namespace
 
 class TesteJanelaProgresso : public QObject {
   Q_OBJECT
 
+ private:
+  static QLabel* Rotulo(const TFJanelaProgress& janela, const char* nome) {
+    return janela.findChild<QLabel*>(QString::fromLatin1(nome));
+  }
+
  private slots:
-  void cleanup() {
-    LiberarFormProgresso();
-    QFile::remove(CaminhoAnimacao());
-  }
-
-  void somenteTexto() {
-    CriaFormProgresso(0, QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."), false, false);
-    QVERIFY(FJanelaProgress);
-    QVERIFY(FJanelaProgress->isVisible());
-    QCOMPARE(FJanelaProgress->size(), QSize(405, 70));
-    QVERIFY(FJanelaProgress->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(FJanelaProgress->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(FJanelaProgress->font().bold());
-    QCOMPARE(FJanelaProgress->font().pixelSize(), 12);
-    QCOMPARE(FJanelaProgress->findChild<QWidget*>("shpMoldura")->geometry(), QRect(0, 0, 405, 70));
-    QLabel* texto = Rotulo("lblTexto");
-    QCOMPARE(texto->text(), QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."));
-    QCOMPARE(texto->pos(), QPoint(4, 30));
-    QCOMPARE(texto->width(), 405);
-    QVERIFY(texto->sizeHint().width() <= 405);
-    QVERIFY(!FJanelaProgress->findChild<QProgressBar*>());
-    QVERIFY(!Rotulo("lProgresso"));
-  }
-
-  void barraAvancaEFecha() {
-    CriaFormProgresso(3, QStringLiteral("Lendo"), true, false);
-    QCOMPARE(Rotulo("lblTexto")->y(), 10);
-    auto* barra = FJanelaProgress->findChild<QProgressBar*>();
+  void aparencia() {
+    TFJanelaProgress janela(QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."), 1000);
+    janela.show();
+    QVERIFY(janela.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(janela.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(janela.width(), 405);
+    QVERIFY(janela.font().bold());
+    QCOMPARE(Rotulo(janela, "lblTexto")->text(), QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."));
+    QVERIFY(Rotulo(janela, "lblTexto")->sizeHint().width() <= 405);
+    auto* barra = janela.findChild<QProgressBar*>();
     QVERIFY(barra);
-    QCOMPARE(barra->geometry(), QRect(4, 40, 396, 23));
-    QCOMPARE(barra->maximum(), 3);
     QCOMPARE(barra->value(), 0);
-    QCOMPARE(Rotulo("lProgresso")->text(), QStringLiteral("Lidos 0 de um total de 3 registros..."));
-    QCOMPARE(Rotulo("lProgresso")->pos(), QPoint(4, 20));
-    for (int i = 1; i <= 3; ++i) {
-      CriaFormProgresso(0, QString(), true, false);
-      QCOMPARE(barra->value(), i);
-      QCOMPARE(Rotulo("lProgresso")->text(), QStringLiteral("Lidos %1 de um total de 3 registros...").arg(i));
-    }
-    CriaFormProgresso(0, QString(), true, false);  // the bar was full
-    QVERIFY(!FJanelaProgress);
+    QVERIFY(barra->maximum() > 0);  // determinate before the first report
+    QVERIFY(janela.findChild<QPushButton*>("btnCancelar")->isEnabled());
   }
 
-  void modosComJanela() {
-    // Closing when no window exists creates one instead.
-    CriaFormProgresso(0, QStringLiteral("A"), false, true);
-    QVERIFY(FJanelaProgress);
-    // A new text is not taken; an advance without a bar changes nothing.
-    CriaFormProgresso(0, QStringLiteral("B"), false, false);
-    CriaFormProgresso(0, QStringLiteral("C"), true, false);
-    QVERIFY(FJanelaProgress);
-    QCOMPARE(Rotulo("lblTexto")->text(), QStringLiteral("A"));
-    CriaFormProgresso(0, QString(), false, true);
-    QVERIFY(!FJanelaProgress);
+  // Reading both files fills the first half of the bar, writing the unified file the second.
+  void barraPelasEtapas() {
+    TFJanelaProgress janela(QString(), 200u << 20);
+    auto* barra = janela.findChild<QProgressBar*>();
+    const auto fracao = [barra] { return double(barra->value()) / barra->maximum(); };
+    const struct {
+      Progresso progresso;
+      double esperado;
+      const char* texto;
+    } passos[] = {
+        {{Etapa::LendoA, 0, 120u << 20}, 0.0, "Lendo o arquivo do Dovrela: 0 de 120 MB"},
+        {{Etapa::LendoA, 120u << 20, 120u << 20}, 0.3, "Lendo o arquivo do Dovrela: 120 de 120 MB"},
+        {{Etapa::LendoB, 40u << 20, 80u << 20}, 0.4, "Lendo o arquivo do Morlanis: 40 de 80 MB"},
+        {{Etapa::Unindo, 100u << 20, 200u << 20}, 0.75, "Unindo os registros: 100 MB gravados"},
+        {{Etapa::Unindo, 400u << 20, 200u << 20}, 1.0, "Unindo os registros: 400 MB gravados"},
+        {{Etapa::Gravando, 0, 0}, 1.0, "Concluindo a gravação do arquivo unificado..."},
+    };
+    for (const auto& passo : passos) {
+      janela.Atualizar(passo.progresso);
+      QVERIFY2(qAbs(fracao() - passo.esperado) < 0.002, passo.texto);
+      QCOMPARE(Rotulo(janela, "lProgresso")->text(), QString::fromUtf8(passo.texto));
+    }
+  }
+
+  void cancelarUmaVez() {
+    TFJanelaProgress janela(QString(), 10);
+    janela.show();
+    int pedidos = 0;
+    janela.aoCancelar = [&pedidos] { ++pedidos; };
+    auto* botao = janela.findChild<QPushButton*>("btnCancelar");
+    QTest::mouseClick(botao, Qt::LeftButton);
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    QCOMPARE(pedidos, 1);
+    QVERIFY(!botao->isEnabled());
+    QCOMPARE(Rotulo(janela, "lProgresso")->text(), QStringLiteral("Cancelando..."));
+
+    TFJanelaProgress outra(QString(), 10);
+    outra.aoCancelar = [&pedidos] { ++pedidos; };
+    QTest::keyClick(&outra, Qt::Key_Escape);
+    QCOMPARE(pedidos, 2);
   }
 
   void usuarioNaoFecha() {
-    CriaFormProgresso(0, QStringLiteral("A"), false, false);
-    QVERIFY(!FJanelaProgress->close());
-    QVERIFY(FJanelaProgress->isVisible());
-  }
-
-  void animacao_data() {
-    QTest::addColumn<bool>("arquivoPresente");
-    QTest::newRow("gaugeac.avi present") << true;
-    QTest::newRow("gaugeac.avi missing") << false;
-  }
-
-  void animacao() {
-    QFETCH(bool, arquivoPresente);
-    QFile::remove(CaminhoAnimacao());
-    if (arquivoPresente) {
-      QFile arquivo(CaminhoAnimacao());
-      QVERIFY(arquivo.open(QIODevice::WriteOnly));
-    }
-    CriaFormProgresso(0, QStringLiteral("Lendo"), true, false);
-    QVERIFY(FJanelaProgress);
-    QWidget* animacao = FJanelaProgress->findChild<QWidget*>("aniProgresso");
-    QCOMPARE(animacao != nullptr, arquivoPresente);
-    QCOMPARE(Rotulo("lblTexto")->y(), arquivoPresente ? 10 : 30);
-    if (animacao) {
-      QCOMPARE(animacao->pos(), QPoint(144, 40));
-      QCOMPARE(animacao->height(), 30);
-    }
-    QVERIFY(!FJanelaProgress->findChild<QProgressBar*>());
-  }
-
-  // Pending events go through on creating, on every 50th step and on closing, and at no other step.
-  void processaEventos() {
-    Receptor receptor;
-    const auto processou = [&receptor](auto chamada) {
-      const int antes = receptor.recebidos;
-      QCoreApplication::postEvent(&receptor, new QEvent(QEvent::User));
-      chamada();
-      const bool sim = receptor.recebidos > antes;
-      QCoreApplication::sendPostedEvents(&receptor, QEvent::User);  // nothing left for the next step
-      return sim;
-    };
-    QVERIFY(processou([] { CriaFormProgresso(120, QStringLiteral("Lendo"), true, false); }));
-    QList<int> passos;
-    for (int passo = 1; passo <= 121; ++passo) {
-      if (processou([] { CriaFormProgresso(0, QString(), true, false); })) passos << passo;
-    }
-    QCOMPARE(passos, (QList<int>{50, 100, 121}));
-    QVERIFY(!FJanelaProgress);
+    TFJanelaProgress janela(QString(), 10);
+    janela.show();
+    QVERIFY(!janela.close());  // Alt+F4 and the like: the window ends only with its run
+    QVERIFY(janela.isVisible());
   }
 };
 

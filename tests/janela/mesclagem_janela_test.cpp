@@ -100,6 +100,8 @@ class TesteMesclagemJanela : public QObject {
     if (sped) QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
     ganchos_->respostas = {saida};
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QVERIFY(!Controle("btnOk")->isEnabled());  // from the press on, while the run goes on
+    QVERIFY(EsperarConclusao(*form_));
   }
 
   std::unique_ptr<GanchosGravados> ganchos_;
@@ -119,7 +121,6 @@ class TesteMesclagemJanela : public QObject {
     form_.reset();
     pasta_.reset();
     ganchos_.reset();
-    LiberarFormProgresso();
   }
 
   void mesclagemCompleta_data() {
@@ -132,7 +133,7 @@ class TesteMesclagemJanela : public QObject {
     QFETCH(bool, sped);
     const QString saida = pasta_->Caminho("unido.txt");
     bool progressoAberto = true;
-    ganchos_->aoMostrarMensagem = [&](const Mensagem&) { progressoAberto = FJanelaProgress != nullptr; };
+    ganchos_->aoMostrarMensagem = [&](const CaixaMostrada&) { progressoAberto = form_->JanelaProgresso() != nullptr; };
     VigiaProgresso vigia;
 
     if (sped) {
@@ -143,12 +144,12 @@ class TesteMesclagemJanela : public QObject {
     }
 
     QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
-    const Mensagem& mensagem = ganchos_->mensagens.front();
-    QVERIFY2(mensagem.tipo == TipoMensagem::mtInformation, qPrintable(mensagem.texto));
+    const CaixaMostrada& mensagem = ganchos_->mensagens.front();
+    QVERIFY2(mensagem.tipo == TipoCaixa::Informacao, qPrintable(mensagem.texto));
     QVERIFY2(mensagem.texto.startsWith(QStringLiteral("Arquivo gerado com sucesso.")), qPrintable(mensagem.texto));
     QCOMPARE(vigia.exibicoes, 1);
     QVERIFY(!progressoAberto);
-    QVERIFY(!FJanelaProgress);
+    QVERIFY(!form_->JanelaProgresso());
     QVERIFY(!form_->isVisible());  // closed: the program ends
 
     const QByteArray unido = pasta_->Ler("unido.txt");
@@ -177,17 +178,18 @@ class TesteMesclagemJanela : public QObject {
     }
 
     QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
-    const Mensagem& erro = ganchos_->mensagens.front();
-    QCOMPARE(erro.tipo, TipoMensagem::mtError);
+    const CaixaMostrada& erro = ganchos_->mensagens.front();
+    QCOMPARE(erro.tipo, TipoCaixa::Erro);
     QVERIFY2(erro.texto.contains(pasta_->Caminho("a.txt")), qPrintable(erro.texto));
     QVERIFY2(erro.texto.contains(trecho), qPrintable(erro.texto));
     QCOMPARE(pasta_->Ler("unido.txt"), QByteArray("anterior\r\n"));
     QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
-    QVERIFY(!FJanelaProgress);
+    QVERIFY(!form_->JanelaProgresso());
     QVERIFY(form_->isVisible());
     QVERIFY(Controle("btnOk")->isEnabled());
 
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QVERIFY(EsperarConclusao(*form_));
     QCOMPARE(ganchos_->pedidos.back().salvar, true);  // a new request reached the save dialog
     QVERIFY(Controle("btnOk")->isEnabled());
   }

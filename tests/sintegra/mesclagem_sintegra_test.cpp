@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/coletor_linhas.h"
+
 namespace fentravo::sintegra {
 namespace {
 
@@ -65,9 +67,10 @@ ListaLinhas Lista(const Linhas& linhas, Origem origem) {
 
 Linhas Mesclar(const Linhas& a, const Linhas& b) {
   ColetorLinhas saida;
+  Andamento andamento;
   const ResultadoSintegra resultado =
-      MesclarSintegra(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida);
-  EXPECT_EQ(resultado.linhas, saida.linhas.size());
+      MesclarSintegra(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
+  EXPECT_EQ(resultado.relatorio.linhas, saida.linhas.size());
   return saida.linhas;
 }
 
@@ -172,10 +175,11 @@ TEST(MesclarSintegra, Stages) {
 
 TEST(MesclarSintegra, FileAWithoutRecord90IsRefusedBeforeAnyLine) {
   ColetorLinhas saida;
+  Andamento andamento;
   const ListaLinhas a = Lista({R10("A"), R11("A"), R("50", "A")}, Origem::Dovrela);
   const ListaLinhas b = Lista({R10("B"), R("50", "B"), R90("90B")}, Origem::Morlanis);
   try {
-    MesclarSintegra(a, b, saida);
+    MesclarSintegra(a, b, saida, andamento);
     FAIL() << "no error";
   } catch (const ErroFentravo& erro) {
     EXPECT_EQ(std::string(erro.what()),

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "sped/linha_sped.h"
-#include "sped/mesclagem_interna.h"
+#include "tests/sped/lista_c400.h"
 #include "tests/sped/c400_plano.h"
 
 namespace fentravo::sped {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sped/moeda.h"
-#include "sped/saida_sped.h"
+#include "sped/mesclagem_interna.h"
+#include "tests/common/coletor_linhas.h"
 
 namespace fentravo::sped {
 namespace {
@@ -85,36 +86,50 @@ TEST(LinhaSped, TemMovimento) {
   EXPECT_EQ(TemMovimento(lista, "|D001|0|", 2), "0");
 }
 
-TEST(PGeraSped, FirstLineOfEachKeyWinsAcrossCallsAndWithinOne) {
+// pGeraSped runs inside a merge of two lists; these tests call it on the merge's own state.
+struct MesclagemDeTeste {
+  MesclagemDeTeste(const ListaLinhas& a, const ListaLinhas& b) : m(a, b, coletor, andamento) {}
   ColetorLinhas coletor;
-  SaidaSped saida(coletor);
+  Andamento andamento;
+  Mesclagem m;
+};
+
+TEST(PGeraSped, FirstLineOfEachKeyWinsAcrossCallsAndWithinOne) {
   const ListaLinhas a = ListaLinhas::DeTexto("|0190|UN|Unidade|\n|0190|UN|Outra|\n\n|\n|0190|KG|Quilo|\n");
   const ListaLinhas b = ListaLinhas::DeTexto("|0190|KG|De B|\n|0190|CX|Caixa|\n|0200|UN|item|\n", Origem::Morlanis);
-  EXPECT_EQ(saida.pGeraSped(a, IndiceTipos(a), "0190"), 2u);
-  EXPECT_EQ(saida.pGeraSped(b, IndiceTipos(b), "0190"), 1u);
-  EXPECT_EQ(saida.pGeraSped(b, IndiceTipos(b), "0400"), 0u);
-  EXPECT_EQ(coletor.linhas, (V{"|0190|UN|Unidade|", "|0190|KG|Quilo|", "|0190|CX|Caixa|"}));
-  EXPECT_TRUE(saida.ExisteRegSped("0190", "KG"));
-  EXPECT_FALSE(saida.ExisteRegSped("0200", "UN")) << "keys belong to their type";
-  EXPECT_EQ(saida.Quantidade("0190"), 3u);
+  MesclagemDeTeste t(a, b);
+  EXPECT_EQ(pGeraSped(t.m, a, t.m.tiposDV, "0190"), 2u);
+  EXPECT_EQ(pGeraSped(t.m, b, t.m.tiposMR, "0190"), 1u);
+  EXPECT_EQ(pGeraSped(t.m, b, t.m.tiposMR, "0400"), 0u);
+  EXPECT_EQ(t.coletor.linhas, (V{"|0190|UN|Unidade|", "|0190|KG|Quilo|", "|0190|CX|Caixa|"}));
+  EXPECT_TRUE(t.m.registros.ExisteRegSped("0190", "KG"));
+  EXPECT_FALSE(t.m.registros.ExisteRegSped("0200", "UN")) << "keys belong to their type";
+  const ContagemTipo& c = t.m.contagem["0190"];
+  EXPECT_EQ(c.a, 3u);
+  EXPECT_EQ(c.b, 2u);
+  EXPECT_EQ(c.deA, 2u);
+  EXPECT_EQ(c.deB, 1u);
+  EXPECT_EQ(c.repetidos, 2u);
 }
 
 TEST(PGeraSped, KeysCompareAsTextAndAMissingKeyIsAnError) {
-  ColetorLinhas coletor;
-  SaidaSped saida(coletor);
   const ListaLinhas a = ListaLinhas::DeTexto("|0200|123|x|\n|0200||vazia|\n");
-  saida.pGeraSped(a, IndiceTipos(a), "0200");
-  EXPECT_FALSE(saida.ExisteRegSped("0200", "00000123"));
-  EXPECT_TRUE(saida.ExisteRegSped("0200", ""));
-
   const ListaLinhas sem = ListaLinhas::DeTexto("|0000|017|\n|0190|\n", Origem::Morlanis, "b.txt");
+  MesclagemDeTeste t(a, sem);
+  pGeraSped(t.m, a, t.m.tiposDV, "0200");
+  EXPECT_FALSE(t.m.registros.ExisteRegSped("0200", "00000123"));
+  EXPECT_TRUE(t.m.registros.ExisteRegSped("0200", ""));
   try {
-    saida.pGeraSped(sem, IndiceTipos(sem), "0190");
+    pGeraSped(t.m, sem, t.m.tiposMR, "0190");
     FAIL() << "no error";
   } catch (const ErroFentravo& erro) {
     EXPECT_EQ(std::string(erro.what()),
               "Arquivo gerado no Morlanis (b.txt), linha 2, registro 0190: a linha tem 1 campo e o registro "
               "precisa de pelo menos 2.");
+    EXPECT_EQ(erro.tipo(), TipoErro::LinhaInvalida);
+    EXPECT_EQ(erro.origem(), Origem::Morlanis);
+    EXPECT_EQ(erro.linha(), 2u);
+    EXPECT_EQ(erro.registro(), "0190");
   }
 }
 

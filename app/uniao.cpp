@@ -1,0 +1,142 @@
+#include "app/uniao.h"
+
+#include <new>
+
+#include "common/lista_linhas.h"
+#include "common/mensagens.h"
+#include "common/saida.h"
+#include "common/texto.h"
+#include "sintegra/mesclagem_sintegra.h"
+#include "sped/mesclagem_sped.h"
+
+namespace fentravo {
+
+namespace {
+
+struct DadosFormato {
+  const char* assinatura;
+  const char* nome;
+  const char* recusa;
+};
+
+DadosFormato Dados(Formato formato) {
+  if (formato == Formato::Sped) return {"|0000|", kNomeSped, "Selecione arquivos do SPED Fiscal."};
+  return {"10", kNomeSintegra, "Selecione arquivos do Sintegra."};
+}
+
+ErroUniao ErroDe(const ErroFentravo& erro) {
+  ErroUniao e;
+  e.tipo = erro.tipo();
+  e.arquivo = erro.origem();
+  e.caminho = erro.caminho();
+  e.linha = erro.linha();
+  e.registro = erro.registro();
+  e.mensagem = erro.what();
+  return e;
+}
+
+Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusado) {
+  Resultado r;
+  r.desfecho = desfecho;
+  r.erro = ErroDe(erro);
+  r.mensagens.push_back({erro.what(), TipoMensagem::Erro, Campo::Nenhum});
+  return r;
+}
+
+// A message of the dispatch: information, then the focus to a picker.
+Resultado Aviso(TipoErro tipo, const std::string& texto, Campo foco, std::optional<Origem> arquivo) {
+  Resultado r;
+  r.erro = ErroUniao{tipo, arquivo, {}, 0, {}, texto, false};
+  r.mensagens.push_back({texto, TipoMensagem::Informacao, foco});
+  return r;
+}
+
+}  // namespace
+
+Resultado ConferirEntradas(const Pedido& pedido) {
+  Resultado r;
+  if (pedido.arquivoA.empty()) {
+    r.mensagens.push_back({"Selecione o arquivo gerado no Dovrela.", TipoMensagem::Informacao, Campo::ArquivoA});
+    r.erro = ErroUniao{TipoErro::CaminhoVazio, Origem::Dovrela, {}, 0, {}, r.mensagens.back().texto, false};
+  }
+  if (pedido.arquivoB.empty()) {
+    r.mensagens.push_back({"Selecione o arquivo gerado no Morlanis.", TipoMensagem::Informacao, Campo::ArquivoB});
+    if (!r.erro) r.erro = ErroUniao{TipoErro::CaminhoVazio, Origem::Morlanis, {}, 0, {}, r.mensagens.back().texto, false};
+  }
+  if (!r.mensagens.empty()) return r;
+
+  std::optional<std::string> primeiraA, primeiraB;
+  try {
+    primeiraA = LerPrimeiraLinha(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela);
+    primeiraB = LerPrimeiraLinha(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis);
+  } catch (const ErroFentravo& erro) {
+    return Recusa(erro);
+  }
+  if (pedido.formato == Formato::Nenhum) return r;  // nothing chosen: nothing said, nothing run
+
+  const DadosFormato dados = Dados(pedido.formato);
+  // File B is examined only when file A passes; after a mismatch of either, the user starts again
+  // from file A.
+  const std::pair<const std::optional<std::string>*, Origem> arquivos[] = {{&primeiraA, Origem::Dovrela},
+                                                                         {&primeiraB, Origem::Morlanis}};
+  for (const auto& [primeira, origem] : arquivos) {
+    const std::string& caminho = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
+    if (!*primeira) return Recusa(ErroNoArquivo(TipoErro::ArquivoVazio, origem, caminho, "o arquivo está vazio."));
+    if (!(*primeira)->starts_with(dados.assinatura))
+      return Aviso(TipoErro::AssinaturaErrada, dados.recusa, Campo::ArquivoA, origem);
+  }
+  r.desfecho = Desfecho::Gerado;
+  r.nomeProposto = dados.nome;
+  return r;
+}
+
+Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
+  Resultado r = ConferirEntradas(pedido);
+  if (r.desfecho != Desfecho::Gerado) return r;
+  r.desfecho = Desfecho::Falhou;
+
+  Andamento andamento(acompanhar);
+  bool carregados = false;
+  try {
+    const ListaLinhas sArquivo_DV = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela, &andamento);
+    const ListaLinhas sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
+    carregados = true;
+
+    ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
+    andamento.Iniciar(Etapa::Unindo, sArquivo_DV.bytes() + sArquivo_MR.bytes());
+    std::string mensagem = kMensagemSucesso;
+    if (pedido.formato == Formato::Sped) {
+      const sped::ResultadoSped sped = sped::MesclarSped(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+      mensagem = sped::MensagemFinal(sped);
+      r.relatorio = sped.relatorio;
+    } else {
+      const sintegra::ResultadoSintegra sintegra =
+          sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+      r.relatorio = sintegra.relatorio;
+    }
+    andamento.Iniciar(Etapa::Gravando, 0);
+    arquivo.Confirmar();
+    r.desfecho = Desfecho::Gerado;
+    r.mensagens = {{mensagem, TipoMensagem::Informacao, Campo::Nenhum}};
+  } catch (const ErroFentravo& erro) {
+    return Recusa(erro, Desfecho::Falhou);
+  } catch (const std::bad_alloc&) {
+    const char* texto = carregados ? "Memória insuficiente para unir os arquivos selecionados."
+                                   : "Memória insuficiente para carregar os arquivos selecionados.";
+    Resultado falha;
+    falha.desfecho = Desfecho::Falhou;
+    falha.erro = ErroUniao{TipoErro::Memoria, std::nullopt, {}, 0, {}, texto, false};
+    falha.mensagens.push_back({texto, TipoMensagem::Erro, Campo::Nenhum});
+    return falha;
+  } catch (const Cancelamento&) {
+    const char* texto = "União cancelada: o arquivo de saída ficou como estava.";
+    Resultado cancelado;
+    cancelado.desfecho = Desfecho::Cancelado;
+    cancelado.erro = ErroUniao{TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {}, texto, false};
+    cancelado.mensagens.push_back({texto, TipoMensagem::Informacao, Campo::Nenhum});
+    return cancelado;
+  }
+  return r;
+}
+
+}  // namespace fentravo
