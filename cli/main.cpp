@@ -1,8 +1,8 @@
 // fentravo-cli: one merge from the command line. The arguments fill a request, the core runs it,
 // and its result becomes the output and the exit code.
 //
-//   fentravo-cli sped     FILE_A FILE_B [-o OUTPUT]
-//   fentravo-cli sintegra FILE_A FILE_B [-o OUTPUT]
+//   fentravo-cli sped     FILE_A FILE_B [-o OUTPUT] [--completo] [--forcar] [--relatorio | --json]
+//   fentravo-cli sintegra FILE_A FILE_B [-o OUTPUT] [--forcar] [--relatorio | --json]
 //
 // Exit 0: OUTPUT written. Exit 1: refused or failed, OUTPUT as it was. Exit 2: wrong usage.
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/relatorio.h"
 #include "app/uniao.h"
 #include "common/plataforma.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
 
   fentravo::Pedido pedido;
   std::optional<std::string> saida;
+  bool relatorio = false;
+  bool json = false;
   for (const fentravo::Formato formato : {fentravo::Formato::Sped, fentravo::Formato::Sintegra}) {
     const bool ehSped = formato == fentravo::Formato::Sped;
     auto* sub = app.add_subcommand(ehSped ? "sped" : "sintegra", ehSped ? "Une dois arquivos do SPED Fiscal (EFD ICMS/IPI)"
@@ -63,6 +66,15 @@ int main(int argc, char** argv) {
     sub->add_option("-o,--output", saida,
                     std::string("Arquivo unificado (padrão: ") + (ehSped ? fentravo::kNomeSped : fentravo::kNomeSintegra) +
                         " na pasta atual)");
+    if (ehSped)
+      sub->add_flag("--completo", pedido.completo,
+                    "União completa: todos os registros dos dois arquivos, na ordem do leiaute, sem repetições");
+    sub->add_flag("--forcar", pedido.forcar,
+                  "Une mesmo que os arquivos pareçam de empresas ou meses diferentes ou sejam iguais (nunca "
+                  "deixa a saída substituir uma entrada)");
+    auto* comRelatorio =
+        sub->add_flag("--relatorio", relatorio, "Depois da mensagem, mostra o relatório: o que veio de cada arquivo");
+    sub->add_flag("--json", json, "Mostra o resultado como um objeto JSON, na saída padrão")->excludes(comRelatorio);
     sub->callback([&pedido, formato] { pedido.formato = formato; });
   }
 
@@ -83,6 +95,14 @@ int main(int argc, char** argv) {
   pedido.saida = saida ? *saida : pedido.formato == fentravo::Formato::Sped ? fentravo::kNomeSped : fentravo::kNomeSintegra;
   const fentravo::Resultado resultado = fentravo::Unir(pedido);
   const bool gerado = resultado.desfecho == fentravo::Desfecho::Gerado;
+  if (json) {
+    std::cout << fentravo::JsonResultado(pedido, resultado) << '\n';
+    return gerado ? 0 : 1;
+  }
+  if (relatorio && gerado) {
+    std::cout << fentravo::TextoRelatorio(pedido, resultado);  // the message comes first in it
+    return 0;
+  }
   std::ostream& destino = gerado ? std::cout : std::cerr;
   for (const auto& mensagem : resultado.mensagens) destino << ParaTerminal(mensagem.texto) << '\n';
   return gerado ? 0 : 1;

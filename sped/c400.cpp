@@ -10,6 +10,7 @@
 
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sped/mesclagem_interna.h"
@@ -336,6 +337,12 @@ class ConsolidacaoC400 {
   }
 
   void EscreverItem(const Item& item) {
+    if (item.fonte == ComoEscrever::B && m_.tiposMR.Eh(item.linha, Id("C400"))) {
+      escritasDeB_.insert(item.linha);
+      impressorasEscritas_.insert(B_[item.linha]);
+    } else if (item.fonte == ComoEscrever::A && m_.tiposDV.Eh(item.linha, Id("C400"))) {
+      impressorasEscritas_.insert(A_[item.linha]);
+    }
     switch (item.fonte) {
       case ComoEscrever::A: m_.sUnir.Escrever(A_[item.linha], fentravo::Fonte::A); break;
       case ComoEscrever::B: m_.sUnir.Escrever(B_[item.linha], fentravo::Fonte::B); break;
@@ -350,6 +357,10 @@ class ConsolidacaoC400 {
     for (std::int32_t b = primeiro_; b != kNenhum; b = B(b).proximo)
       for (const Item& item : B(b).itens) EscreverItem(item);
     for (const Item& item : cauda_) EscreverItem(item);
+    // File B's printer lines that head no group of their own: the group is the one already written.
+    for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < B_.size(); y = m_.tiposMR.Primeira(Id("C400"), y + 1))
+      if (!escritasDeB_.contains(static_cast<std::uint32_t>(y)) && impressorasEscritas_.contains(B_[y]))
+        m_.contagem.Repetida("C400");
   }
 
   static constexpr std::uint64_t kPasso = std::uint64_t{1} << 32;
@@ -365,6 +376,8 @@ class ConsolidacaoC400 {
   std::vector<Conjunto> ocorrencias_;
   Conjunto terminamC490_{PorRotulo{&blocos_}};
   VetorGrande<Item> cauda_;
+  std::unordered_set<std::uint32_t> escritasDeB_;
+  std::unordered_set<std::string_view> impressorasEscritas_;
 };
 
 }  // namespace
