@@ -1,5 +1,7 @@
 #include "app/uniao.h"
 
+#include "app/conferencia.h"
+
 #include <new>
 
 #include "common/lista_linhas.h"
@@ -51,9 +53,9 @@ Resultado Aviso(TipoErro tipo, const std::string& texto, Campo foco, std::option
   return r;
 }
 
-}  // namespace
 
-Resultado ConferirEntradas(const Pedido& pedido) {
+// ConferirEntradas, which also hands over the two first lines it read.
+Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
   Resultado r;
   if (pedido.arquivoA.empty()) {
     r.mensagens.push_back({"Selecione o arquivo gerado no Dovrela.", TipoMensagem::Informacao, Campo::ArquivoA});
@@ -87,12 +89,30 @@ Resultado ConferirEntradas(const Pedido& pedido) {
   }
   r.desfecho = Desfecho::Gerado;
   r.nomeProposto = dados.nome;
+  primeiraLinhaA = std::move(*primeiraA);
+  primeiraLinhaB = std::move(*primeiraB);
   return r;
 }
 
+}  // namespace
+
+Resultado ConferirEntradas(const Pedido& pedido) {
+  std::string a, b;
+  return Conferir(pedido, a, b);
+}
+
 Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
-  Resultado r = ConferirEntradas(pedido);
+  std::string primeiraA, primeiraB;
+  Resultado r = Conferir(pedido, primeiraA, primeiraB);
   if (r.desfecho != Desfecho::Gerado) return r;
+  if (auto erro = SaidaEhEntrada(pedido)) return Recusa(*erro);
+  if (!pedido.forcar) {
+    if (auto achado = ConferirPar(pedido, primeiraA, primeiraB)) {
+      Resultado recusa = Recusa(*achado);
+      recusa.erro->podeForcar = true;
+      return recusa;
+    }
+  }
   r.desfecho = Desfecho::Falhou;
 
   Andamento andamento(acompanhar);

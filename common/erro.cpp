@@ -13,6 +13,8 @@ std::string Utf8De1252(std::string_view texto) {
     const auto b = static_cast<unsigned char>(c);
     char32_t u = b;
     if (b >= 0x80 && b < 0xA0) u = kAltos1252[b - 0x80];
+    // Control characters quoted from a file could move a terminal's cursor or change its colours.
+    if (b < 0x20 || b == 0x7F) u = '?';
     if (u < 0x80) {
       r += static_cast<char>(u);
     } else if (u < 0x800) {

@@ -79,7 +79,7 @@ void BlocoH(Mesclagem& m) {
       ultimaH005DeA = i;
       ++h005DeA;
     } else if (m.tiposDV.Eh(i, Id("H010"))) {
-      sReg.push_back(m.Reconstruida(A, i, "H010", 2, 10));
+      sReg.push_back(m.Reconstruida(A, i, "H010", 2, m.CamposDeA(A, i, 10, 11, 9)));
     }
   }
 

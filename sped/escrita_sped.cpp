@@ -19,6 +19,13 @@ bool RegistrosEscritos::ExisteRegSped(std::string_view sRegistro, std::string_vi
   return chaves_.Contem(consulta_);
 }
 
+void RegistrosEscritos::Indexar(std::string_view sRegistro, std::string_view sCodigo) {
+  consulta_.assign(sRegistro);
+  consulta_ += '|';
+  consulta_ += sCodigo;
+  chaves_.Inserir(guardadas_.Guardar(consulta_));
+}
+
 void RegistrosEscritos::Indexar(std::string_view linha) {
   const std::string_view chave = TipoEChave(linha);
   if (!chave.empty()) chaves_.Inserir(chave);  // without field 2 a line can equal no key

@@ -22,21 +22,47 @@ void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& ti
   }
 }
 
-std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro) {
+int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
+  const std::size_t i = tipos.Primeira(Id("0000"));
+  if (i >= arquivo.size()) return 0;
+  const std::optional<std::string_view> versao = Campo(arquivo[i], 2);
+  if (!versao || versao->size() != 3) return 0;
+  int numero = 0;
+  for (const char c : *versao) {
+    if (c < '0' || c > '9') return 0;
+    numero = numero * 10 + (c - '0');
+  }
+  return numero;
+}
+
+std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
+                      std::size_t iChave) {
   const std::uint8_t id = IdDe(sRegistro);
   const Fonte fonte = Mesclagem::FonteDe(sArquivo);
   std::size_t iQt_Reg = 0;
   for (std::size_t i = 0; i < sArquivo.size(); ++i) {
     if (tipos.Tipo(i) != id) continue;
     const std::string_view linha = sArquivo[i];
-    const std::string_view chave = TipoEChave(linha);
-    if (chave.empty()) throw ErroDeCampos(sArquivo, i, sRegistro, 1, 2);
-    if (m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
+    std::string_view chave;
+    if (iChave == 2) {
+      const std::string_view tipoEChave = TipoEChave(linha);
+      if (tipoEChave.empty()) throw ErroDeCampos(sArquivo, i, sRegistro, 1, 2);
+      chave = tipoEChave.substr(sRegistro.size() + 1);
+    } else {
+      const std::optional<std::string_view> campo = Campo(linha, iChave);
+      if (!campo) throw ErroDeCampos(sArquivo, i, sRegistro, ContarCampos(linha), iChave);
+      chave = *campo;
+    }
+    if (m.registros.ExisteRegSped(sRegistro, chave)) {
       m.contagem.Repetida(sRegistro);
       continue;
     }
     m.sUnir.Escrever(linha, fonte);
-    m.registros.Indexar(linha);
+    if (iChave == 2) {
+      m.registros.Indexar(linha);
+    } else {
+      m.registros.Indexar(sRegistro, chave);
+    }
     ++iQt_Reg;
   }
   return iQt_Reg;
@@ -58,15 +84,47 @@ std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, s
   return iQt_Reg;
 }
 
+namespace {
+
+void Participantes(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos) {
+  const Fonte fonte = Mesclagem::FonteDe(arquivo);
+  const std::size_t fim = tipos.Primeira(Id("0190"));
+  bool repetido = false;  // the last 0150 seen was dropped, and its 0175 lines go with it
+  for (std::size_t i = 0; i < fim; ++i) {
+    const std::uint8_t tipo = tipos.Bruto(i);
+    if (tipo == Id("0150")) {
+      const std::string_view tipoEChave = TipoEChave(arquivo[i]);
+      if (tipoEChave.empty()) throw ErroDeCampos(arquivo, i, "0150", 1, 2);
+      repetido = m.registros.ExisteRegSped("0150", tipoEChave.substr(5));
+      if (repetido) {
+        m.contagem.Repetida("0150");
+        continue;
+      }
+      m.sUnir.Escrever(arquivo[i], fonte);
+      m.registros.Indexar(arquivo[i]);
+    } else if (tipo == Id("0175")) {
+      if (repetido) {
+        m.contagem.Repetida("0175");
+        continue;
+      }
+      m.sUnir.Escrever(arquivo[i], fonte);
+    }
+  }
+}
+
+}  // namespace
+
 void Bloco0(Mesclagem& m) {
   const auto& A = m.sArquivo_DV;
   const auto& B = m.sArquivo_MR;
   // Company records: file A's only.
   for (const char* tipo : {"0000", "0001", "0005", "0100"}) pGeraSped(m, A, m.tiposDV, tipo);
 
-  // Participants of both files, not de-duplicated, each file up to its first unit record.
-  CopiarTipos(m, A, m.tiposDV, m.tiposDV.Primeira(Id("0190")), {Id("0150"), Id("0175")});
-  CopiarTipos(m, B, m.tiposMR, m.tiposMR.Primeira(Id("0190")), {Id("0150"), Id("0175")});
+  // Participants of both files, each file up to its first unit record. A participant code already
+  // written is not written again, nor the changes (0175) that follow it: the validator refuses a
+  // repeated participant.
+  Participantes(m, A, m.tiposDV);
+  Participantes(m, B, m.tiposMR);
 
   pGeraSped(m, A, m.tiposDV, "0190");
   pGeraSped(m, B, m.tiposMR, "0190");
@@ -75,14 +133,17 @@ void Bloco0(Mesclagem& m) {
   std::vector<std::string_view> sReg;
   const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
   for (std::size_t i = 0; i < fimItens; ++i)
-    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, 12));
+    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, m.CamposDeA(A, i, 12, 13, 11)));
   pGeraSped(m, sReg, "0200");
   pGeraSped(m, B, m.tiposMR, "0200");
 
-  for (const char* tipo : {"0400", "0450", "0500"}) {
+  for (const char* tipo : {"0400", "0450"}) {
     pGeraSped(m, A, m.tiposDV, tipo);
     pGeraSped(m, B, m.tiposMR, tipo);
   }
+  // Accounts by their code (COD_CTA); field 2 is the date of the account's last change.
+  pGeraSped(m, A, m.tiposDV, "0500", 6);
+  pGeraSped(m, B, m.tiposMR, "0500", 6);
   m.Fechar("0990", 0);
 }
 
@@ -99,7 +160,7 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C170"):
           if (ehArquivoA) {
-            m.EscreverReconstruida(arquivo, i, "C170", 3, 37);
+            m.EscreverReconstruida(arquivo, i, "C170", 3, m.CamposDeA(arquivo, i, 37, 38, 13));
             break;
           }
           [[fallthrough]];

@@ -50,6 +50,22 @@ std::size_t ContarCampos(std::string_view linha) {
   return elementos == 0 ? 0 : elementos - 1;
 }
 
+std::optional<std::string_view> Campo(std::string_view linha, std::size_t k) {
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    inicio = linha.find('|', inicio);
+    if (inicio == std::string_view::npos) return std::nullopt;
+    ++inicio;
+  }
+  // Text after the last pipe is a field too; nothing after it is none.
+  const std::size_t fim = linha.find('|', inicio);
+  if (fim == std::string_view::npos) {
+    if (inicio >= linha.size()) return std::nullopt;
+    return linha.substr(inicio);
+  }
+  return linha.substr(inicio, fim - inicio);
+}
+
 std::string LinhaReconstruida(const Campos& campos, std::size_t n) {
   std::size_t tamanho = 1;
   for (std::size_t k = 1; k <= n; ++k) tamanho += campos[k].size() + 1;

@@ -3,6 +3,7 @@
 // published layout: the record type is field 1. Field lists are views into the line.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ std::string CodigoItemPreenchido(std::string_view codigo);
 
 // The number of fields of a line, the record type being field 1: its field list's size less one.
 std::size_t ContarCampos(std::string_view linha);
+
+// Field k of a line, or nothing when the line has fewer fields (as its field list would say).
+std::optional<std::string_view> Campo(std::string_view linha, std::size_t k);
 
 // "|" + f1 + "|" + ... + fn + "|". The caller makes sure the list has fields 1 to n.
 std::string LinhaReconstruida(const Campos& campos, std::size_t n);

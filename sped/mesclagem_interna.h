@@ -16,6 +16,9 @@
 
 namespace fentravo::sped {
 
+// COD_VER (field 2) of the file's first 0000 line as a number, 0 unless it is three ASCII digits.
+int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos);
+
 struct Mesclagem {
   Mesclagem(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento_)
       : sArquivo_DV(a),
@@ -23,7 +26,8 @@ struct Mesclagem {
         tiposDV(a, contagem),
         tiposMR(b, contagem),
         andamento(andamento_),
-        sUnir(destino, contagem, andamento_) {}
+        sUnir(destino, contagem, andamento_),
+        versaoA(VersaoDoLeiaute(a, tiposDV)) {}
 
   const ListaLinhas& sArquivo_DV;
   const ListaLinhas& sArquivo_MR;
@@ -34,6 +38,16 @@ struct Mesclagem {
   EscritaSped sUnir;
   RegistrosEscritos registros;
   std::string sReconstruida;  // scratch rebuilt line, reused line after line
+  // COD_VER of file A's first 0000 line ("011" is 11), 0 when it is not three digits.
+  const int versaoA;
+
+  // How many fields a rebuilt line of file A keeps: the record grew a field in layout desdeVersao,
+  // which a line keeps when it has it; an older line keeps the older count.
+  std::size_t CamposDeA(const ListaLinhas& arquivo, std::size_t i, std::size_t antigo, std::size_t novo,
+                        int desdeVersao) const {
+    if (versaoA < desdeVersao) return antigo;
+    return ContarCampos(arquivo[i]) >= novo ? novo : antigo;
+  }
 
   static Fonte FonteDe(const ListaLinhas& arquivo) {
     return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B;
@@ -64,9 +78,11 @@ struct Mesclagem {
   void Fechar(std::string_view tipo, std::uint64_t inicio);
 };
 
-// pGeraSped: writes every line of sArquivo of type sRegistro whose key (field 2) the output does
-// not hold yet, unchanged; the others are tallied as repeats. Returns the number written (iQt_Reg).
-std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro);
+// pGeraSped: writes every line of sArquivo of type sRegistro whose key (field iChave) the output
+// does not hold yet, unchanged; the others are tallied as repeats. A line without its key field
+// stops the run. Returns the number written (iQt_Reg).
+std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
+                      std::size_t iChave = 2);
 // The same over lines of file A that the merge rebuilt (kept by RegistrosEscritos::Guardar).
 std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
 

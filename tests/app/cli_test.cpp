@@ -36,6 +36,7 @@ TEST(Cli, HelpAndVersion) {
 TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
   PastaTemporaria pasta;
   pasta.Escrever("sped.txt", "|0000|017|\r\n");
+  pasta.Escrever("outro.txt", "|0000|017|\r\n|0001|0|\r\n");
   pasta.Escrever("sintegra.txt", "10xyz\r\n");
   pasta.Escrever("vazio.txt", "");
   pasta.Escrever("saida.txt", "antes");
@@ -49,7 +50,7 @@ TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
       {"sped '' '' -o saida.txt", "Selecione o arquivo gerado no Dovrela.\nSelecione o arquivo gerado no Morlanis.\n"},
       {"sped vazio.txt sped.txt -o saida.txt", "Arquivo gerado no Dovrela (vazio.txt): o arquivo está vazio.\n"},
       {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo \"nada.txt\": No such file or directory.\n"},
-      {"sped sped.txt sped.txt -o pasta_nao_existe/saida.txt",
+      {"sped sped.txt outro.txt -o pasta_nao_existe/saida.txt",
        "Não foi possível gravar o arquivo \"pasta_nao_existe/saida.txt\": No such file or directory.\n"},
   };
   for (const auto& caso : casos) {
@@ -59,18 +60,19 @@ TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
     EXPECT_EQ(e.erros, caso.mensagem);
     EXPECT_EQ(e.saida, "");
     EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "saida.txt"), "antes");
-    EXPECT_EQ(pasta.Arquivos(), (V{"saida.txt", "sintegra.txt", "sped.txt", "vazio.txt"}));
+    EXPECT_EQ(pasta.Arquivos(), (V{"outro.txt", "saida.txt", "sintegra.txt", "sped.txt", "vazio.txt"}));
   }
 }
 
 TEST(Cli, SuccessWritesTheProposedNameInTheCurrentFolder) {
   PastaTemporaria pasta;
   pasta.Escrever("a.txt", "|0000|017|\r\n");
-  const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt a.txt");
+  pasta.Escrever("b.txt", "|0000|017|\r\n|0001|0|\r\n");
+  const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt b.txt");
   EXPECT_EQ(e.codigo, 0);
   EXPECT_EQ(e.saida, "Arquivo gerado com sucesso.\n");
   EXPECT_EQ(e.erros, "");
-  EXPECT_EQ(pasta.Arquivos(), (V{"Sped_Unificado.txt", "a.txt"}));
+  EXPECT_EQ(pasta.Arquivos(), (V{"Sped_Unificado.txt", "a.txt", "b.txt"}));
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ const std::string kSucessoH005 =
     "Arquivo gerado com sucesso.\n\nAtenção: Verifique o campo \"Valor total do estoque\" do Registro H005, pode ser "
     "necessário fazer ajuste.\n";
 const std::string kAntes = "conteúdo anterior da saída\r\n";
+const std::string kSaidaSobreA =
+    "O arquivo unificado não pode ser gravado sobre o arquivo gerado no Dovrela (a.txt), que seria perdido. Escolha "
+    "outro nome ou outra pasta para o arquivo unificado.\n";
+const std::string kSaidaSobreB =
+    "O arquivo unificado não pode ser gravado sobre o arquivo gerado no Morlanis (b.txt), que seria perdido. "
+    "Escolha outro nome ou outra pasta para o arquivo unificado.\n";
 
 std::string Lixo(std::size_t tamanho, unsigned semente) {
   std::mt19937 gerador(semente);
@@ -91,7 +97,7 @@ std::string MesclaNormal(const std::string& formato, const std::string& a, const
   PastaTemporaria pasta;
   pasta.Escrever("a.txt", a);
   pasta.Escrever("b.txt", b);
-  const Execucao e = ExecutarCli(pasta.caminho(), formato + " a.txt b.txt -o normal.txt");
+  const Execucao e = ExecutarCli(pasta.caminho(), formato + " a.txt b.txt -o normal.txt --forcar");
   EXPECT_EQ(e.codigo, 0) << e.erros;
   return PastaTemporaria::Ler(pasta.caminho() / "normal.txt");
 }
@@ -117,14 +123,16 @@ void ConferirConsistente(const std::string& formato, const std::string& saida, c
   }
 }
 
-// Runs one case: a.txt, b.txt and an earlier saida.txt in a fresh folder.
+// Runs one case: a.txt, b.txt and an earlier saida.txt in a fresh folder. The pair checks are
+// skipped: these inputs are about what the merges do with broken lines, and garbage would rarely
+// pass for one company's month.
 void Executar(const Caso& caso) {
   SCOPED_TRACE(caso.nome);
   PastaTemporaria pasta;
   pasta.Escrever("a.txt", caso.a);
   pasta.Escrever("b.txt", caso.b);
   pasta.Escrever("saida.txt", kAntes);
-  const Execucao e = ExecutarCli(pasta.caminho(), caso.formato + " a.txt b.txt -o saida.txt");
+  const Execucao e = ExecutarCli(pasta.caminho(), caso.formato + " a.txt b.txt -o saida.txt --forcar");
   EXPECT_EQ(e.codigo, caso.codigo);
   EXPECT_EQ(caso.codigo == 0 ? e.saida : e.erros, caso.mensagem);
   EXPECT_EQ(caso.codigo == 0 ? e.erros : e.saida, "");
@@ -282,28 +290,31 @@ void Executar(const CasoCaminhos& caso) {
 }
 
 TEST(Hostil, PathsOfInputAndOutput) {
-  const std::string normal = MesclaNormal("sped", kSpedA, kSpedB);
   const std::string c0200Cortada = TrocarLinha(kSpedA, 7, "|0200|7|ARROZ TIPO 1 5KG");
   auto pasta = [](const char* nome) { return [nome](const std::filesystem::path& p) { std::filesystem::create_directory(p / nome); }; };
   const CasoCaminhos casos[] = {
-      {"the same file as A and B", "sped a.txt a.txt -o saida.txt", 0, kSucessoH005, "saida.txt",
-       MesclaNormal("sped", kSpedA, kSpedA)},
-      {"output path equal to file A", "sped a.txt b.txt -o a.txt", 0, kSucessoH005, "a.txt", normal},
-      {"output path equal to file B", "sped a.txt b.txt -o b.txt", 0, kSucessoH005, "b.txt", normal},
+      {"the same file as A and B", "sped a.txt a.txt -o saida.txt", 1,
+       "Os dois arquivos selecionados são o mesmo arquivo (a.txt). Selecione o arquivo gerado no Dovrela e o gerado "
+       "no Morlanis.\n"},
+      {"the same file as A and B, merged anyway", "sped a.txt ./a.txt -o saida.txt --forcar", 0, kSucessoH005,
+       "saida.txt", MesclaNormal("sped", kSpedA, kSpedA)},
+      {"output path equal to file A", "sped a.txt b.txt -o a.txt", 1, kSaidaSobreA},
+      {"output path equal to file A, even when forced", "sped a.txt b.txt -o a.txt --forcar", 1, kSaidaSobreA},
+      {"output path equal to file B", "sped a.txt b.txt -o b.txt", 1, kSaidaSobreB},
       CasoCaminhos{.nome = "output path equal to file B of a SINTEGRA merge",
                    .argumentos = "sintegra a.txt b.txt -o b.txt",
-                   .codigo = 0,
-                   .mensagem = kSucesso,
-                   .resultado = "b.txt",
-                   .esperado = MesclaNormal("sintegra", kSintegraA, kSintegraB),
+                   .codigo = 1,
+                   .mensagem = kSaidaSobreB,
                    .a = kSintegraA,
                    .b = kSintegraB},
-      {"output path equal to file A, through another spelling of it", "sped a.txt b.txt -o ./x/../a.txt", 0, kSucessoH005,
-       "a.txt", normal, kSpedA, pasta("x")},
-      {"output path equal to file A when the merge fails", "sped a.txt b.txt -o a.txt", 1,
-       "Arquivo gerado no Dovrela (a.txt), linha 8, registro 0200: a linha tem 3 campos e o registro precisa de "
-       "pelo menos 12.\n",
-       {}, {}, c0200Cortada},
+      {"output path equal to file A, through another spelling of it", "sped a.txt b.txt -o ./x/../a.txt", 1,
+       kSaidaSobreA, {}, {}, kSpedA, pasta("x")},
+      {"output path a symbolic link to file A", "sped a.txt b.txt -o ligacao.txt", 1, kSaidaSobreA, {}, {}, kSpedA,
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("a.txt", p / "ligacao.txt"); }},
+      {"output path a hard link to file B", "sped a.txt b.txt -o outro.txt", 1, kSaidaSobreB, {}, {}, kSpedA,
+       [](const std::filesystem::path& p) { std::filesystem::create_hard_link(p / "b.txt", p / "outro.txt"); }},
+      {"output path equal to file A when the merge would fail", "sped a.txt b.txt -o a.txt", 1, kSaidaSobreA, {}, {},
+       c0200Cortada},
       {"an output folder that does not exist", "sped a.txt b.txt -o nada/saida.txt", 1,
        "Não foi possível gravar o arquivo \"nada/saida.txt\": No such file or directory.\n"},
       {"an output path that is a folder", "sped a.txt b.txt -o pasta", 1,

@@ -402,7 +402,7 @@ class TesteFormFentravo : public QObject {
   // works again and nothing is left behind.
   void falhaAoGravar() {
     Controle<QLineEdit>("edtArquivo1")->setText(pasta_->Gravar("a.txt", {kLinhaSped}));
-    Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {kLinhaSped}));
+    Controle<QLineEdit>("edtArquivo2")->setText(pasta_->Gravar("b.txt", {kLinhaSped, "|0001|1|"}));
     QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
     const QString saida = pasta_->Caminho(QStringLiteral("nao-existe/saida.txt"));
     ganchos_->respostas = {saida};

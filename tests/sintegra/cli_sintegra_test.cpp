@@ -22,8 +22,11 @@ fs::path PastaDados() { return fs::path(FENTRAVO_DADOS_TESTE) / "sintegra"; }
 fs::path PastaExemplos() { return fs::path(FENTRAVO_DADOS_TESTE).parent_path().parent_path() / "examples"; }
 
 // Runs fentravo-cli sintegra inside pasta, as a user would.
-Execucao Executar(const PastaTemporaria& pasta, const fs::path& a, const fs::path& b, const fs::path& saida) {
-  return ExecutarCli(pasta.caminho(), std::vector<std::string>{"sintegra", a.string(), b.string(), "-o", saida.string()});
+Execucao Executar(const PastaTemporaria& pasta, const fs::path& a, const fs::path& b, const fs::path& saida,
+                  bool forcar = false) {
+  std::vector<std::string> argumentos{"sintegra", a.string(), b.string(), "-o", saida.string()};
+  if (forcar) argumentos.push_back("--forcar");
+  return ExecutarCli(pasta.caminho(), argumentos);
 }
 
 struct CasoArquivos {
@@ -136,7 +139,7 @@ TEST(CliSintegra, RealFilesMergedWithThemselves) {
   for (const fs::path& real : reais) {
     SCOPED_TRACE(real.filename().string());
     PastaTemporaria temporaria;
-    ASSERT_EQ(Executar(temporaria, real, real, temporaria.caminho() / "u.txt").codigo, 0);
+    ASSERT_EQ(Executar(temporaria, real, real, temporaria.caminho() / "u.txt", true).codigo, 0);
     const std::vector<std::string> linhas = LinhasCrLf(PastaTemporaria::Ler(temporaria.caminho() / "u.txt"));
     ASSERT_GE(linhas.size(), 2u);
     std::map<std::string, unsigned> contagem;

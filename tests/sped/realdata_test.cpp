@@ -114,10 +114,11 @@ class DadosReais : public ::testing::Test {
     if (arquivos_.empty()) GTEST_SKIP() << "nenhum arquivo do SPED Fiscal em " << FENTRAVO_REALDATA;
   }
 
-  // The unified file's lines, its counts checked.
+  // The unified file's lines, its counts checked. A file merged with itself is no pair a reseller
+  // would make: the checks of the pair are skipped.
   static std::vector<std::string> Unir(const fs::path& a, const fs::path& b, const PastaTemporaria& pasta) {
-    const Execucao execucao =
-        ExecutarCli(pasta.caminho(), std::vector<std::string>{"sped", a.string(), b.string(), "-o", "out.txt"});
+    const Execucao execucao = ExecutarCli(
+        pasta.caminho(), std::vector<std::string>{"sped", a.string(), b.string(), "-o", "out.txt", "--forcar"});
     EXPECT_EQ(execucao.codigo, 0) << execucao.erros;
     if (execucao.codigo != 0) return {};
     const auto linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
