@@ -1,11 +1,11 @@
 #include "app/uniao.h"
 
+#include "app/avisos.h"
 #include "app/conferencia.h"
 
 #include <new>
 
 #include "common/lista_linhas.h"
-#include "common/mensagens.h"
 #include "common/saida.h"
 #include "common/texto.h"
 #include "sintegra/mesclagem_sintegra.h"
@@ -124,20 +124,14 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
 
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, sArquivo_DV.bytes() + sArquivo_MR.bytes());
-    std::string mensagem = kMensagemSucesso;
-    if (pedido.formato == Formato::Sped) {
-      const sped::ResultadoSped sped = sped::MesclarSped(sArquivo_DV, sArquivo_MR, arquivo, andamento);
-      mensagem = sped::MensagemFinal(sped);
-      r.relatorio = sped.relatorio;
-    } else {
-      const sintegra::ResultadoSintegra sintegra =
-          sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
-      r.relatorio = sintegra.relatorio;
-    }
+    r.relatorio = pedido.formato == Formato::Sped
+                      ? sped::MesclarSped(sArquivo_DV, sArquivo_MR, arquivo, andamento)
+                      : sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
     andamento.Iniciar(Etapa::Gravando, 0);
     arquivo.Confirmar();
     r.desfecho = Desfecho::Gerado;
-    r.mensagens = {{mensagem, TipoMensagem::Informacao, Campo::Nenhum}};
+    r.mensagens = {{MensagemDeSucesso(r.relatorio), TipoMensagem::Informacao, Campo::Nenhum}};
+    r.avisos = Avisos(pedido.formato, r.relatorio);
   } catch (const ErroFentravo& erro) {
     return Recusa(erro, Desfecho::Falhou);
   } catch (const std::bad_alloc&) {

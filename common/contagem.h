@@ -93,6 +93,7 @@ std::vector<LinhaRelatorio> Contagem::Registros(Antes antes, const std::vector<s
     l.deB = c.deB;
     l.gerados = c.gerados;
     l.repetidos = c.repetidos;
+    l.cortados = c.cortados;
     for (std::string_view r : recontados)
       if (r == tipo) l.recontados = c.a + c.b - c.deA - c.deB - c.repetidos;
     l.naoUnidos = static_cast<std::int64_t>(c.a + c.b) -

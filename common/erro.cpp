@@ -54,6 +54,38 @@ ErroFentravo ErroDoSistema(TipoErro tipo, const std::string& acao, const std::st
                       origem, caminho);
 }
 
-std::string MotivoDoSistema(std::error_code motivo) { return motivo.message(); }
+std::string MotivoDoSistema(std::error_code motivo) {
+  // Windows words its own errors in the user's language (plataforma.cpp); the C library's errno
+  // texts are English everywhere.
+  if (motivo.category() != std::generic_category() && motivo.category() != std::system_category())
+    return motivo.message();
+  const std::error_condition condicao = motivo.default_error_condition();
+  if (condicao.category() != std::generic_category()) return motivo.message();
+  switch (static_cast<std::errc>(condicao.value())) {
+    case std::errc::no_such_file_or_directory: return "arquivo ou pasta inexistente";
+    case std::errc::permission_denied: return "permissão negada";
+    case std::errc::operation_not_permitted: return "operação não permitida";
+    case std::errc::is_a_directory: return "é uma pasta";
+    case std::errc::not_a_directory: return "parte do caminho não é uma pasta";
+    case std::errc::file_exists: return "o arquivo já existe";
+    case std::errc::no_space_on_device: return "não há espaço livre no disco";
+    case std::errc::file_too_large: return "arquivo grande demais";
+    case std::errc::read_only_file_system: return "o disco só permite leitura";
+    case std::errc::too_many_files_open:
+    case std::errc::too_many_files_open_in_system: return "arquivos abertos demais";
+    case std::errc::io_error: return "erro de leitura ou gravação no dispositivo";
+    case std::errc::filename_too_long: return "nome de arquivo longo demais";
+    case std::errc::device_or_resource_busy:
+    case std::errc::text_file_busy: return "o arquivo está em uso";
+    case std::errc::not_enough_memory: return "memória insuficiente";
+    case std::errc::invalid_argument: return "argumento inválido";
+    case std::errc::too_many_symbolic_link_levels: return "ligações simbólicas demais no caminho";
+    case std::errc::cross_device_link: return "o destino está em outro disco";
+    case std::errc::no_such_device: return "dispositivo inexistente";
+    case std::errc::resource_unavailable_try_again: return "recurso temporariamente indisponível";
+    case std::errc::interrupted: return "operação interrompida";
+    default: return motivo.message();
+  }
+}
 
 }  // namespace fentravo

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fentravo {
@@ -18,9 +19,39 @@ struct LinhaRelatorio {
   std::int64_t naoUnidos = 0;       // not carried into the unified file
   std::uint64_t recontados = 0;     // counting and opening lines, which the merge writes anew
   std::uint64_t gerados = 0;        // lines the merge built
+  std::uint64_t cortados = 0;       // of those from file A, written with fields left out
   std::string motivo;               // why lines were not carried, when some were
   // a + b = deA + deB + repetidos + naoUnidos + recontados.
 };
+
+// What a merge noticed in its inputs that deserves a look; the warnings are worded from it.
+struct Achados {
+  std::string versaoA, versaoB;  // the layouts the files declare, where the format has one
+  // Item codes of file A that become one code once padded: the two codes as written, and the code.
+  struct CodigosIguais {
+    std::string primeiro, segundo, preenchido;
+  };
+  std::vector<CodigosIguais> codigosIguais;
+  // The first and last dates of each file's documents, AAAAMMDD; empty when none was read.
+  std::string primeiraDataA, ultimaDataA, primeiraDataB, ultimaDataB;
+  std::uint64_t foraDaLarguraA = 0;  // SINTEGRA lines that are not 126 columns long
+  std::uint64_t foraDaLarguraB = 0;
+  bool totalDoEstoque = false;  // the inventory total was summed: the user is asked to check it
+};
+
+// Widens [primeira, ultima] to hold a date written AAAAMMDD.
+inline void RegistrarData(std::string& primeira, std::string& ultima, std::string_view aaaammdd) {
+  if (primeira.empty() || aaaammdd < primeira) primeira = aaaammdd;
+  if (ultima.empty() || aaaammdd > ultima) ultima = aaaammdd;
+}
+
+// A date of eight ASCII digits, or nothing.
+inline bool OitoDigitos(std::string_view texto) {
+  if (texto.size() != 8) return false;
+  for (const char c : texto)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 struct Relatorio {
   std::vector<LinhaRelatorio> registros;  // in the order of the format's blocks
@@ -29,6 +60,7 @@ struct Relatorio {
   std::uint64_t documentosB = 0;
   std::uint64_t semTipoA = 0;             // lines without a record type, passed over
   std::uint64_t semTipoB = 0;
+  Achados achados;
 };
 
 }  // namespace fentravo

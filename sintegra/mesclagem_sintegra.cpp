@@ -60,6 +60,10 @@ class Entrada {
       }
       contagem.Entrada(tipo, lista.origem());
       foraDaLargura_ += linha.size() != kColunasRegistro;
+      // The documents' dates: record 50 from column 31, the ECF's day (60M) from column 4.
+      const std::string_view data = tipos_[i] == k50 ? Colunas(linha, 31, 8) : tipos_[i] == k60M ? Colunas(linha, 4, 8)
+                                                                                                  : std::string_view();
+      if (OitoDigitos(data)) RegistrarData(primeiraData_, ultimaData_, data);
     }
   }
 
@@ -70,12 +74,15 @@ class Entrada {
   Fonte fonte() const { return lista_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
   std::uint64_t semTipo() const { return semTipo_; }
   std::uint64_t foraDaLargura() const { return foraDaLargura_; }
+  const std::string& primeiraData() const { return primeiraData_; }
+  const std::string& ultimaData() const { return ultimaData_; }
 
  private:
   const ListaLinhas& lista_;
   VetorGrande<std::uint8_t> tipos_;
   std::uint64_t semTipo_ = 0;
   std::uint64_t foraDaLargura_ = 0;
+  std::string primeiraData_, ultimaData_;
 };
 
 // One run of the merge, for one pair of files.
@@ -85,7 +92,7 @@ class TMesclagemSintegra {
                      Andamento& andamento)
       : A_(sArquivo_DV, contagem_), B_(sArquivo_MR, contagem_), saida_(saida), andamento_(andamento) {}
 
-  ResultadoSintegra Executar() {
+  Relatorio Executar() {
     // Record 90 needs file A's; without it nothing is written at all.
     const std::string_view sAux = PrefixoRegistro90();
     Etapa10e11();
@@ -238,25 +245,29 @@ class TMesclagemSintegra {
     for (const std::string_view sLinha : sUnir) Escrever(sLinha, fonte);
   }
 
-  ResultadoSintegra Resultado() const {
-    ResultadoSintegra r;
-    r.relatorio.registros = contagem_.Registros(
+  Relatorio Resultado() const {
+    Relatorio r;
+    r.registros = contagem_.Registros(
         AntesSintegra, {"90"}, [](std::string_view tipo) -> std::string {
           if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
           if (Classificar(tipo) != kOutro) return "linhas fora do trecho do arquivo que a união lê";
           return "a união não leva este registro";
         });
-    r.relatorio.linhas = contagem_.Linhas();
+    r.linhas = contagem_.Linhas();
     for (const std::string_view tipo : {"50", "60M", "61", "70"}) {
       if (const ContagemTipo* c = contagem_.Procurar(tipo)) {
-        r.relatorio.documentosA += c->deA;
-        r.relatorio.documentosB += c->deB;
+        r.documentosA += c->deA;
+        r.documentosB += c->deB;
       }
     }
-    r.relatorio.semTipoA = A_.semTipo();
-    r.relatorio.semTipoB = B_.semTipo();
-    r.foraDaLarguraA = A_.foraDaLargura();
-    r.foraDaLarguraB = B_.foraDaLargura();
+    r.semTipoA = A_.semTipo();
+    r.semTipoB = B_.semTipo();
+    r.achados.foraDaLarguraA = A_.foraDaLargura();
+    r.achados.foraDaLarguraB = B_.foraDaLargura();
+    r.achados.primeiraDataA = A_.primeiraData();
+    r.achados.ultimaDataA = A_.ultimaData();
+    r.achados.primeiraDataB = B_.primeiraData();
+    r.achados.ultimaDataB = B_.ultimaData();
     return r;
   }
 
@@ -282,7 +293,7 @@ std::string_view TipoParaRelatorio(std::string_view linha) {
 
 bool AntesSintegra(std::string_view x, std::string_view y) { return x < y; }
 
-ResultadoSintegra MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+Relatorio MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                                   Andamento& andamento) {
   return TMesclagemSintegra(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
 }

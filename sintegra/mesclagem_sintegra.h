@@ -13,15 +13,9 @@
 
 namespace fentravo::sintegra {
 
-struct ResultadoSintegra {
-  Relatorio relatorio;
-  // Lines of each input with a record type that are not 126 columns long.
-  std::uint64_t foraDaLarguraA = 0;
-  std::uint64_t foraDaLarguraB = 0;
-};
-
-// Throws ErroFentravo before writing anything when file A has no record 90.
-ResultadoSintegra MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+// Returns what it did, record type by record type, and what it noticed. Throws ErroFentravo before
+// writing anything when file A has no record 90.
+Relatorio MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                                   Andamento& andamento);
 
 // The record type of a line as the report names it: columns 1-2, or 1-3 for the subtyped records

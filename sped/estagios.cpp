@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "sped/mesclagem_interna.h"
 
@@ -131,9 +132,17 @@ void Bloco0(Mesclagem& m) {
 
   // Items: file A's with the code padded and exactly 12 fields, then file B's as they stand.
   std::vector<std::string_view> sReg;
+  std::unordered_map<std::string_view, std::string_view> originais;  // padded code -> the first code written so
   const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
-  for (std::size_t i = 0; i < fimItens; ++i)
-    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, m.CamposDeA(A, i, 12, 13, 11)));
+  for (std::size_t i = 0; i < fimItens; ++i) {
+    if (!m.tiposDV.Eh(i, Id("0200"))) continue;
+    sReg.push_back(m.Reconstruida(A, i, "0200", 2, m.CamposDeA(A, i, 12, 13, 11)));
+    const std::string_view original = *Campo(A[i], 2);
+    const std::string_view preenchido = *Campo(sReg.back(), 2);
+    const auto [existente, novo] = originais.emplace(preenchido, original);
+    if (!novo && existente->second != original)
+      m.codigosIguais.push_back({std::string(existente->second), std::string(original), std::string(preenchido)});
+  }
   pGeraSped(m, sReg, "0200");
   pGeraSped(m, B, m.tiposMR, "0200");
 

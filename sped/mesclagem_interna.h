@@ -40,6 +40,8 @@ struct Mesclagem {
   std::string sReconstruida;  // scratch rebuilt line, reused line after line
   // COD_VER of file A's first 0000 line ("011" is 11), 0 when it is not three digits.
   const int versaoA;
+  // Item codes of file A that padding made one.
+  std::vector<Achados::CodigosIguais> codigosIguais;
 
   // How many fields a rebuilt line of file A keeps: the record grew a field in layout desdeVersao,
   // which a line keeps when it has it; an older line keeps the older count.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/mensagens.h"
 #include "sped/mesclagem_interna.h"
 
 namespace fentravo::sped {
@@ -24,10 +23,31 @@ std::string MotivoNaoUnido(std::string_view tipo) {
   return "a união não leva este registro";
 }
 
+// COD_VER of the file's first 0000 line as written, empty when the line has no field 2.
+std::string VersaoDeclarada(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
+  const std::size_t i = tipos.Primeira(Id("0000"));
+  if (i >= arquivo.size()) return {};
+  return std::string(Campo(arquivo[i], 2).value_or(std::string_view()));
+}
+
+// The first and last dates of the file's invoices (C100) and reductions Z (C405), DDMMAAAA there.
+void DatasDosDocumentos(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::string& primeira,
+                        std::string& ultima) {
+  for (const auto& [id, campo] : {std::pair{Id("C100"), std::size_t{10}}, {Id("C405"), std::size_t{2}}}) {
+    for (std::size_t i = tipos.Primeira(id); i < tipos.size(); i = tipos.Primeira(id, i + 1)) {
+      const std::optional<std::string_view> data = Campo(arquivo[i], campo);
+      if (!data || !OitoDigitos(*data)) continue;
+      const std::string aaaammdd = std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) +
+                                   std::string(data->substr(0, 2));
+      RegistrarData(primeira, ultima, aaaammdd);
+    }
+  }
+}
+
 }  // namespace
 
-ResultadoSped MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
-                          Andamento& andamento) {
+Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                      Andamento& andamento) {
   Mesclagem m(sArquivo_DV, sArquivo_MR, saida, andamento);
   Bloco0(m);
   const std::uint64_t inicioBlocoC = m.sUnir.TotalLinhas();
@@ -37,9 +57,7 @@ ResultadoSped MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sAr
   BlocoH(m);
   Blocos1e9(m);
 
-  ResultadoSped resultado;
-  resultado.avisoH005 = m.contagem.Escritas("H005") > 0;
-  Relatorio& r = resultado.relatorio;
+  Relatorio r;
   r.registros = m.contagem.Registros(
       [](std::string_view x, std::string_view y) {
         const int bx = OrdemDoBlocoSped(x), by = OrdemDoBlocoSped(y);
@@ -55,16 +73,14 @@ ResultadoSped MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sAr
   }
   r.semTipoA = m.tiposDV.SemTipo();
   r.semTipoB = m.tiposMR.SemTipo();
-  return resultado;
-}
-
-std::string MensagemFinal(const ResultadoSped& resultado) {
-  std::string mensagem = kMensagemSucesso;
-  if (resultado.avisoH005) {
-    mensagem += "\r\r";
-    mensagem += kAvisoH005;
-  }
-  return mensagem;
+  Achados& achados = r.achados;
+  achados.totalDoEstoque = m.contagem.Escritas("H005") > 0;
+  achados.versaoA = VersaoDeclarada(sArquivo_DV, m.tiposDV);
+  achados.versaoB = VersaoDeclarada(sArquivo_MR, m.tiposMR);
+  achados.codigosIguais = std::move(m.codigosIguais);
+  DatasDosDocumentos(sArquivo_DV, m.tiposDV, achados.primeiraDataA, achados.ultimaDataA);
+  DatasDosDocumentos(sArquivo_MR, m.tiposMR, achados.primeiraDataB, achados.ultimaDataB);
+  return r;
 }
 
 }  // namespace fentravo::sped

@@ -14,17 +14,9 @@
 
 namespace fentravo::sped {
 
-struct ResultadoSped {
-  Relatorio relatorio;
-  // The unified file holds an H005 line: the user is asked to check its total.
-  bool avisoH005 = false;
-};
-
-ResultadoSped MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
-                          Andamento& andamento);
-
-// The message shown when the unified file is written.
-std::string MensagemFinal(const ResultadoSped& resultado);
+// Returns what it did, record type by record type, and what it noticed.
+Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                      Andamento& andamento);
 
 // The place of a record type's block in a SPED file: 0, B, C, D, E, G, H, K, 1, any other, 9.
 int OrdemDoBlocoSped(std::string_view tipo);

@@ -49,9 +49,9 @@ TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
       {"sped '' sped.txt -o saida.txt", "Selecione o arquivo gerado no Dovrela.\n"},
       {"sped '' '' -o saida.txt", "Selecione o arquivo gerado no Dovrela.\nSelecione o arquivo gerado no Morlanis.\n"},
       {"sped vazio.txt sped.txt -o saida.txt", "Arquivo gerado no Dovrela (vazio.txt): o arquivo está vazio.\n"},
-      {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo \"nada.txt\": No such file or directory.\n"},
+      {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo \"nada.txt\": arquivo ou pasta inexistente.\n"},
       {"sped sped.txt outro.txt -o pasta_nao_existe/saida.txt",
-       "Não foi possível gravar o arquivo \"pasta_nao_existe/saida.txt\": No such file or directory.\n"},
+       "Não foi possível gravar o arquivo \"pasta_nao_existe/saida.txt\": arquivo ou pasta inexistente.\n"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.argumentos);

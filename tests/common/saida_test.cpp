@@ -83,7 +83,7 @@ TEST(ArquivoAtomico, WriteFailingHalfWayKeepsTargetAndRemovesTemporary) {
       FAIL() << "no error";
     } catch (const ErroFentravo& erro) {
       EXPECT_EQ(std::string(erro.what()), "Não foi possível gravar o arquivo \"" + destino.string() + "\": " +
-                                              std::make_error_code(std::errc::no_space_on_device).message() + ".");
+                                              MotivoDoSistema(std::make_error_code(std::errc::no_space_on_device)) + ".");
     }
     EXPECT_EQ(pasta.Arquivos(), existia ? V{"saida.txt"} : V{});
     if (existia) {

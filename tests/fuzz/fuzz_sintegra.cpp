@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   fuzz::ExecutarMesclagem(a, b, [&] {
     ColetorLinhas saida;
     Andamento andamento;
-    const sintegra::ResultadoSintegra resultado = sintegra::MesclarSintegra(a, b, saida, andamento);
-    if (resultado.relatorio.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSintegra.linhas difere das linhas escritas");
+    const Relatorio relatorio = sintegra::MesclarSintegra(a, b, saida, andamento);
+    if (relatorio.linhas != saida.linhas.size()) fuzz::Achado("o relatório conta linhas que não foram escritas");
     fuzz::ConferirSemQuebras(saida.linhas);
     if (const std::string problema = fuzz::ProblemaSintegra(saida.linhas, a); !problema.empty())
       fuzz::Achado(problema);

@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   fuzz::ExecutarMesclagem(a, b, [&] {
     ColetorLinhas saida;
     Andamento andamento;
-    const sped::ResultadoSped resultado = sped::MesclarSped(a, b, saida, andamento);
-    if (resultado.relatorio.linhas != saida.linhas.size()) fuzz::Achado("ResultadoSped.linhas difere das linhas escritas");
+    const Relatorio relatorio = sped::MesclarSped(a, b, saida, andamento);
+    if (relatorio.linhas != saida.linhas.size()) fuzz::Achado("o relatório conta linhas que não foram escritas");
     fuzz::ConferirSemQuebras(saida.linhas);
     if (const std::string problema = fuzz::ProblemaSped(saida.linhas); !problema.empty()) fuzz::Achado(problema);
     bool temH005 = false;
     for (const auto& linha : saida.linhas) temH005 = temH005 || fuzz::Campo1(linha) == "H005";
-    if (resultado.avisoH005 != temH005) fuzz::Achado("o aviso do H005 não corresponde às linhas H005 escritas");
+    if (relatorio.achados.totalDoEstoque != temH005) fuzz::Achado("o aviso do H005 não corresponde às linhas H005 escritas");
   });
   return 0;
 }

@@ -316,19 +316,19 @@ TEST(Hostil, PathsOfInputAndOutput) {
       {"output path equal to file A when the merge would fail", "sped a.txt b.txt -o a.txt", 1, kSaidaSobreA, {}, {},
        c0200Cortada},
       {"an output folder that does not exist", "sped a.txt b.txt -o nada/saida.txt", 1,
-       "Não foi possível gravar o arquivo \"nada/saida.txt\": No such file or directory.\n"},
+       "Não foi possível gravar o arquivo \"nada/saida.txt\": arquivo ou pasta inexistente.\n"},
       {"an output path that is a folder", "sped a.txt b.txt -o pasta", 1,
-       "Não foi possível gravar o arquivo \"pasta\": Is a directory.\n", {}, {}, kSpedA, pasta("pasta")},
+       "Não foi possível gravar o arquivo \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
       {"an input path that is a folder", "sped pasta b.txt -o saida.txt", 1,
-       "Não foi possível ler o arquivo \"pasta\": Is a directory.\n", {}, {}, kSpedA, pasta("pasta")},
+       "Não foi possível ler o arquivo \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
       {"a read-only existing output file", "sped a.txt b.txt -o saida.txt", 1,
-       "Não foi possível gravar o arquivo \"saida.txt\": Permission denied.\n", {}, {}, kSpedA,
+       "Não foi possível gravar o arquivo \"saida.txt\": permissão negada.\n", {}, {}, kSpedA,
        [](const std::filesystem::path& p) {
          std::filesystem::permissions(p / "saida.txt", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
        }},
       // A file size limit makes the save's writes fail part way, as a full disk would.
       {"a write that fails during the save", "sped a.txt b.txt -o saida.txt", 1,
-       "Não foi possível gravar o arquivo \"saida.txt\": File too large.\n", {}, {},
+       "Não foi possível gravar o arquivo \"saida.txt\": arquivo grande demais.\n", {}, {},
        "|0000|017|\r\n|0150|" + std::string(200000, 'X') + "|\r\n", nullptr, "trap '' XFSZ && ulimit -f 64"},
   };
   for (const auto& caso : casos) Executar(caso);
@@ -350,7 +350,7 @@ TEST(Hostil, OutputFolderThatCannotBeWritten) {
   Executar(CasoCaminhos{
       "an output folder that cannot be written", "sped a.txt b.txt -o protegida/saida.txt", 1,
       "Não foi possível gravar o arquivo \"protegida/saida.txt\": " +
-          std::string(root ? "Operation not permitted" : "Permission denied") + ".\n",
+          std::string(root ? "operação não permitida" : "permissão negada") + ".\n",
       {}, {}, kSpedA,
       [&](const std::filesystem::path& p) {
         std::filesystem::create_directory(p / "protegida");
@@ -374,7 +374,7 @@ TEST(Hostil, DiskThatFillsUpDuringTheSave) {
   }
   Executar(CasoCaminhos{
       "a disk that fills up during the save", "sped a.txt b.txt -o cheio/saida.txt", 1,
-      "Não foi possível gravar o arquivo \"cheio/saida.txt\": No space left on device.\n", {}, {},
+      "Não foi possível gravar o arquivo \"cheio/saida.txt\": não há espaço livre no disco.\n", {}, {},
       "|0000|017|\r\n|0150|" + std::string(200000, 'X') + "|\r\n",
       [](const std::filesystem::path& p) {
         std::filesystem::create_directory(p / "cheio");

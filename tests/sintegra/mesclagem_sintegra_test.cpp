@@ -68,9 +68,8 @@ ListaLinhas Lista(const Linhas& linhas, Origem origem) {
 Linhas Mesclar(const Linhas& a, const Linhas& b) {
   ColetorLinhas saida;
   Andamento andamento;
-  const ResultadoSintegra resultado =
-      MesclarSintegra(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
-  EXPECT_EQ(resultado.relatorio.linhas, saida.linhas.size());
+  const Relatorio relatorio = MesclarSintegra(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
+  EXPECT_EQ(relatorio.linhas, saida.linhas.size());
   return saida.linhas;
 }
 

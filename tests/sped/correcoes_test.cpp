@@ -140,14 +140,14 @@ TEST(Participantes, ARepeatedCodeIsWrittenOnceWithoutTheChangesThatFollowIt) {
                "|0175|05012024|03|DO DOIS|"};
   ColetorLinhas saida;
   Andamento andamento;
-  const ResultadoSped r = MesclarSped(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
+  const Relatorio r = MesclarSped(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
   V participantes;
   for (const auto& l : saida.linhas)
     if (l.rfind("|0150|", 0) == 0 || l.rfind("|0175|", 0) == 0) participantes.push_back(l);
   EXPECT_EQ(participantes, (V{"|0175|01012024|03|ANTES DE TODOS|", "|0150|C1|UM|01058|11111111000111|||3550308||R|1||C|",
                               "|0175|02012024|03|DO UM|", "|0150|C2|DOIS|01058|22222222000122|||3550308||R|1||C|",
                               "|0175|05012024|03|DO DOIS|"}));
-  for (const auto& l : r.relatorio.registros) {
+  for (const auto& l : r.registros) {
     if (l.tipo == "0150" || l.tipo == "0175") {
       EXPECT_EQ(l.repetidos, 2u) << l.tipo;
     }
