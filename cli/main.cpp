@@ -1,10 +1,10 @@
 // fentravo-cli: one merge from the command line. The arguments fill a request, the core runs it,
 // and its result becomes the output and the exit code.
 //
-//   fentravo-cli sped     FILE_A FILE_B [-o OUTPUT] [--completo] [--forcar] [--relatorio | --json]
-//   fentravo-cli sintegra FILE_A FILE_B [-o OUTPUT] [--forcar] [--relatorio | --json]
+//   fentravo-cli sped     ARQUIVO_A ARQUIVO_B [-o SAIDA] [--completo] [--forcar] [--relatorio | --json]
+//   fentravo-cli sintegra ARQUIVO_A ARQUIVO_B [-o SAIDA] [--forcar] [--relatorio | --json]
 //
-// Exit 0: OUTPUT written. Exit 1: refused or failed, OUTPUT as it was. Exit 2: wrong usage.
+// Exit 0: SAIDA written. Exit 1: refused or failed, SAIDA as it was. Exit 2: wrong usage.
 
 #include <CLI/CLI.hpp>
 
@@ -28,11 +28,35 @@ std::string ParaTerminal(std::string texto) {
   return texto;
 }
 
+// CLI11 words its errors in English; the names and values it quotes are the user's own.
 std::string DescreverErroDeUso(const CLI::ParseError& erro) {
-  if (dynamic_cast<const CLI::RequiredError*>(&erro)) return "falta um argumento obrigatório";
-  if (dynamic_cast<const CLI::ExtrasError*>(&erro)) return "há argumentos a mais";
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&erro)) return "número errado de argumentos";
+  const std::string texto = erro.what();
+  const auto depoisDe = [&texto](const std::string& marca) {
+    const auto pos = texto.find(marca);
+    return pos == std::string::npos ? std::string() : texto.substr(pos + marca.size());
+  };
+  if (dynamic_cast<const CLI::RequiredError*>(&erro)) {
+    const auto fim = texto.find(" is required");
+    if (texto.rfind("A subcommand", 0) == 0 || fim == std::string::npos) return "escolha o formato: sped ou sintegra";
+    return "falta " + texto.substr(0, fim);
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&erro)) return "argumentos a mais: " + depoisDe("expected: ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&erro)) {
+    const auto doisPontos = texto.find(':');
+    return "falta o valor de " + (doisPontos == std::string::npos ? texto : texto.substr(0, doisPontos));
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&erro)) return "--relatorio e --json não andam juntos";
   return "argumentos inválidos";
+}
+
+// The help in Portuguese: CLI11's own words replaced.
+void Traduzir(CLI::App& app) {
+  const std::pair<const char*, const char*> rotulos[] = {
+      {"Usage", "Uso"},          {"OPTIONS", "OPÇÕES"},        {"SUBCOMMAND", "FORMATO"},
+      {"SUBCOMMANDS", "FORMATOS"}, {"Positionals", "Argumentos"}, {"REQUIRED", "OBRIGATÓRIO"},
+      {"Excludes", "Exclui"},    {"Needs", "Precisa de"},      {"Env", "Variável"}};
+  for (const auto& [original, traducao] : rotulos) app.get_formatter()->label(original, traducao);
+  app.option_defaults()->group("Opções");
 }
 
 }  // namespace
@@ -43,6 +67,7 @@ int main(int argc, char** argv) {
       "Fentravo: une o arquivo do Dovrela (arquivo A) e o do Morlanis (arquivo B) do mês da conversão "
       "em um arquivo unificado (SPED Fiscal ou Sintegra).",
       "fentravo-cli"};
+  Traduzir(app);
   app.set_version_flag("--version", std::string("fentravo-cli ") + FENTRAVO_VERSAO, "Mostra a versão e sai");
   app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   app.require_subcommand(1);
@@ -60,12 +85,14 @@ int main(int argc, char** argv) {
     const bool ehSped = formato == fentravo::Formato::Sped;
     auto* sub = app.add_subcommand(ehSped ? "sped" : "sintegra", ehSped ? "Une dois arquivos do SPED Fiscal (EFD ICMS/IPI)"
                                                                         : "Une dois arquivos do Sintegra");
+    sub->group("Formatos");
     sub->set_help_flag("-h,--help", "Mostra esta ajuda e sai");
-    sub->add_option("FILE_A", pedido.arquivoA, "Arquivo gerado no Dovrela")->required();
-    sub->add_option("FILE_B", pedido.arquivoB, "Arquivo gerado no Morlanis")->required();
+    sub->add_option("ARQUIVO_A", pedido.arquivoA, "Arquivo gerado no Dovrela")->required()->type_name("");
+    sub->add_option("ARQUIVO_B", pedido.arquivoB, "Arquivo gerado no Morlanis")->required()->type_name("");
     sub->add_option("-o,--output", saida,
                     std::string("Arquivo unificado (padrão: ") + (ehSped ? fentravo::kNomeSped : fentravo::kNomeSintegra) +
-                        " na pasta atual)");
+                        " na pasta atual)")
+        ->type_name("SAIDA");
     if (ehSped)
       sub->add_flag("--completo", pedido.completo,
                     "União completa: todos os registros dos dois arquivos, na ordem do leiaute, sem repetições");
@@ -87,7 +114,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& pedidoDeAjuda) {
     return app.exit(pedidoDeAjuda);
   } catch (const CLI::ParseError& erro) {
-    std::cerr << "fentravo-cli: uso incorreto: " << DescreverErroDeUso(erro) << " (" << erro.what() << ").\n"
+    std::cerr << "fentravo-cli: uso incorreto: " << DescreverErroDeUso(erro) << ".\n"
               << "Uso: fentravo-cli sped|sintegra ARQUIVO_A ARQUIVO_B [-o SAIDA]; veja fentravo-cli --help.\n";
     return kSaidaUso;
   }

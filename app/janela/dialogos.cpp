@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -91,11 +94,16 @@ std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& nom
   return dialogo;
 }
 
-std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual) {
+std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual, const QString& pastaInicial) {
   auto dialogo = std::make_unique<QFileDialog>(pai);
   dialogo->setAcceptMode(QFileDialog::AcceptOpen);
   dialogo->setFileMode(QFileDialog::ExistingFile);
-  if (!nomeAtual.isEmpty()) dialogo->selectFile(nomeAtual);
+  dialogo->setNameFilters({QStringLiteral("Arquivos texto (*.txt)"), QStringLiteral("Todos os arquivos (*)")});
+  if (!nomeAtual.isEmpty()) {
+    dialogo->selectFile(nomeAtual);
+  } else if (!pastaInicial.isEmpty()) {
+    dialogo->setDirectory(pastaInicial);
+  }
   return dialogo;
 }
 
@@ -103,8 +111,25 @@ std::optional<QString> PedirArquivoSalvar(QWidget* pai, const QString& nomePropo
   return Executar({true, nomeProposto}, [&] { return CriarDialogoSalvar(pai, nomeProposto); });
 }
 
-std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual) {
-  return Executar({false, nomeAtual}, [&] { return CriarDialogoAbrir(pai, nomeAtual); });
+std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual, const QString& pastaInicial) {
+  return Executar({false, nomeAtual, pastaInicial}, [&] { return CriarDialogoAbrir(pai, nomeAtual, pastaInicial); });
+}
+
+void AbrirPasta(const QString& arquivo) {
+  const QString pasta = QFileInfo(arquivo).absolutePath();
+  if (ganchos) {
+    if (ganchos->abrirPasta) ganchos->abrirPasta(pasta);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
+}
+
+void ExecutarModal(QDialog& janela) {
+  if (ganchos) {
+    if (ganchos->janela) ganchos->janela(janela);
+    return;
+  }
+  janela.exec();
 }
 
 void InstalarGanchos(GanchosDialogos* novos) { ganchos = novos; }

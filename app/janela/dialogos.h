@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QFileDialog;
 class QMessageBox;
 class QWidget;
@@ -31,14 +32,20 @@ bool Perguntar(const QString& pergunta);
 // in the system's own separators, or nothing when cancelled.
 std::optional<QString> PedirArquivoSalvar(QWidget* pai, const QString& nomeProposto);
 
-// An open dialog without filter, title or initial folder; nomeAtual (the last file chosen with it)
-// is preselected.
-std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual);
+// An open dialog offering text files first and every file second; nomeAtual (the last file chosen
+// with it) is preselected, or else the dialog starts in pastaInicial when one is given.
+std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual, const QString& pastaInicial = {});
+
+// Opens the folder that holds the file in the system's file manager.
+void AbrirPasta(const QString& arquivo);
+
+// Runs a window of the program modally (the result window).
+void ExecutarModal(QDialog& janela);
 
 // The boxes as built, before they are shown.
 std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& texto, TipoCaixa tipo, QWidget* pai);
 std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& nomeProposto);
-std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual);
+std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual, const QString& pastaInicial = {});
 
 // Test hooks.
 struct CaixaMostrada {
@@ -50,6 +57,7 @@ struct CaixaMostrada {
 struct PedidoArquivo {
   bool salvar;           // the save dialog, otherwise an open dialog
   QString nomeProposto;  // the preset file name
+  QString pasta = {};    // the folder an open dialog starts in, when no file is preset
 };
 
 struct GanchosDialogos {
@@ -57,6 +65,10 @@ struct GanchosDialogos {
   std::function<std::optional<QString>(const PedidoArquivo&)> arquivo;
   // Receives every box in place of showing it; answers a question (Não when empty).
   std::function<bool(const CaixaMostrada&)> mensagem;
+  // Receives the folder to open in place of the file manager.
+  std::function<void(const QString&)> abrirPasta;
+  // Receives a modal window in place of its loop; it is closed when the call returns.
+  std::function<void(QDialog&)> janela;
 };
 
 // While hooks are installed no dialog is ever shown; nullptr puts the real dialogs back.

@@ -1,6 +1,12 @@
 #include "app/janela/form_fentravo.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -19,6 +25,7 @@
 
 #include "app/janela/dialogos.h"
 #include "app/janela/janela_progresso.h"
+#include "app/janela/janela_resultado.h"
 
 namespace fentravo::janela {
 
@@ -173,7 +180,22 @@ void TFormFentravo::CriarControles() {
   edtArquivo2 = Criar<QLineEdit>(f, "edtArquivo2", 112, 175, 256, 21);
   btnSelecionar2 = Botao(f, "btnSelecionar2", QStringLiteral("..."), {373, 173, 26, 25});
 
-  btnOk = Botao(f, "btnOk", QStringLiteral("&OK"), {169, 212, 75, 25});
+  // The complete merge is a choice of the SPED format only; OK sits below it.
+  chkCompleto = Criar<QCheckBox>(f, "chkCompleto", 112, 200, 256, 17);
+  chkCompleto->setText(QStringLiteral("União completa (todos os registros)"));
+  chkCompleto->setEnabled(false);
+  connect(rbSped, &QRadioButton::toggled, chkCompleto, &QCheckBox::setEnabled);
+
+  btnOk = Botao(f, "btnOk", QStringLiteral("&OK"), {169, 222, 75, 25});
+
+  for (QLineEdit* caixa : {edtArquivo1, edtArquivo2}) {
+    caixa->setAcceptDrops(false);  // the form takes the drop and finds the box under it
+  }
+  setAcceptDrops(true);
+  edtArquivo1->setAccessibleName(QStringLiteral("Arquivo gerado no Dovrela"));
+  edtArquivo2->setAccessibleName(QStringLiteral("Arquivo gerado no Morlanis"));
+  btnSelecionar1->setAccessibleName(QStringLiteral("Escolher o arquivo gerado no Dovrela"));
+  btnSelecionar2->setAccessibleName(QStringLiteral("Escolher o arquivo gerado no Morlanis"));
 
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnSelecionar1, &QPushButton::clicked, this, [this] { btnSelecionar1Click(); });
@@ -226,7 +248,8 @@ void TFormFentravo::CriarPainelAjuda() {
 }
 
 void TFormFentravo::DefinirOrdemTab() {
-  QWidget* ordem[] = {rbSintegra, rbSped, edtArquivo1, btnSelecionar1, edtArquivo2, btnSelecionar2, btnOk, btnOK_Ajuda};
+  QWidget* ordem[] = {rbSintegra, rbSped,      edtArquivo1, btnSelecionar1, edtArquivo2,
+                      btnSelecionar2, chkCompleto, btnOk,       btnOK_Ajuda};
   for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 }
 
@@ -288,6 +311,7 @@ Pedido TFormFentravo::PedidoDosControles() const {
   pedido.arquivoA = edtArquivo1->text().toStdString();
   pedido.arquivoB = edtArquivo2->text().toStdString();
   pedido.formato = rbSintegra->isChecked() ? Formato::Sintegra : rbSped->isChecked() ? Formato::Sped : Formato::Nenhum;
+  pedido.completo = pedido.formato == Formato::Sped && chkCompleto->isChecked();
   return pedido;
 }
 
@@ -352,7 +376,8 @@ void TFormFentravo::Concluir(Pedido pedido, Resultado resultado) {
     btnOk->setEnabled(true);
     close();
   } else if (desfecho == Desfecho::Gerado) {
-    MostrarMensagens(resultado);
+    TJanelaResultado janelaResultado(pedido, resultado, this);
+    ExecutarModal(janelaResultado);
     close();
   } else if (resultado.erro && resultado.erro->podeForcar &&
              Perguntar(QString::fromStdString(resultado.erro->mensagem) + QStringLiteral("\r\r") +
@@ -365,6 +390,44 @@ void TFormFentravo::Concluir(Pedido pedido, Resultado resultado) {
     btnOk->setEnabled(true);
   }
   emit Concluido(desfecho);
+}
+
+void TFormFentravo::keyPressEvent(QKeyEvent* evento) {
+  // Enter presses OK, wherever the focus is that does not take Enter itself.
+  if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && btnOk->isVisible() &&
+      btnOk->isEnabled()) {
+    btnOk->click();
+    return;
+  }
+  QWidget::keyPressEvent(evento);
+}
+
+QLineEdit* TFormFentravo::CaixaEm(const QPoint& ponto) const {
+  for (QLineEdit* caixa : {edtArquivo1, edtArquivo2})
+    if (caixa->isVisible() && caixa->geometry().contains(caixa->parentWidget()->mapFrom(this, ponto))) return caixa;
+  return nullptr;
+}
+
+void TFormFentravo::dragEnterEvent(QDragEnterEvent* evento) {
+  if (evento->mimeData()->hasUrls() && !evento->mimeData()->urls().constFirst().toLocalFile().isEmpty())
+    evento->acceptProposedAction();
+}
+
+void TFormFentravo::dragMoveEvent(QDragMoveEvent* evento) {
+  if (CaixaEm(evento->position().toPoint())) {
+    evento->acceptProposedAction();
+  } else {
+    evento->ignore();
+  }
+}
+
+void TFormFentravo::dropEvent(QDropEvent* evento) {
+  QLineEdit* caixa = CaixaEm(evento->position().toPoint());
+  if (!caixa || !evento->mimeData()->hasUrls()) return;
+  const QString arquivo = evento->mimeData()->urls().constFirst().toLocalFile();
+  if (arquivo.isEmpty()) return;
+  caixa->setText(QDir::toNativeSeparators(arquivo));
+  evento->acceptProposedAction();
 }
 
 void TFormFentravo::closeEvent(QCloseEvent* evento) {
@@ -384,7 +447,10 @@ void TFormFentravo::btnSelecionar1Click() {
 }
 
 void TFormFentravo::btnSelecionar2Click() {
-  if (auto escolhido = PedirArquivoAbrir(this, ultimoArquivo2_)) ultimoArquivo2_ = *escolhido;
+  // Both files usually lie in one folder: the second dialog starts where the first file is.
+  const QString pastaDoPrimeiro =
+      edtArquivo1->text().isEmpty() ? QString() : QFileInfo(edtArquivo1->text()).absolutePath();
+  if (auto escolhido = PedirArquivoAbrir(this, ultimoArquivo2_, pastaDoPrimeiro)) ultimoArquivo2_ = *escolhido;
   edtArquivo2->setText(ultimoArquivo2_);
   btnOk->setFocus(Qt::OtherFocusReason);
 }

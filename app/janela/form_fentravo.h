@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "app/uniao.h"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -52,6 +54,10 @@ class TFormFentravo : public QWidget {
  protected:
   void showEvent(QShowEvent* evento) override;
   void closeEvent(QCloseEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
+  void dragEnterEvent(QDragEnterEvent* evento) override;
+  void dragMoveEvent(QDragMoveEvent* evento) override;
+  void dropEvent(QDropEvent* evento) override;
 
  private:
   void CriarControles();
@@ -67,6 +73,8 @@ class TFormFentravo : public QWidget {
   void btnSelecionar2Click();
 
   Pedido PedidoDosControles() const;
+  // The path box under a point of the window, if any.
+  QLineEdit* CaixaEm(const QPoint& ponto) const;
   // The messages of a result, each followed by its focus move.
   void MostrarMensagens(const Resultado& resultado);
   // Starts the run on the worker thread, with the progress window.
@@ -96,6 +104,7 @@ class TFormFentravo : public QWidget {
   QLabel* Label3 = nullptr;
   QLineEdit* edtArquivo2 = nullptr;
   QPushButton* btnSelecionar2 = nullptr;
+  QCheckBox* chkCompleto = nullptr;
   QPushButton* btnOk = nullptr;
 
   QWidget* pnlAjuda = nullptr;

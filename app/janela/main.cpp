@@ -11,9 +11,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Fentravo"));
 
-  // Qt's own texts (the file dialogs' buttons) in the user's language.
+  // The people who use it read Portuguese: Qt's own texts (the file dialogs, the standard buttons)
+  // in Brazilian Portuguese whatever the system's language.
+  const QLocale portugues(QLocale::Portuguese, QLocale::Brazil);
+  QLocale::setDefault(portugues);
   QTranslator traducao;
-  if (traducao.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+  if (traducao.load(portugues, QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&traducao);
   }

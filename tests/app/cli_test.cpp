@@ -27,7 +27,7 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_NE(e.saida.find("sintegra"), std::string::npos) << e.saida;
   e = ExecutarCli(pasta.caminho(), "sped --help");
   EXPECT_EQ(e.codigo, 0);
-  EXPECT_NE(e.saida.find("FILE_A"), std::string::npos) << e.saida;
+  EXPECT_NE(e.saida.find("ARQUIVO_A"), std::string::npos) << e.saida;
   e = ExecutarCli(pasta.caminho(), "--version");
   EXPECT_EQ(e.codigo, 0);
   EXPECT_EQ(e.saida, std::string("fentravo-cli ") + FENTRAVO_VERSAO + "\n");

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -45,6 +46,11 @@ class GanchosGravados {
       if (mensagem.tipo == TipoCaixa::Pergunta && !respostasPergunta.empty()) respostasPergunta.pop_front();
       return resposta;
     };
+    ganchos_.abrirPasta = [this](const QString& pasta) { pastasAbertas << pasta; };
+    ganchos_.janela = [this](QDialog& janela) {
+      ++janelasModais;
+      if (aoMostrarJanela) aoMostrarJanela(janela);
+    };
     InstalarGanchos(&ganchos_);
   }
   ~GanchosGravados() { InstalarGanchos(nullptr); }
@@ -63,6 +69,9 @@ class GanchosGravados {
   std::deque<bool> respostasPergunta;  // answers to questions, in order (Não when it runs out)
   std::function<void(const PedidoArquivo&)> aoPedirArquivo;
   std::function<void(const CaixaMostrada&)> aoMostrarMensagem;
+  QStringList pastasAbertas;
+  int janelasModais = 0;
+  std::function<void(QDialog&)> aoMostrarJanela;
 
  private:
   GanchosDialogos ganchos_;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMimeData>
 #include <QtTest>
 
 #include <functional>
@@ -132,7 +133,8 @@ class TesteFormFentravo : public QObject {
     linha("Label3", {112, 161, 148, 13}, QStringLiteral("Arquivo gerado no Morlanis:"));
     linha("edtArquivo2", {112, 175, 256, 21});
     linha("btnSelecionar2", {373, 173, 26, 25}, QStringLiteral("..."));
-    linha("btnOk", {169, 212, 75, 25}, QStringLiteral("&OK"));
+    linha("chkCompleto", {112, 200, 256, 17}, QStringLiteral("União completa (todos os registros)"));
+    linha("btnOk", {169, 222, 75, 25}, QStringLiteral("&OK"));
     linha("pnlAjuda", {0, 243, 396, 310});
     linha("Label6", {118, 14, 176, 13}, QStringLiteral("Requisitos para funcionamento"));
     linha("Image1", {9, 48, 18, 19});
@@ -188,11 +190,13 @@ class TesteFormFentravo : public QObject {
     QWidget* inicio = Controle("rbSintegra");
     QCOMPARE(cadeia(inicio, Qt::ClickFocus), (QStringList{"rbSintegra", "rbSped", "edtArquivo1", "btnSelecionar1",
                                                           "edtArquivo2", "btnSelecionar2", "btnOk"}));
+    QVERIFY(!Controle("chkCompleto")->isEnabled());
     QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSintegra", "edtArquivo1", "btnSelecionar1",
                                                         "edtArquivo2", "btnSelecionar2", "btnOk"}));
+    // The complete merge is offered with SPED only.
     QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
     QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSped", "edtArquivo1", "btnSelecionar1", "edtArquivo2",
-                                                        "btnSelecionar2", "btnOk"}));
+                                                        "btnSelecionar2", "chkCompleto", "btnOk"}));
 
     QTest::mouseClick(Controle("imgAjuda"), Qt::LeftButton);
     QCOMPARE(cadeia(Controle("btnOK_Ajuda"), Qt::TabFocus), QStringList{"btnOK_Ajuda"});
@@ -429,6 +433,43 @@ class TesteFormFentravo : public QObject {
     QVERIFY(Controle("btnOk")->isEnabled());
   }
 
+  // Enter presses OK from the boxes and options; a button that has the focus takes Enter itself.
+  void enterPressionaOk() {
+    Controle("edtArquivo1")->setFocus();
+    QTest::keyClick(Controle("edtArquivo1"), Qt::Key_Return);
+    QCOMPARE(ganchos_->Textos(), (QStringList{QStringLiteral("Selecione o arquivo gerado no Dovrela."),
+                                              QStringLiteral("Selecione o arquivo gerado no Morlanis.")}));
+    ganchos_->mensagens.clear();
+    QTest::keyClick(Controle("rbSintegra"), Qt::Key_Enter);
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{2});
+  }
+
+  // A file dropped on a path box fills that box; a drop elsewhere does nothing.
+  void arrastarArquivo() {
+    const QString arquivo = pasta_->Gravar("arrastado.txt", {kLinhaSped});
+    const auto soltar = [&](QWidget* alvo) {
+      QMimeData dados;
+      dados.setUrls({QUrl::fromLocalFile(arquivo)});
+      const QPointF ponto = alvo->mapTo(form_.get(), alvo->rect().center());
+      QDragEnterEvent entra(ponto.toPoint(), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(form_.get(), &entra);
+      QDropEvent solta(ponto, Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(form_.get(), &solta);
+    };
+    soltar(Controle("edtArquivo2"));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), QDir::toNativeSeparators(arquivo));
+    QVERIFY(Controle<QLineEdit>("edtArquivo1")->text().isEmpty());
+    soltar(Controle("imgMorlanis"));
+    QVERIFY(Controle<QLineEdit>("edtArquivo1")->text().isEmpty());
+  }
+
+  // The second picker starts in the folder of the file in the first box.
+  void segundoSeletorNaPastaDoPrimeiro() {
+    Controle<QLineEdit>("edtArquivo1")->setText(pasta_->Caminho(QStringLiteral("a.txt")));
+    Controle<QPushButton>("btnSelecionar2")->click();
+    QCOMPARE(ganchos_->pedidos.back().pasta, QFileInfo(pasta_->Caminho(QStringLiteral("a.txt"))).absolutePath());
+  }
+
   void caixaDeMensagem() {
     const QString texto = QStringLiteral("Arquivo gerado com sucesso.\r\rAtenção: <H005>");
     const auto caixa = CriarCaixaMensagem(texto, TipoCaixa::Informacao, nullptr);
@@ -493,9 +534,11 @@ class TesteFormFentravo : public QObject {
     salvar->selectFile(QStringLiteral("unido"));
     QCOMPARE(QFileInfo(salvar->selectedFiles().value(0)).fileName(), QStringLiteral("unido.txt"));
 
-    const auto abrir = CriarDialogoAbrir(nullptr, QString());
+    const auto abrir = CriarDialogoAbrir(nullptr, QString(), pasta_->Caminho(QString()));
     QCOMPARE(abrir->acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(abrir->nameFilters(), QStringList{QFileDialog::tr("All Files (*)")});
+    QCOMPARE(abrir->nameFilters(),
+             (QStringList{QStringLiteral("Arquivos texto (*.txt)"), QStringLiteral("Todos os arquivos (*)")}));
+    QCOMPARE(QDir(abrir->directory()), QDir(pasta_->Caminho(QString())));
   }
 };
 

@@ -6,6 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <initializer_list>
@@ -13,6 +17,7 @@
 #include <utility>
 
 #include "app/janela/form_fentravo.h"
+#include "app/janela/janela_resultado.h"
 #include "apoio_janela.h"
 
 using namespace fentravo::janela;
@@ -133,8 +138,18 @@ class TesteMesclagemJanela : public QObject {
     QFETCH(bool, sped);
     const QString saida = pasta_->Caminho("unido.txt");
     bool progressoAberto = true;
-    ganchos_->aoMostrarMensagem = [&](const CaixaMostrada&) { progressoAberto = form_->JanelaProgresso() != nullptr; };
     VigiaProgresso vigia;
+    QString mensagem, relatorioCopiado;
+    int linhasDaTabela = 0;
+    ganchos_->aoMostrarJanela = [&](QDialog& janela) {
+      progressoAberto = form_->JanelaProgresso() != nullptr;
+      mensagem = janela.findChild<QLabel*>("lblMensagem")->text();
+      linhasDaTabela = janela.findChild<QTableWidget*>("tblRegistros")->rowCount();
+      janela.findChild<QPushButton*>("btnAbrirPasta")->click();
+      janela.findChild<QPushButton*>("btnCopiar")->click();
+      relatorioCopiado = QApplication::clipboard()->text();
+      janela.findChild<QPushButton*>("btnSalvar")->click();
+    };
 
     if (sped) {
       Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"),
@@ -143,18 +158,50 @@ class TesteMesclagemJanela : public QObject {
       Unir(false, Sintegra("20220705", "000123"), Sintegra("20220725", "000987"), saida);
     }
 
-    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
-    const CaixaMostrada& mensagem = ganchos_->mensagens.front();
-    QVERIFY2(mensagem.tipo == TipoCaixa::Informacao, qPrintable(mensagem.texto));
-    QVERIFY2(mensagem.texto.startsWith(QStringLiteral("Arquivo gerado com sucesso.")), qPrintable(mensagem.texto));
+    QVERIFY2(mensagem.startsWith(QStringLiteral("Arquivo gerado com sucesso.")), qPrintable(mensagem));
+    QVERIFY(linhasDaTabela >= 4);  // one row per record type of the pair
     QCOMPARE(vigia.exibicoes, 1);
     QVERIFY(!progressoAberto);
     QVERIFY(!form_->JanelaProgresso());
-    QVERIFY(!form_->isVisible());  // closed: the program ends
+    QVERIFY(!form_->isVisible());  // closed with the result window: the program ends
 
     const QByteArray unido = pasta_->Ler("unido.txt");
     QVERIFY(!unido.isEmpty());
     QVERIFY(unido.endsWith("\r\n"));
+    QCOMPARE(ganchos_->janelasModais, 1);
+    QCOMPARE(ganchos_->pastasAbertas, QStringList{QFileInfo(saida).absolutePath()});
+    QVERIFY2(relatorioCopiado.contains(QStringLiteral("Não unidos")), qPrintable(relatorioCopiado));
+    // Saved beside the unified file, as UTF-8 with its mark, and said so.
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt", "unido_relatorio.txt"}));
+    const QByteArray salvo = pasta_->Ler("unido_relatorio.txt");
+    QVERIFY(salvo.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(salvo.mid(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), relatorioCopiado);
+    QCOMPARE(ganchos_->Textos(), QStringList{QStringLiteral("Relatório salvo em %1.").arg(pasta_->Caminho("unido_relatorio.txt"))});
+  }
+
+  // A pair of two companies: the finding and the question; Não leaves everything as it was, Sim
+  // merges it.
+  void pergunta() {
+    const QString saida = pasta_->Caminho("unido.txt");
+    QList<QByteArray> b = Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||");
+    b[0].replace("11222333000181", "99888777000166");
+
+    ganchos_->respostasPergunta = {false};
+    Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"), b, saida);
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
+    QCOMPARE(ganchos_->mensagens.front().tipo, TipoCaixa::Pergunta);
+    QCOMPARE(ganchos_->mensagens.front().texto,
+             QStringLiteral("Os arquivos são de empresas diferentes: Dovrela CNPJ 11222333000181, Morlanis CNPJ "
+                            "99888777000166. Selecione os dois arquivos da mesma empresa.\n\nDeseja unir mesmo assim?"));
+    QCOMPARE(ganchos_->janelasModais, 0);
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt"}));
+    QVERIFY(Controle("btnOk")->isEnabled());
+
+    ganchos_->respostas = {saida};
+    ganchos_->respostasPergunta = {true};
+    QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    QVERIFY(EsperarConclusao(*form_));
+    QCOMPARE(ganchos_->janelasModais, 1);
     QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
   }
 
