@@ -366,7 +366,8 @@ std::optional<std::string> RecalcularLinhaApuracao(std::string_view linha, int v
   if (!RecalcularApuracao(tipo, versao, valores)) return std::nullopt;
   std::string saida = "|";
   for (std::size_t k = 1; k <= n; ++k) {
-    if (PapelNaApuracao(tipo, versao, nomes[k - 1]) == PapelCampo::Derivado)
+    // A derived amount already right keeps its text, so that a correct line comes out as it went in.
+    if (PapelNaApuracao(tipo, versao, nomes[k - 1]) == PapelCampo::Derivado && TextoParaMoeda(campos[k]) != valores[k])
       saida += TextoDuasCasas(valores[k]);
     else
       saida += campos[k];
