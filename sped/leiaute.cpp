@@ -1,0 +1,379 @@
+#include "sped/leiaute.h"
+
+#include <array>
+#include <charconv>
+#include <unordered_map>
+
+#include "sped/linha_sped.h"
+#include "sped/moeda.h"
+
+namespace fentravo::sped {
+
+namespace {
+
+struct Campo {
+  std::string_view nome;
+  int desde;
+  int ate;
+};
+
+struct Registro {
+  const LinhaLeiaute* linha;
+  std::size_t ordem;
+  std::vector<Campo> campos;
+  std::vector<std::string_view> chave;
+};
+
+int Numero(std::string_view texto) {
+  int n = 0;
+  std::from_chars(texto.data(), texto.data() + texto.size(), n);
+  return n;
+}
+
+std::vector<std::string_view> Palavras(std::string_view texto) {
+  std::vector<std::string_view> palavras;
+  while (!texto.empty()) {
+    const auto espaco = texto.find(' ');
+    const auto palavra = texto.substr(0, espaco);
+    if (!palavra.empty()) palavras.push_back(palavra);
+    if (espaco == std::string_view::npos) break;
+    texto.remove_prefix(espaco + 1);
+  }
+  return palavras;
+}
+
+// The table is read once; its rows stay the only copy of the facts.
+class Indice {
+ public:
+  Indice() {
+    const auto tabela = TabelaLeiaute();
+    registros_.reserve(tabela.size());
+    for (std::size_t i = 0; i < tabela.size(); ++i) {
+      const LinhaLeiaute& linha = tabela[i];
+      Registro r{&linha, i, {}, Palavras(linha.chave)};
+      for (std::string_view palavra : Palavras(linha.campos)) {
+        Campo c{palavra, linha.desde, linha.ate};
+        const auto arroba = palavra.find('@');
+        if (arroba != std::string_view::npos) {
+          c.nome = palavra.substr(0, arroba);
+          const auto faixa = palavra.substr(arroba + 1);
+          const auto traco = faixa.find('-');
+          c.desde = Numero(faixa.substr(0, traco));
+          if (traco != std::string_view::npos) c.ate = Numero(faixa.substr(traco + 1));
+        }
+        r.campos.push_back(c);
+      }
+      porTipo_.emplace(linha.tipo, registros_.size());
+      registros_.push_back(std::move(r));
+    }
+  }
+
+  const Registro* Buscar(std::string_view tipo) const {
+    const auto it = porTipo_.find(tipo);
+    return it == porTipo_.end() ? nullptr : &registros_[it->second];
+  }
+  // The record when it exists in that version.
+  const Registro* Buscar(std::string_view tipo, int versao) const {
+    const Registro* r = Buscar(tipo);
+    return r && r->linha->desde <= versao && versao <= r->linha->ate ? r : nullptr;
+  }
+
+ private:
+  std::vector<Registro> registros_;
+  std::unordered_map<std::string_view, std::size_t> porTipo_;
+};
+
+const Indice& OIndice() {
+  static const Indice indice;
+  return indice;
+}
+
+std::vector<std::string_view> Nomes(const Registro& r, int versao) {
+  std::vector<std::string_view> nomes;
+  for (const Campo& c : r.campos)
+    if (c.desde <= versao && versao <= c.ate) nomes.push_back(c.nome);
+  return nomes;
+}
+
+std::optional<std::size_t> Posicao(const std::vector<std::string_view>& nomes, std::string_view nome) {
+  for (std::size_t i = 0; i < nomes.size(); ++i)
+    if (nomes[i] == nome) return i + 1;
+  return std::nullopt;
+}
+
+// First day of each layout version, AAAAMMDD, from 002 on.
+constexpr std::array<int, kUltimaVersao - kPrimeiraVersao + 1> kInicios = {
+    20090101, 20100101, 20110101, 20120101, 20120701, 20130101, 20140101, 20150101, 20160101, 20170101,
+    20180101, 20190101, 20200101, 20210101, 20220101, 20230101, 20240101, 20250101, 20260101};
+
+std::optional<int> DataOrdenavel(std::string_view ddmmaaaa) {
+  if (ddmmaaaa.size() != 8) return std::nullopt;
+  for (char c : ddmmaaaa)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int dia = Numero(ddmmaaaa.substr(0, 2));
+  const int mes = Numero(ddmmaaaa.substr(2, 2));
+  if (dia < 1 || dia > 31 || mes < 1 || mes > 12) return std::nullopt;
+  return Numero(ddmmaaaa.substr(4, 4)) * 10000 + mes * 100 + dia;
+}
+
+// The amount roles the guide gives to the apuração records. Fields not listed are Outro.
+struct Papel {
+  std::string_view tipo;
+  int desde;
+  std::string_view campo;
+  PapelCampo papel;
+};
+constexpr PapelCampo S = PapelCampo::Soma;
+constexpr PapelCampo T = PapelCampo::SaldoAnterior;
+constexpr PapelCampo D = PapelCampo::Derivado;
+constexpr Papel kPapeis[] = {
+    {"E110", 2, "VL_TOT_DEBITOS", S}, {"E110", 2, "VL_AJ_DEBITOS", S}, {"E110", 2, "VL_TOT_AJ_DEBITOS", S},
+    {"E110", 2, "VL_ESTORNOS_CRED", S}, {"E110", 2, "VL_TOT_CREDITOS", S}, {"E110", 2, "VL_AJ_CREDITOS", S},
+    {"E110", 2, "VL_TOT_AJ_CREDITOS", S}, {"E110", 2, "VL_ESTORNOS_DEB", S}, {"E110", 2, "VL_SLD_CREDOR_ANT", T},
+    {"E110", 2, "VL_SLD_APURADO", D}, {"E110", 2, "VL_TOT_DED", S}, {"E110", 2, "VL_ICMS_RECOLHER", D},
+    {"E110", 2, "VL_SLD_CREDOR_TRANSPORTAR", D}, {"E110", 2, "DEB_ESP", S},
+    {"E210", 2, "VL_SLD_CRED_ANT_ST", T}, {"E210", 2, "VL_DEVOL_ST", S}, {"E210", 2, "VL_RESSARC_ST", S},
+    {"E210", 2, "VL_OUT_CRED_ST", S}, {"E210", 2, "VL_AJ_CREDITOS_ST", S}, {"E210", 2, "VL_RETENCAO_ST", S},
+    {"E210", 2, "VL_OUT_DEB_ST", S}, {"E210", 2, "VL_AJ_DEBITOS_ST", S}, {"E210", 2, "VL_SLD_DEV_ANT_ST", D},
+    {"E210", 2, "VL_DEDUCOES_ST", S}, {"E210", 2, "VL_ICMS_RECOL_ST", D}, {"E210", 2, "VL_SLD_CRED_ST_TRANSPORTAR", D},
+    {"E210", 2, "DEB_ESP_ST", S},
+    // The 2016 layout of E310 (COD_VER 010) mixed DIFAL and FCP in one balance; only its roles are kept.
+    {"E310", 10, "VL_SLD_CRED_ANT_DIFAL", T}, {"E310", 10, "VL_TOT_DEBITOS_DIFAL", S}, {"E310", 10, "VL_OUT_DEB_DIFAL", S},
+    {"E310", 10, "VL_TOT_DEB_FCP", S}, {"E310", 10, "VL_TOT_CREDITOS_DIFAL", S}, {"E310", 10, "VL_TOT_CRED_FCP", S},
+    {"E310", 10, "VL_OUT_CRED_DIFAL", S}, {"E310", 10, "VL_SLD_DEV_ANT_DIFAL", D}, {"E310", 10, "VL_DEDUCOES_DIFAL", S},
+    {"E310", 10, "VL_RECOL", D}, {"E310", 10, "VL_SLD_CRED_TRANSPORTAR", D}, {"E310", 10, "DEB_ESP_DIFAL", S},
+    {"E310", 11, "VL_SLD_CRED_ANT_FCP", T}, {"E310", 11, "VL_OUT_DEB_FCP", S}, {"E310", 11, "VL_OUT_CRED_FCP", S},
+    {"E310", 11, "VL_SLD_DEV_ANT_FCP", D}, {"E310", 11, "VL_DEDUCOES_FCP", S}, {"E310", 11, "VL_RECOL_DIFAL", D},
+    {"E310", 11, "VL_RECOL_FCP", D}, {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_DIFAL", D},
+    {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_FCP", D}, {"E310", 11, "DEB_ESP_FCP", S},
+    {"E520", 2, "VL_SD_ANT_IPI", T}, {"E520", 2, "VL_DEB_IPI", S}, {"E520", 2, "VL_CRED_IPI", S},
+    {"E520", 2, "VL_OD_IPI", S}, {"E520", 2, "VL_OC_IPI", S}, {"E520", 2, "VL_SC_IPI", D}, {"E520", 2, "VL_SD_IPI", D},
+    {"H005", 2, "VL_INV", PapelCampo::SomaDosFilhos},
+};
+
+std::int64_t Positivo(std::int64_t v) { return v > 0 ? v : 0; }
+
+// Field access by name for the recomputation, so that it follows the table.
+class ValoresPorNome {
+ public:
+  ValoresPorNome(std::vector<std::string_view> nomes, std::span<std::int64_t> valores)
+      : nomes_(std::move(nomes)), valores_(valores) {}
+  bool Completo() const { return valores_.size() > nomes_.size(); }
+  std::int64_t& operator[](std::string_view nome) { return valores_[*Posicao(nomes_, nome)]; }
+
+ private:
+  std::vector<std::string_view> nomes_;
+  std::span<std::int64_t> valores_;
+};
+
+void RecalcularE110(ValoresPorNome v) {
+  const std::int64_t saldo = v["VL_TOT_DEBITOS"] + v["VL_AJ_DEBITOS"] + v["VL_TOT_AJ_DEBITOS"] + v["VL_ESTORNOS_CRED"] -
+                             (v["VL_TOT_CREDITOS"] + v["VL_AJ_CREDITOS"] + v["VL_TOT_AJ_CREDITOS"] +
+                              v["VL_ESTORNOS_DEB"] + v["VL_SLD_CREDOR_ANT"]);
+  v["VL_SLD_APURADO"] = Positivo(saldo);
+  const std::int64_t aRecolher = v["VL_SLD_APURADO"] - v["VL_TOT_DED"];
+  v["VL_ICMS_RECOLHER"] = Positivo(aRecolher);
+  // Deductions beyond the balance due are carried forward with the credit balance.
+  v["VL_SLD_CREDOR_TRANSPORTAR"] = Positivo(-saldo) + Positivo(-aRecolher);
+}
+
+void RecalcularE210(ValoresPorNome v) {
+  const std::int64_t debitos = v["VL_RETENCAO_ST"] + v["VL_OUT_DEB_ST"] + v["VL_AJ_DEBITOS_ST"];
+  const std::int64_t creditos = v["VL_SLD_CRED_ANT_ST"] + v["VL_DEVOL_ST"] + v["VL_RESSARC_ST"] + v["VL_OUT_CRED_ST"] +
+                                v["VL_AJ_CREDITOS_ST"];
+  v["VL_SLD_DEV_ANT_ST"] = Positivo(debitos - creditos);
+  v["VL_ICMS_RECOL_ST"] = Positivo(v["VL_SLD_DEV_ANT_ST"] - v["VL_DEDUCOES_ST"]);
+  v["VL_SLD_CRED_ST_TRANSPORTAR"] = Positivo(creditos + v["VL_DEDUCOES_ST"] - debitos);
+}
+
+// DIFAL and FCP are two balances of the same shape, told apart by their names.
+void RecalcularE310(ValoresPorNome v) {
+  struct Nomes {
+    std::string_view anterior, debitos, outrosDeb, creditos, outrosCred, devedor, deducoes, recolher, transportar;
+  };
+  constexpr Nomes kSaldos[] = {
+      {"VL_SLD_CRED_ANT_DIFAL", "VL_TOT_DEBITOS_DIFAL", "VL_OUT_DEB_DIFAL", "VL_TOT_CREDITOS_DIFAL", "VL_OUT_CRED_DIFAL",
+       "VL_SLD_DEV_ANT_DIFAL", "VL_DEDUCOES_DIFAL", "VL_RECOL_DIFAL", "VL_SLD_CRED_TRANSPORTAR_DIFAL"},
+      {"VL_SLD_CRED_ANT_FCP", "VL_TOT_DEB_FCP", "VL_OUT_DEB_FCP", "VL_TOT_CRED_FCP", "VL_OUT_CRED_FCP",
+       "VL_SLD_DEV_ANT_FCP", "VL_DEDUCOES_FCP", "VL_RECOL_FCP", "VL_SLD_CRED_TRANSPORTAR_FCP"}};
+  for (const Nomes& n : kSaldos) {
+    const std::int64_t debitos = v[n.debitos] + v[n.outrosDeb];
+    const std::int64_t creditos = v[n.anterior] + v[n.creditos] + v[n.outrosCred];
+    v[n.devedor] = Positivo(debitos - creditos);
+    v[n.recolher] = Positivo(v[n.devedor] - v[n.deducoes]);
+    v[n.transportar] = Positivo(creditos + v[n.deducoes] - debitos);
+  }
+}
+
+void RecalcularE520(ValoresPorNome v) {
+  const std::int64_t saldo =
+      v["VL_DEB_IPI"] + v["VL_OD_IPI"] - (v["VL_SD_ANT_IPI"] + v["VL_CRED_IPI"] + v["VL_OC_IPI"]);
+  v["VL_SC_IPI"] = Positivo(-saldo);
+  v["VL_SD_IPI"] = Positivo(saldo);
+}
+
+// Amounts of the apuração fields carry two decimals; a value with more keeps what it has.
+std::string TextoDuasCasas(std::int64_t valor) {
+  if (valor % 100 != 0) return MoedaParaTexto(valor);
+  const bool negativo = valor < 0;
+  const std::uint64_t centavos = (negativo ? 0 - static_cast<std::uint64_t>(valor) : static_cast<std::uint64_t>(valor)) / 100;
+  std::string texto = std::to_string(centavos / 100) + ',';
+  texto += static_cast<char>('0' + centavos % 100 / 10);
+  texto += static_cast<char>('0' + centavos % 10);
+  return negativo ? '-' + texto : texto;
+}
+
+}  // namespace
+
+std::string_view TipoDoCadastro(Cadastro cadastro) {
+  switch (cadastro) {
+    case Cadastro::Participante: return "0150";
+    case Cadastro::Unidade: return "0190";
+    case Cadastro::Item: return "0200";
+    case Cadastro::Bem: return "0300";
+    case Cadastro::Natureza: return "0400";
+    case Cadastro::InfComplementar: return "0450";
+    case Cadastro::Observacao: return "0460";
+    case Cadastro::Conta: return "0500";
+    case Cadastro::CentroCusto: return "0600";
+    case Cadastro::Nenhum: break;
+  }
+  return {};
+}
+
+Cadastro CadastroReferido(std::string_view tipo, std::string_view campo) {
+  const auto comeca = [&](std::string_view prefixo) { return campo.substr(0, prefixo.size()) == prefixo; };
+  Cadastro c = Cadastro::Nenhum;
+  // Every field naming an item, whatever its role (component, origin, destination, substitute).
+  if ((campo == "COD_ITEM" || comeca("COD_ITEM_") || campo == "COD_INS_SUBST") && campo != "COD_ITEM_IPM")
+    c = Cadastro::Item;
+  else if (campo == "COD_PART" || comeca("COD_PART_"))
+    c = Cadastro::Participante;
+  else if (comeca("UNID"))
+    c = Cadastro::Unidade;
+  else if (campo == "COD_IND_BEM" || campo == "COD_PRNC")
+    c = Cadastro::Bem;
+  else if (campo == "COD_NAT")
+    c = Cadastro::Natureza;
+  else if (campo == "COD_INF")
+    c = Cadastro::InfComplementar;
+  else if (campo == "COD_OBS" || campo == "COD_INF_OBS")
+    c = Cadastro::Observacao;
+  else if (campo == "COD_CTA")
+    c = Cadastro::Conta;
+  else if (campo == "COD_CCUS")
+    c = Cadastro::CentroCusto;
+  // In its own table the code is the definition; 0300 COD_PRNC still points to another good.
+  if (c != Cadastro::Nenhum && TipoDoCadastro(c) == tipo && campo != "COD_PRNC") return Cadastro::Nenhum;
+  return c;
+}
+
+std::optional<Versao> VersaoDoCodigo(std::string_view codVer) {
+  if (codVer.size() != 3) return std::nullopt;
+  for (char c : codVer)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int n = Numero(codVer);
+  if (n < kPrimeiraVersao) return Versao{kPrimeiraVersao, false};
+  if (n > kUltimaVersao) return Versao{kUltimaVersao, false};
+  return Versao{n, true};
+}
+
+std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni) {
+  const auto data = DataOrdenavel(dtIni);
+  if (!data || *data < kInicios.front()) return std::nullopt;
+  int versao = kPrimeiraVersao;
+  for (std::size_t i = 0; i < kInicios.size(); ++i)
+    if (*data >= kInicios[i]) versao = kPrimeiraVersao + static_cast<int>(i);
+  // The last known layout has no known end: a later year may bring a new one.
+  return Versao{versao, versao < kUltimaVersao || *data < kInicios.back() + 10000};
+}
+
+bool ExisteNaVersao(std::string_view tipo, int versao) { return OIndice().Buscar(tipo, versao) != nullptr; }
+
+std::size_t NumeroDeCampos(std::string_view tipo, int versao) {
+  const Registro* r = OIndice().Buscar(tipo, versao);
+  return r ? Nomes(*r, versao).size() : 0;
+}
+
+std::vector<std::string_view> NomesDosCampos(std::string_view tipo, int versao) {
+  const Registro* r = OIndice().Buscar(tipo, versao);
+  return r ? Nomes(*r, versao) : std::vector<std::string_view>{};
+}
+
+std::optional<std::size_t> IndiceDoCampo(std::string_view tipo, int versao, std::string_view nome) {
+  const Registro* r = OIndice().Buscar(tipo, versao);
+  return r ? Posicao(Nomes(*r, versao), nome) : std::nullopt;
+}
+
+std::optional<DescricaoRegistro> DescreverRegistro(std::string_view tipo, int versao) {
+  const Registro* r = OIndice().Buscar(tipo, versao);
+  if (!r) return std::nullopt;
+  const auto nomes = Nomes(*r, versao);
+  DescricaoRegistro d{r->linha->tipo, r->linha->tipo[0], r->linha->nivel, r->linha->pai, r->ordem,
+                      r->linha->ocorrencia, nomes.size(), {}, {}};
+  // A key field added in a later version (C500 CHV_DOCE from 014) is part of the key from then on.
+  for (std::string_view nome : r->chave)
+    if (const auto k = Posicao(nomes, nome)) d.chave.push_back(*k);
+  for (std::size_t k = 0; k < nomes.size(); ++k)
+    if (const Cadastro c = CadastroReferido(tipo, nomes[k]); c != Cadastro::Nenhum) d.referencias.push_back({k + 1, c});
+  return d;
+}
+
+bool BlocoObrigatorio(char bloco, std::string_view dtIni) {
+  if (kBlocosEmOrdem.find(bloco) == std::string_view::npos) return false;
+  int desde = 0;
+  if (bloco == 'G') desde = 20110101;
+  if (bloco == 'K') desde = 20170101;
+  if (bloco == 'B') desde = 20190101;
+  if (desde == 0) return true;
+  const auto data = DataOrdenavel(dtIni);
+  return data && *data >= desde;
+}
+
+PapelCampo PapelNaApuracao(std::string_view tipo, int versao, std::string_view campo) {
+  if (!IndiceDoCampo(tipo, versao, campo)) return PapelCampo::Outro;
+  for (const Papel& p : kPapeis)
+    if (p.tipo == tipo && p.campo == campo && p.desde <= versao) return p.papel;
+  return PapelCampo::Outro;
+}
+
+bool RecalcularApuracao(std::string_view tipo, int versao, std::span<std::int64_t> valores) {
+  void (*recalcular)(ValoresPorNome) = nullptr;
+  if (tipo == "E110") recalcular = RecalcularE110;
+  if (tipo == "E210") recalcular = RecalcularE210;
+  if (tipo == "E310" && versao >= 11) recalcular = RecalcularE310;
+  if (tipo == "E520") recalcular = RecalcularE520;
+  if (!recalcular || !ExisteNaVersao(tipo, versao)) return false;
+  ValoresPorNome porNome(NomesDosCampos(tipo, versao), valores);
+  if (!porNome.Completo()) return false;
+  recalcular(std::move(porNome));
+  return true;
+}
+
+std::optional<std::string> RecalcularLinhaApuracao(std::string_view linha, int versao) {
+  const Campos campos = DividirCampos(linha);
+  const auto tipo = TipoDoRegistro(linha);
+  const std::size_t n = NumeroDeCampos(tipo, versao);
+  if (n == 0 || campos.size() != n + 1) return std::nullopt;
+  std::vector<std::int64_t> valores(n + 1, 0);
+  const auto nomes = NomesDosCampos(tipo, versao);
+  for (std::size_t k = 2; k <= n; ++k) {
+    if (PapelNaApuracao(tipo, versao, nomes[k - 1]) == PapelCampo::Outro) continue;
+    const auto valor = TextoParaMoeda(campos[k]);
+    if (!valor) return std::nullopt;
+    valores[k] = *valor;
+  }
+  if (!RecalcularApuracao(tipo, versao, valores)) return std::nullopt;
+  std::string saida = "|";
+  for (std::size_t k = 1; k <= n; ++k) {
+    // A derived amount already right keeps its text, so that a correct line comes out as it went in.
+    if (PapelNaApuracao(tipo, versao, nomes[k - 1]) == PapelCampo::Derivado && TextoParaMoeda(campos[k]) != valores[k])
+      saida += TextoDuasCasas(valores[k]);
+    else
+      saida += campos[k];
+    saida += '|';
+  }
+  return saida;
+}
+
+}  // namespace fentravo::sped
