@@ -57,7 +57,7 @@ void BlocoH(Mesclagem& m) {
   const auto& B = m.sArquivo_MR;
   auto movimento = [](const ListaLinhas& arquivo, const IndiceTipos& tipos) {
     for (std::size_t i = tipos.Primeira(Id("H001")); i < tipos.size(); i = tipos.Primeira(Id("H001"), i + 1))
-      if (TemMovimento(arquivo, "|H001|0|", i) == "0") return true;
+      if (TemMovimento(arquivo, "|H001|0|", i)) return true;
     return false;
   };
   const std::uint64_t inicioH = m.sUnir.TotalLinhas();

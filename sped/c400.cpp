@@ -66,8 +66,8 @@ class ConsolidacaoC400 {
   };
   using Conjunto = std::set<std::int32_t, PorRotulo>;
 
-  Bloco& B(std::int32_t b) { return blocos_[static_cast<std::size_t>(b)]; }
-  std::int64_t Tamanho(std::int32_t b) { return static_cast<std::int64_t>(B(b).itens.size()); }
+  Bloco& BlocoDe(std::int32_t b) { return blocos_[static_cast<std::size_t>(b)]; }
+  std::int64_t Tamanho(std::int32_t b) { return static_cast<std::int64_t>(BlocoDe(b).itens.size()); }
 
   bool EhC490(const Item& item) const {
     return item.fonte == ComoEscrever::B ? m_.tiposMR.Eh(item.linha, Id("C490")) : m_.tiposDV.Eh(item.linha, Id("C490"));
@@ -90,8 +90,8 @@ class ConsolidacaoC400 {
   }
 
   void Indexar(std::int32_t b) {
-    if (B(b).impressora != kNenhum) ocorrencias_[static_cast<std::size_t>(B(b).impressora)].insert(b);
-    if (B(b).terminaC490) terminamC490_.insert(b);
+    if (BlocoDe(b).impressora != kNenhum) ocorrencias_[static_cast<std::size_t>(BlocoDe(b).impressora)].insert(b);
+    if (BlocoDe(b).terminaC490) terminamC490_.insert(b);
   }
 
   // Field counts are checked here, in file order, though the lines are rebuilt when written.
@@ -127,17 +127,17 @@ class ConsolidacaoC400 {
         default: break;
       }
     }
-    B(primeiro_).itens.reserve(tamanhos[0]);
+    BlocoDe(primeiro_).itens.reserve(tamanhos[0]);
     std::size_t grupo = 0;
     for (std::size_t i = 0; i < fim; ++i) {
       ComoEscrever fonte = ComoEscrever::A;
       switch (m_.tiposDV.Bruto(i)) {
         case Id("C400"): {
           const std::int32_t b = NovoBloco(Impressora(A_[i], true));
-          B(b).itens.reserve(tamanhos[++grupo]);
-          B(b).rotulo = (rotulo += kPasso);
-          B(b).anterior = ultimo_;
-          B(ultimo_).proximo = b;
+          BlocoDe(b).itens.reserve(tamanhos[++grupo]);
+          BlocoDe(b).rotulo = (rotulo += kPasso);
+          BlocoDe(b).anterior = ultimo_;
+          BlocoDe(ultimo_).proximo = b;
           ultimo_ = b;
           break;
         }
@@ -158,11 +158,11 @@ class ConsolidacaoC400 {
         default:
           continue;
       }
-      B(ultimo_).itens.push_back({static_cast<std::uint32_t>(i), fonte});
-      B(ultimo_).terminaC490 = m_.tiposDV.Eh(i, Id("C490"));
+      BlocoDe(ultimo_).itens.push_back({static_cast<std::uint32_t>(i), fonte});
+      BlocoDe(ultimo_).terminaC490 = m_.tiposDV.Eh(i, Id("C490"));
       ++total_;
     }
-    for (std::int32_t b = primeiro_; b != kNenhum; b = B(b).proximo) Indexar(b);
+    for (std::int32_t b = primeiro_; b != kNenhum; b = BlocoDe(b).proximo) Indexar(b);
   }
 
   // pCopiarC400: the stretch of file B after a C400 line, up to file B's next C400, C500 or C990.
@@ -185,55 +185,55 @@ class ConsolidacaoC400 {
   bool Antes(Posicao p, Posicao limite) {
     if (limite.bloco == kNenhum) return true;
     if (p.bloco == limite.bloco) return p.linha < limite.linha;
-    return B(p.bloco).rotulo < B(limite.bloco).rotulo;
+    return BlocoDe(p.bloco).rotulo < BlocoDe(limite.bloco).rotulo;
   }
 
   // The first line of the list at or after the start of block b (blocks may be empty).
   Posicao InicioDe(std::int32_t b) {
-    while (b != kNenhum && B(b).itens.empty()) b = B(b).proximo;
+    while (b != kNenhum && BlocoDe(b).itens.empty()) b = BlocoDe(b).proximo;
     return {b, 0};
   }
 
   void Rotular(std::int32_t novo, std::int32_t depoisDe) {
-    const std::int32_t seguinte = B(depoisDe).proximo;
+    const std::int32_t seguinte = BlocoDe(depoisDe).proximo;
     if (seguinte == kNenhum) {
-      B(novo).rotulo = B(depoisDe).rotulo + kPasso;
+      BlocoDe(novo).rotulo = BlocoDe(depoisDe).rotulo + kPasso;
       return;
     }
-    if (B(seguinte).rotulo - B(depoisDe).rotulo < 2) {
+    if (BlocoDe(seguinte).rotulo - BlocoDe(depoisDe).rotulo < 2) {
       // No room left between the two: spread every label out again (the order stays).
       std::uint64_t rotulo = 0;
-      for (std::int32_t b = primeiro_; b != kNenhum; b = B(b).proximo) B(b).rotulo = (rotulo += kPasso);
+      for (std::int32_t b = primeiro_; b != kNenhum; b = BlocoDe(b).proximo) BlocoDe(b).rotulo = (rotulo += kPasso);
     }
-    B(novo).rotulo = B(depoisDe).rotulo + (B(seguinte).rotulo - B(depoisDe).rotulo) / 2;
+    BlocoDe(novo).rotulo = BlocoDe(depoisDe).rotulo + (BlocoDe(seguinte).rotulo - BlocoDe(depoisDe).rotulo) / 2;
   }
 
   // Inserts the stretch right after the last line of block z; returns the position of its first
   // line (or of what follows when the stretch is empty).
   Posicao InserirApos(std::int32_t z, VetorGrande<Item> trecho) {
-    if (trecho.empty()) return InicioDe(B(z).proximo);
+    if (trecho.empty()) return InicioDe(BlocoDe(z).proximo);
     const bool comC490 = EhC490(trecho.back());
     if (m_.tiposMR.Eh(trecho.front().linha, Id("C400"))) {
       const std::int32_t w = NovoBloco(Impressora(B_[trecho.front().linha], true));
       Rotular(w, z);
-      B(w).anterior = z;
-      B(w).proximo = B(z).proximo;
-      if (B(z).proximo != kNenhum) B(B(z).proximo).anterior = w;
+      BlocoDe(w).anterior = z;
+      BlocoDe(w).proximo = BlocoDe(z).proximo;
+      if (BlocoDe(z).proximo != kNenhum) BlocoDe(BlocoDe(z).proximo).anterior = w;
       else ultimo_ = w;
-      B(z).proximo = w;
-      B(w).itens = std::move(trecho);
-      B(w).terminaC490 = comC490;
+      BlocoDe(z).proximo = w;
+      BlocoDe(w).itens = std::move(trecho);
+      BlocoDe(w).terminaC490 = comC490;
       Indexar(w);
       return {w, 0};
     }
     const Posicao inicio{z, Tamanho(z)};
-    if (B(z).terminaC490) terminamC490_.erase(z);
-    if (B(z).itens.empty()) {
-      B(z).itens = std::move(trecho);
+    if (BlocoDe(z).terminaC490) terminamC490_.erase(z);
+    if (BlocoDe(z).itens.empty()) {
+      BlocoDe(z).itens = std::move(trecho);
     } else {
-      B(z).itens.insert(B(z).itens.end(), trecho.begin(), trecho.end());
+      BlocoDe(z).itens.insert(BlocoDe(z).itens.end(), trecho.begin(), trecho.end());
     }
-    B(z).terminaC490 = comC490;
+    BlocoDe(z).terminaC490 = comC490;
     if (comC490) terminamC490_.insert(z);
     return inicio;
   }
@@ -245,7 +245,7 @@ class ConsolidacaoC400 {
     }
     p.linha -= n;
     while (p.linha < 0) {
-      p.bloco = B(p.bloco).anterior;
+      p.bloco = BlocoDe(p.bloco).anterior;
       p.linha += Tamanho(p.bloco);
     }
     return p;
@@ -269,7 +269,7 @@ class ConsolidacaoC400 {
           const std::int32_t impressora = Impressora(B_[y], false);
           if (impressora == kNenhum || atual.bloco == kNenhum) break;
           const auto& ocorrencias = ocorrencias_[static_cast<std::size_t>(impressora)];
-          const std::uint64_t desde = B(atual.bloco).rotulo + (atual.linha == 0 ? 0 : 1);
+          const std::uint64_t desde = BlocoDe(atual.bloco).rotulo + (atual.linha == 0 ? 0 : 1);
           auto it = ocorrencias.lower_bound(desde);
           if (it == ocorrencias.end()) break;
           const Posicao achada{*it, 0};
@@ -278,7 +278,7 @@ class ConsolidacaoC400 {
           atual = achada;
         }
         // The group ends at a C490 followed by a C400, or at the last line of the list.
-        auto it = terminamC490_.lower_bound(B(atual.bloco).rotulo);
+        auto it = terminamC490_.lower_bound(BlocoDe(atual.bloco).rotulo);
         const std::int32_t z = it == terminamC490_.end() ? ultimo_ : *it;
         const Posicao fimDoGrupo{z, Tamanho(z) - 1};
         if (!Antes(fimDoGrupo, limite)) break;
@@ -288,7 +288,7 @@ class ConsolidacaoC400 {
         }
         const auto inseridas = static_cast<std::int64_t>(trecho.size());
         // Inserted right at the limit, the stretch itself is what falls out of reach.
-        const Posicao depois = InicioDe(B(z).proximo);
+        const Posicao depois = InicioDe(BlocoDe(z).proximo);
         const bool noLimite = limite.bloco == kNenhum ? depois.bloco == kNenhum
                                                       : depois.bloco == limite.bloco && depois.linha == limite.linha;
         atual = InserirApos(z, trecho);
@@ -354,8 +354,8 @@ class ConsolidacaoC400 {
 
   // Step 4: the list goes to the output, every line counted by its type.
   void Escrever() {
-    for (std::int32_t b = primeiro_; b != kNenhum; b = B(b).proximo)
-      for (const Item& item : B(b).itens) EscreverItem(item);
+    for (std::int32_t b = primeiro_; b != kNenhum; b = BlocoDe(b).proximo)
+      for (const Item& item : BlocoDe(b).itens) EscreverItem(item);
     for (const Item& item : cauda_) EscreverItem(item);
     // File B's printer lines that head no group of their own: the group is the one already written.
     for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < B_.size(); y = m_.tiposMR.Primeira(Id("C400"), y + 1))

@@ -206,11 +206,11 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
 }
 
 // "0" when some line of the file begins with prefixo ("|D001|0|"), otherwise "".
-std::string_view Movimento(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::uint8_t abertura,
+bool Movimento(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::uint8_t abertura,
                            std::string_view prefixo) {
   for (std::size_t i = tipos.Primeira(abertura); i < tipos.size(); i = tipos.Primeira(abertura, i + 1))
-    if (TemMovimento(arquivo, prefixo, i) == "0") return "0";
-  return "";
+    if (TemMovimento(arquivo, prefixo, i)) return true;
+  return false;
 }
 
 }  // namespace
@@ -230,10 +230,10 @@ void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
   CopiarTipos(m, B, m.tiposMR, m.tiposMR.Primeira(Id("C990")), {Id("C500"), Id("C590")});
   m.Fechar("C990", inicioBlocoC);
 
-  const std::string_view sMov1 = Movimento(A, m.tiposDV, Id("D001"), "|D001|0|");
-  const std::string_view sMov2 = Movimento(B, m.tiposMR, Id("D001"), "|D001|0|");
+  const bool sMov1 = Movimento(A, m.tiposDV, Id("D001"), "|D001|0|");
+  const bool sMov2 = Movimento(B, m.tiposMR, Id("D001"), "|D001|0|");
   const std::uint64_t inicioD = m.sUnir.TotalLinhas();
-  if (sMov1 == "0" || sMov2 == "0") {
+  if (sMov1 || sMov2) {
     m.sUnir.Escrever("|D001|0|", Fonte::Gerada);
     const std::size_t fimA = m.tiposDV.Primeira(Id("D990"));
     const std::size_t fimB = m.tiposMR.Primeira(Id("D990"));

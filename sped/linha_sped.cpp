@@ -41,8 +41,6 @@ bool TemTipo(std::string_view linha) {
   return primeiro != std::string_view::npos && primeiro + 1 < linha.size();
 }
 
-std::string CodigoItemPreenchido(std::string_view codigo) { return PreencherOitoZeros(codigo); }
-
 std::size_t ContarCampos(std::string_view linha) {
   std::size_t elementos = 0;
   for (const char c : linha) elementos += c == '|';
@@ -64,19 +62,6 @@ std::optional<std::string_view> Campo(std::string_view linha, std::size_t k) {
     return linha.substr(inicio);
   }
   return linha.substr(inicio, fim - inicio);
-}
-
-std::string LinhaReconstruida(const Campos& campos, std::size_t n) {
-  std::size_t tamanho = 1;
-  for (std::size_t k = 1; k <= n; ++k) tamanho += campos[k].size() + 1;
-  std::string linha;
-  linha.reserve(tamanho);
-  linha += '|';
-  for (std::size_t k = 1; k <= n; ++k) {
-    linha += campos[k];
-    linha += '|';
-  }
-  return linha;
 }
 
 ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
@@ -118,8 +103,8 @@ bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
   return fim + 1 < n;
 }
 
-std::string_view TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {
-  return sArquivo[i].substr(0, 8) == sReg ? "0" : "";
+bool TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {
+  return sArquivo[i].substr(0, 8) == sReg;
 }
 
 }  // namespace fentravo::sped

@@ -29,17 +29,11 @@ inline bool EhRegistro(std::string_view linha, std::string_view tipo) {
          linha.substr(1, tipo.size()) == tipo;
 }
 
-// An item code brought to eight characters: padded with zeros on the left, or its last eight.
-std::string CodigoItemPreenchido(std::string_view codigo);
-
 // The number of fields of a line, the record type being field 1: its field list's size less one.
 std::size_t ContarCampos(std::string_view linha);
 
 // Field k of a line, or nothing when the line has fewer fields (as its field list would say).
 std::optional<std::string_view> Campo(std::string_view linha, std::size_t k);
-
-// "|" + f1 + "|" + ... + fn + "|". The caller makes sure the list has fields 1 to n.
-std::string LinhaReconstruida(const Campos& campos, std::size_t n);
 
 // Line i of the list with field campoCodigo replaced by its padded item code, rebuilt from fields
 // 1 to nCampos. A line with fewer fields stops the run with an error naming file, line, record and
@@ -53,7 +47,7 @@ bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
 ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
                           std::size_t encontrados, std::size_t necessarios);
 
-// "0" when the first eight characters of line i equal sReg (such as "|D001|0|"), otherwise "".
-std::string_view TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i);
+// Whether line i opens its block with data: its first eight characters are sReg ("|D001|0|").
+bool TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i);
 
 }  // namespace fentravo::sped

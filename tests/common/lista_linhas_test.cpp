@@ -89,7 +89,21 @@ TEST(CarregarLinhas, MissingFileNamesPathAndReason) {
 
 TEST(CarregarLinhas, FolderIsRefusedWithTheSystemsReason) {
   PastaTemporaria pasta;
-  EXPECT_THROW(CarregarLinhas(pasta.caminho(), Origem::Dovrela), ErroFentravo);
+  try {
+    CarregarLinhas(pasta.caminho(), Origem::Dovrela);
+    FAIL() << "a folder was read as a file";
+  } catch (const ErroFentravo& erro) {
+    const std::string mensagem = erro.what();
+    // Linux refuses the read ("é uma pasta"), Windows the opening ("permissão negada"): the sentence
+    // names the action, the path and the system's reason in either case.
+    EXPECT_EQ(erro.tipo(), TipoErro::ArquivoIlegivel);
+    EXPECT_EQ(erro.caminho(), pasta.caminho().string());
+    EXPECT_TRUE(mensagem == "Não foi possível ler o arquivo \"" + pasta.caminho().string() + "\": " +
+                               MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + "." ||
+                mensagem == "Não foi possível abrir o arquivo \"" + pasta.caminho().string() + "\": " +
+                                MotivoDoSistema(std::make_error_code(std::errc::permission_denied)) + ".")
+        << mensagem;
+  }
 }
 
 }  // namespace

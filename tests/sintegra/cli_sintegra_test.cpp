@@ -62,7 +62,8 @@ TEST(CliSintegra, AccentedCharactersAreSingleBytes) {
   const std::string unificado = [] {
     PastaTemporaria pasta;
     const fs::path dados = PastaDados() / "acentos";
-    Executar(pasta, dados / "a.txt", dados / "b.txt", pasta.caminho() / "u.txt");
+    const Execucao execucao = Executar(pasta, dados / "a.txt", dados / "b.txt", pasta.caminho() / "u.txt");
+    EXPECT_EQ(execucao.codigo, 0) << execucao.erros;
     return PastaTemporaria::Ler(pasta.caminho() / "u.txt");
   }();
   EXPECT_NE(unificado.find("A\xC7\xDA" "CAR CRISTAL"), std::string::npos);  // from Windows-1252

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texto.h"
 #include "sped/linha_sped.h"
 
 namespace fentravo::sped::plano {
@@ -23,12 +24,16 @@ inline bool Eh(const std::string& linha, const char* tipo) {
   return linha.size() >= 6 && linha.compare(0, 6, std::string("|") + tipo + "|") == 0;
 }
 
+// The line from its fields 1 to n, the code field padded: "|" + f1 + "|" + ... + fn + "|".
 inline std::string Reconstruida(const std::string& linha, std::size_t campo, std::size_t n) {
-  Campos campos = DividirCampos(linha);
+  const Campos campos = DividirCampos(linha);
   if (campos.size() <= n) throw Recusa{};
-  const std::string codigo = CodigoItemPreenchido(campos[campo]);
-  campos[campo] = codigo;
-  return LinhaReconstruida(campos, n);
+  std::string r = "|";
+  for (std::size_t k = 1; k <= n; ++k) {
+    r += k == campo ? PreencherOitoZeros(campos[k]) : std::string(campos[k]);
+    r += '|';
+  }
+  return r;
 }
 
 // Nothing when the list grows past limite lines (the plain algorithm is quadratic).

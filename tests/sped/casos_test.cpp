@@ -128,7 +128,11 @@ std::string NomeDoCaso(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CasoSped, ::testing::ValuesIn(ListarCasos()), NomeDoCaso);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CasoSped);
+
+// A wrong data folder would leave the suite above with no case at all, and green.
+TEST(CasosSped, TheDataFolderHoldsTheCases) {
+  EXPECT_FALSE(ListarCasos().empty()) << "no whole-file cases found in " << kPastaCasos;
+}
 
 }  // namespace
 }  // namespace fentravo

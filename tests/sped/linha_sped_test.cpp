@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/texto.h"
 #include "sped/moeda.h"
 #include "sped/mesclagem_interna.h"
 #include "tests/common/coletor_linhas.h"
@@ -48,11 +49,11 @@ TEST(LinhaSped, RecordTypeTestAndFieldOne) {
 }
 
 TEST(LinhaSped, PaddedItemCode) {
-  EXPECT_EQ(CodigoItemPreenchido("7"), "00000007");
-  EXPECT_EQ(CodigoItemPreenchido("00000007"), "00000007");
-  EXPECT_EQ(CodigoItemPreenchido("123456789"), "23456789");
-  EXPECT_EQ(CodigoItemPreenchido(""), "00000000");
-  EXPECT_EQ(CodigoItemPreenchido("ABC"), "00000ABC");
+  EXPECT_EQ(PreencherOitoZeros("7"), "00000007");
+  EXPECT_EQ(PreencherOitoZeros("00000007"), "00000007");
+  EXPECT_EQ(PreencherOitoZeros("123456789"), "23456789");
+  EXPECT_EQ(PreencherOitoZeros(""), "00000000");
+  EXPECT_EQ(PreencherOitoZeros("ABC"), "00000ABC");
 }
 
 TEST(LinhaSped, RebuildCutsExtraFieldsAndRefusesMissingOnes) {
@@ -81,9 +82,9 @@ TEST(LinhaSped, FieldCount) {
 
 TEST(LinhaSped, TemMovimento) {
   const ListaLinhas lista = ListaLinhas::DeTexto("|D001|1|\n|D001|\n|D001|0|\n");
-  EXPECT_EQ(TemMovimento(lista, "|D001|0|", 0), "");
-  EXPECT_EQ(TemMovimento(lista, "|D001|0|", 1), "");
-  EXPECT_EQ(TemMovimento(lista, "|D001|0|", 2), "0");
+  EXPECT_FALSE(TemMovimento(lista, "|D001|0|", 0));
+  EXPECT_FALSE(TemMovimento(lista, "|D001|0|", 1));
+  EXPECT_TRUE(TemMovimento(lista, "|D001|0|", 2));
 }
 
 // pGeraSped runs inside a merge of two lists; these tests call it on the merge's own state.
