@@ -7,3 +7,7 @@ build=${1:-build}
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
 bench/medir.sh -b "$build" -n 1 -t "$pasta" 100K 1M
+# And the window's stall measurement, on a pair just as small.
+if [ -x "$build/bench/fentravo-travamento" ]; then
+  bench/travamento.sh -b "$build" -t "$pasta" 1M
+fi
