@@ -73,6 +73,11 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     avisos.push_back("Linhas que não têm 126 colunas: " + std::to_string(achados.foraDaLarguraA) + " no Dovrela, " +
                      std::to_string(achados.foraDaLarguraB) + " no Morlanis. O validador pode recusá-las.");
 
+  if (achados.copiasNoGrupoEcf > 0)
+    avisos.push_back("O grupo do ECF (C400) tem " + Linhas(achados.copiasNoGrupoEcf) +
+                     " do Morlanis escritas mais de uma vez, porque uma impressora aparece repetida: confira os "
+                     "registros C400 dos dois arquivos.");
+
   if (achados.totalDoEstoque) avisos.push_back(kAvisoH005);
   return avisos;
 }

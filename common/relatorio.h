@@ -37,6 +37,7 @@ struct Achados {
   std::uint64_t foraDaLarguraA = 0;  // SINTEGRA lines that are not 126 columns long
   std::uint64_t foraDaLarguraB = 0;
   bool totalDoEstoque = false;  // the inventory total was summed: the user is asked to check it
+  std::uint64_t copiasNoGrupoEcf = 0;  // lines of the ECF group the consolidation wrote twice
 };
 
 // Widens [primeira, ultima] to hold a date written AAAAMMDD.

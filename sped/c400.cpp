@@ -337,15 +337,23 @@ class ConsolidacaoC400 {
   }
 
   void EscreverItem(const Item& item) {
-    if (item.fonte == ComoEscrever::B && m_.tiposMR.Eh(item.linha, Id("C400"))) {
+    const bool deB = item.fonte == ComoEscrever::B;
+    if (deB && m_.tiposMR.Eh(item.linha, Id("C400"))) {
       escritasDeB_.insert(item.linha);
       impressorasEscritas_.insert(B_[item.linha]);
     } else if (item.fonte == ComoEscrever::A && m_.tiposDV.Eh(item.linha, Id("C400"))) {
       impressorasEscritas_.insert(A_[item.linha]);
     }
+    // The rules copy a stretch of file B once for every group of its printer: the second copy of a
+    // line is the merge's own, not another line of the file.
+    std::vector<bool>& escritas = deB ? escritasB_ : escritasA_;
+    const bool copia = escritas[item.linha];
+    escritas[item.linha] = true;
+    if (copia) ++m_.copiasNoGrupoEcf;
+    const fentravo::Fonte fonte = copia ? fentravo::Fonte::Gerada : deB ? fentravo::Fonte::B : fentravo::Fonte::A;
     switch (item.fonte) {
-      case ComoEscrever::A: m_.sUnir.Escrever(A_[item.linha], fentravo::Fonte::A); break;
-      case ComoEscrever::B: m_.sUnir.Escrever(B_[item.linha], fentravo::Fonte::B); break;
+      case ComoEscrever::A: m_.sUnir.Escrever(A_[item.linha], fonte); break;
+      case ComoEscrever::B: m_.sUnir.Escrever(B_[item.linha], fonte); break;
       case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha, "C425", 2, 7); break;
       case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha, "C470", 2, 11); break;
       case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha, "C495", 3, 15); break;
@@ -354,6 +362,8 @@ class ConsolidacaoC400 {
 
   // Step 4: the list goes to the output, every line counted by its type.
   void Escrever() {
+    escritasA_.assign(A_.size(), false);
+    escritasB_.assign(B_.size(), false);
     for (std::int32_t b = primeiro_; b != kNenhum; b = BlocoDe(b).proximo)
       for (const Item& item : BlocoDe(b).itens) EscreverItem(item);
     for (const Item& item : cauda_) EscreverItem(item);
@@ -377,6 +387,7 @@ class ConsolidacaoC400 {
   Conjunto terminamC490_{PorRotulo{&blocos_}};
   VetorGrande<Item> cauda_;
   std::unordered_set<std::uint32_t> escritasDeB_;
+  std::vector<bool> escritasA_, escritasB_;  // input lines already written
   std::unordered_set<std::string_view> impressorasEscritas_;
 };
 

@@ -42,6 +42,8 @@ struct Mesclagem {
   const int versaoA;
   // Item codes of file A that padding made one.
   std::vector<Achados::CodigosIguais> codigosIguais;
+  // Lines of the ECF group written again, as its rules make them for a printer repeated.
+  std::uint64_t copiasNoGrupoEcf = 0;
 
   // How many fields a rebuilt line of file A keeps: the record grew a field in layout desdeVersao,
   // which a line keeps when it has it; an older line keeps the older count.

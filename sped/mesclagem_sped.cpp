@@ -78,6 +78,7 @@ Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquiv
   achados.versaoA = VersaoDeclarada(sArquivo_DV, m.tiposDV);
   achados.versaoB = VersaoDeclarada(sArquivo_MR, m.tiposMR);
   achados.codigosIguais = std::move(m.codigosIguais);
+  achados.copiasNoGrupoEcf = m.copiasNoGrupoEcf;
   DatasDosDocumentos(sArquivo_DV, m.tiposDV, achados.primeiraDataA, achados.ultimaDataA);
   DatasDosDocumentos(sArquivo_MR, m.tiposMR, achados.primeiraDataB, achados.ultimaDataB);
   return r;

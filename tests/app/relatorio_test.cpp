@@ -1,0 +1,180 @@
+// The report of every run adds up: on every whole-file case of both formats and on the real files,
+// fentravo-cli --json is parsed and each record type's row is held against counts made here, from
+// the inputs and the unified file themselves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/common/executar.h"
+#include "tests/common/json.h"
+
+namespace fentravo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::Json;
+using teste::LerJson;
+
+// The lines of a file as the program splits them: at CR LF, CR or LF, no empty line for a final
+// break. The record types are ASCII, so a UTF-8 mark is all that needs decoding here.
+std::vector<std::string> Linhas(const std::string& bytes) {
+  std::vector<std::string> linhas;
+  std::string atual;
+  for (std::size_t i = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      linhas.push_back(atual);
+      atual.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      atual += c;
+    }
+  }
+  if (!atual.empty()) linhas.push_back(atual);
+  return linhas;
+}
+
+// The record type as the report names it; empty for a line without one.
+std::string TipoSped(const std::string& linha) {
+  const auto primeiro = linha.find('|');
+  if (primeiro == std::string::npos || primeiro + 1 >= linha.size()) return {};
+  const auto segundo = linha.find('|', primeiro + 1);
+  return linha.substr(primeiro + 1, segundo == std::string::npos ? std::string::npos : segundo - primeiro - 1);
+}
+
+std::string TipoSintegra(const std::string& linha) {
+  if (linha.size() < 2) return {};
+  return linha.rfind("60", 0) == 0 || linha.rfind("61R", 0) == 0 ? linha.substr(0, 3) : linha.substr(0, 2);
+}
+
+struct Contado {
+  std::map<std::string, std::int64_t> porTipo;
+  std::int64_t semTipo = 0;
+};
+
+Contado Contar(const std::vector<std::string>& linhas, bool sped) {
+  Contado c;
+  for (const auto& linha : linhas) {
+    const std::string tipo = sped ? TipoSped(linha) : TipoSintegra(linha);
+    // A line "||x|" has a type, the empty one: it is counted under it.
+    const bool semTipo = sped ? (linha.find('|') == std::string::npos || linha.find('|') + 1 >= linha.size()) : tipo.empty();
+    if (semTipo) {
+      ++c.semTipo;
+    } else {
+      ++c.porTipo[tipo];
+    }
+  }
+  return c;
+}
+
+// Merges a and b in a fresh folder and holds the report against the files.
+void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::path& b, bool forcar) {
+  PastaTemporaria pasta;
+  std::vector<std::string> argumentos{formato, a.string(), b.string(), "-o", "u.txt", "--json"};
+  if (forcar) argumentos.push_back("--forcar");
+  const Execucao e = ExecutarCli(pasta.caminho(), argumentos);
+  ASSERT_EQ(e.codigo, 0) << e.saida << e.erros;
+  EXPECT_EQ(e.erros, "");
+  const Json r = LerJson(e.saida);
+  EXPECT_EQ(r["desfecho"].Texto(), "gerado");
+  EXPECT_TRUE(r["erro"].Nulo());
+
+  const bool sped = formato == "sped";
+  const auto linhasA = Linhas(PastaTemporaria::Ler(a));
+  const auto linhasB = Linhas(PastaTemporaria::Ler(b));
+  const auto linhasU = Linhas(PastaTemporaria::Ler(pasta.caminho() / "u.txt"));
+  const Contado emA = Contar(linhasA, sped), emB = Contar(linhasB, sped), emU = Contar(linhasU, sped);
+
+  EXPECT_EQ(r["linhas"].Numero(), static_cast<std::int64_t>(linhasU.size()));
+  EXPECT_EQ(r["sem_tipo"]["a"].Numero(), emA.semTipo);
+  EXPECT_EQ(r["sem_tipo"]["b"].Numero(), emB.semTipo);
+  std::int64_t escritas = 0;
+  std::map<std::string, bool> vistos;
+  for (const Json& l : r["registros"].Itens()) {
+    const std::string tipo = l["tipo"].Texto();
+    SCOPED_TRACE(tipo);
+    vistos[tipo] = true;
+    const std::int64_t deA = l["de_a"].Numero(), deB = l["de_b"].Numero(), gerados = l["gerados"].Numero();
+    EXPECT_EQ(l["a"].Numero(), emA.porTipo.count(tipo) ? emA.porTipo.at(tipo) : 0);
+    EXPECT_EQ(l["b"].Numero(), emB.porTipo.count(tipo) ? emB.porTipo.at(tipo) : 0);
+    EXPECT_EQ(deA + deB + gerados, emU.porTipo.count(tipo) ? emU.porTipo.at(tipo) : 0);
+    EXPECT_EQ(l["a"].Numero() + l["b"].Numero(),
+              deA + deB + l["repetidos"].Numero() + l["nao_unidos"].Numero() + l["recontados"].Numero());
+    EXPECT_GE(l["nao_unidos"].Numero(), 0);
+    EXPECT_EQ(l["nao_unidos"].Numero() > 0, !l.Campos().count("motivo") == false) << "a reason for what was left out";
+    escritas += deA + deB + gerados;
+  }
+  EXPECT_EQ(escritas, static_cast<std::int64_t>(linhasU.size()));
+  for (const Contado* c : {&emA, &emB, &emU})
+    for (const auto& [tipo, n] : c->porTipo) EXPECT_TRUE(vistos.count(tipo)) << "no row for " << tipo;
+}
+
+std::vector<fs::path> Casos(const fs::path& pasta) {
+  std::vector<fs::path> casos;
+  std::error_code erro;
+  for (const auto& entrada : fs::directory_iterator(pasta, erro))
+    if (entrada.is_directory() && fs::exists(entrada.path() / "a.txt") && !fs::exists(entrada.path() / "expected_error.txt"))
+      casos.push_back(entrada.path());
+  std::sort(casos.begin(), casos.end());
+  return casos;
+}
+
+TEST(Relatorio, AddsUpOnEveryWholeFileCase) {
+  const fs::path dados = FENTRAVO_DADOS_TESTE;
+  std::size_t vistos = 0;
+  for (const char* formato : {"sped", "sintegra"}) {
+    for (const fs::path& caso : Casos(dados / formato)) {
+      SCOPED_TRACE(caso.string());
+      ConferirRelatorio(formato, caso / "a.txt", caso / "b.txt", false);
+      ++vistos;
+    }
+  }
+  EXPECT_GT(vistos, 0u) << "no case found under " << dados;
+}
+
+TEST(Relatorio, AddsUpOnTheRealFiles) {
+  const fs::path pasta = FENTRAVO_REALDATA;
+  if (!fs::is_directory(pasta)) GTEST_SKIP() << "no real files on this machine: " << pasta;
+  for (const auto& entrada : fs::directory_iterator(pasta)) {
+    const std::string nome = entrada.path().filename().string();
+    if (!nome.ends_with(".txt")) continue;
+    SCOPED_TRACE(nome);
+    ConferirRelatorio(nome.starts_with("sped") ? "sped" : "sintegra", entrada.path(), entrada.path(), true);
+  }
+}
+
+TEST(Relatorio, ARefusalInJsonToo) {
+  PastaTemporaria pasta;
+  pasta.Escrever("a.txt", "|0000|017|0|01012024|31012024|A|12345678000190||SP|\r\n");
+  pasta.Escrever("b.txt", "|0000|017|0|01022024|29022024|A|12345678000190||SP|\r\n");
+  const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt b.txt -o u.txt --json");
+  EXPECT_EQ(e.codigo, 1);
+  EXPECT_EQ(e.erros, "");
+  const Json r = LerJson(e.saida);
+  EXPECT_EQ(r["desfecho"].Texto(), "recusado");
+  EXPECT_EQ(r["erro"]["tipo"].Texto(), "periodos_diferentes");
+  EXPECT_TRUE(r["erro"]["pode_forcar"].Logico());
+  EXPECT_EQ(r["erro"]["mensagem"].Texto(),
+            "Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024. Selecione os dois arquivos do "
+            "mesmo mês.");
+  EXPECT_EQ(r["mensagem"].Texto(), r["erro"]["mensagem"].Texto());
+
+  pasta.Escrever("b.txt", "|0000|017|0|01012024|31012024|A|12345678000190||SP|\r\n|0200|1|\r\n");
+  const Execucao linha = ExecutarCli(pasta.caminho(), "sped b.txt a.txt -o u.txt --json");
+  EXPECT_EQ(linha.codigo, 1);
+  const Json erro = LerJson(linha.saida)["erro"];
+  EXPECT_EQ(erro["tipo"].Texto(), "linha_invalida");
+  EXPECT_EQ(erro["arquivo"].Texto(), "a");
+  EXPECT_EQ(erro["caminho"].Texto(), "b.txt");
+  EXPECT_EQ(erro["linha"].Numero(), 2);
+  EXPECT_EQ(erro["registro"].Texto(), "0200");
+  EXPECT_FALSE(std::filesystem::exists(pasta.caminho() / "u.txt"));
+}
+
+}  // namespace
+}  // namespace fentravo

@@ -1,0 +1,173 @@
+// The core call as the front ends use it: a request in, a result out. Its messages with their focus
+// moves, the warnings of a written merge, progress, and a stop that leaves the output as it was.
+
+#include "app/uniao.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/mensagens.h"
+#include "tests/common/pasta_temporaria.h"
+
+namespace fentravo {
+namespace {
+
+using V = std::vector<std::string>;
+
+std::string Juntar(const V& linhas) {
+  std::string texto;
+  for (const auto& l : linhas) texto += l + "\r\n";
+  return texto;
+}
+
+TEST(ConferirEntradas, MessagesCarryTheBoxToGoBackTo) {
+  PastaTemporaria pasta;
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  Resultado r = ConferirEntradas(pedido);
+  EXPECT_EQ(r.desfecho, Desfecho::Recusado);
+  ASSERT_EQ(r.mensagens.size(), 2u);
+  EXPECT_EQ(r.mensagens[0].texto, "Selecione o arquivo gerado no Dovrela.");
+  EXPECT_EQ(r.mensagens[0].foco, Campo::ArquivoA);
+  EXPECT_EQ(r.mensagens[1].texto, "Selecione o arquivo gerado no Morlanis.");
+  EXPECT_EQ(r.mensagens[1].foco, Campo::ArquivoB);
+  EXPECT_EQ(r.erro->tipo, TipoErro::CaminhoVazio);
+
+  // A mismatch of file B sends the user back to file A's picker, as the window always did.
+  pedido.arquivoA = pasta.Escrever("a.txt", "|0000|017|\r\n").string();
+  pedido.arquivoB = pasta.Escrever("b.txt", "10xyz\r\n").string();
+  r = ConferirEntradas(pedido);
+  ASSERT_EQ(r.mensagens.size(), 1u);
+  EXPECT_EQ(r.mensagens[0].texto, "Selecione arquivos do SPED Fiscal.");
+  EXPECT_EQ(r.mensagens[0].tipo, TipoMensagem::Informacao);
+  EXPECT_EQ(r.mensagens[0].foco, Campo::ArquivoA);
+  EXPECT_EQ(r.erro->tipo, TipoErro::AssinaturaErrada);
+  EXPECT_EQ(r.erro->arquivo, Origem::Morlanis);
+
+  pedido.arquivoB = pasta.Escrever("b.txt", "|0000|017|x|\r\n").string();
+  r = ConferirEntradas(pedido);
+  EXPECT_EQ(r.desfecho, Desfecho::Gerado);
+  EXPECT_TRUE(r.mensagens.empty());
+  EXPECT_EQ(r.nomeProposto, "Sped_Unificado.txt");
+
+  pedido.formato = Formato::Nenhum;
+  r = ConferirEntradas(pedido);
+  EXPECT_EQ(r.desfecho, Desfecho::Recusado);
+  EXPECT_TRUE(r.mensagens.empty()) << "no format chosen: nothing is said";
+}
+
+const std::string k0000 = "|0000|017|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|";
+const std::string kSintegra10 =
+    "1012345678000190ISENTO        EMPRESA                            CIDADE                        SP0000000000"
+    "2024010120240131331";
+
+struct CasoAviso {
+  const char* nome;
+  Formato formato;
+  V a, b;
+  V avisos;
+};
+
+TEST(Unir, EachFindingIsOneWarning) {
+  const std::string item = "|0200|12|ITEM|||UN|00|22030000||22||18,00||";
+  const auto c100 = [](const std::string& data) {
+    return "|C100|0|1||55|00|1|" + data + "||" + data + "|" + data + "|10|0|0|0|10|0|0|0|0|0|0|0|0|0|0|0|0|0|";
+  };
+  const std::string r50 = std::string("5099888777000166ISENTO        20240105SP551  000001").append(74, ' ');
+  const std::string r90 = std::string("9012345678000190ISENTO        ").append(96, ' ');
+  const CasoAviso casos[] = {
+      {"nothing to say", Formato::Sped, {k0000, item}, {k0000, "|0200|13|ITEM|||UN|00|22030000||22||18,00||"}, {}},
+      {"records not carried", Formato::Sped, {k0000, "|E100|01012024|31012024|"}, {k0000},
+       {"Registros que não foram levados ao arquivo unificado: E100 (1 no Dovrela, 0 no Morlanis). Confira se fazem "
+        "falta a ele."}},
+      {"lines without a record type", Formato::Sped, {k0000, "", "texto solto"}, {k0000},
+       {"Linhas sem tipo de registro, ignoradas: 2 no Dovrela, 0 no Morlanis."}},
+      {"fields past the declared layout", Formato::Sped, {k0000, item + "X|"}, {k0000},
+       {"Linhas do Dovrela gravadas sem os campos além do leiaute declarado: 0200 (1 linha)."}},
+      {"item codes made one by padding", Formato::Sped, {k0000, item, "|0200|012|ITEM|||UN|00|22030000||22||18,00||"},
+       {k0000},
+       {"Códigos de item do Dovrela que ficam iguais com oito caracteres: \"12\" e \"012\" (00000012). O arquivo "
+        "unificado tem um só item para cada par."}},
+      {"other layouts", Formato::Sped, {k0000}, {"|0000|016|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|"},
+       {"Os arquivos declaram leiautes diferentes: Dovrela 017, Morlanis 016."}},
+      {"file A's documents after file B's", Formato::Sped, {k0000, c100("20012024"), c100("25012024")},
+       {k0000, c100("02012024"), c100("10012024")},
+       {"Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de 20/01/2024 a 25/01/2024, "
+        "Morlanis de 02/01/2024 a 10/01/2024): confira se os arquivos não foram trocados."}},
+      {"an inventory total summed", Formato::Sped, {k0000, "|H001|0|", "|H005|31122023|10|01|"},
+       {k0000, "|H001|0|", "|H005|31122023|5|01|"}, {kAvisoH005}},
+      {"SINTEGRA lines of another width", Formato::Sintegra, {kSintegra10, r50.substr(0, 120), r90}, {kSintegra10, r90},
+       {"Linhas que não têm 126 colunas: 1 no Dovrela, 0 no Morlanis. O validador pode recusá-las."}},
+  };
+  for (const CasoAviso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    Pedido pedido;
+    pedido.formato = caso.formato;
+    pedido.arquivoA = pasta.Escrever("a.txt", Juntar(caso.a)).string();
+    pedido.arquivoB = pasta.Escrever("b.txt", Juntar(caso.b)).string();
+    pedido.saida = (pasta.caminho() / "u.txt").string();
+    pedido.forcar = true;
+    const Resultado r = Unir(pedido);
+    ASSERT_EQ(r.desfecho, Desfecho::Gerado) << (r.erro ? r.erro->mensagem : "");
+    EXPECT_EQ(r.avisos, caso.avisos);
+  }
+}
+
+TEST(Unir, ProgressGoesStageByStageAndAStopLeavesTheOutputAsItWas) {
+  PastaTemporaria pasta;
+  V a = {k0000};
+  for (int i = 0; i < 20000; ++i) a.push_back("|0200|" + std::to_string(i) + "|ITEM|||UN|00|22030000||22||18,00||");
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  pedido.arquivoA = pasta.Escrever("a.txt", Juntar(a)).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", Juntar({k0000, "|0001|0|"})).string();
+  pedido.saida = pasta.Escrever("u.txt", "antes").string();
+
+  std::vector<Etapa> etapas;
+  bool dentroDoTotal = true;
+  Resultado r = Unir(pedido, [&](const Progresso& p) {
+    if (etapas.empty() || etapas.back() != p.etapa) etapas.push_back(p.etapa);
+    dentroDoTotal = dentroDoTotal && (p.total == 0 || p.feito <= p.total);
+    return true;
+  });
+  EXPECT_EQ(r.desfecho, Desfecho::Gerado);
+  EXPECT_EQ(etapas, (std::vector<Etapa>{Etapa::LendoA, Etapa::LendoB, Etapa::Unindo, Etapa::Gravando}));
+  EXPECT_TRUE(dentroDoTotal);
+
+  for (const Etapa parada : {Etapa::LendoA, Etapa::LendoB, Etapa::Unindo}) {
+    SCOPED_TRACE(static_cast<int>(parada));
+    pasta.Escrever("u.txt", "antes");
+    r = Unir(pedido, [&](const Progresso& p) { return p.etapa != parada || p.feito == 0; });
+    EXPECT_EQ(r.desfecho, Desfecho::Cancelado);
+    EXPECT_EQ(r.erro->tipo, TipoErro::Cancelado);
+    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+  }
+}
+
+TEST(Unir, ALineErrorSaysFileLineAndRecordApart) {
+  PastaTemporaria pasta;
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  pedido.arquivoA = pasta.Escrever("a.txt", Juntar({k0000, "|0001|0|", "|C001|0|", "|C170|1|7|"})).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", Juntar({k0000})).string();
+  pedido.saida = (pasta.caminho() / "u.txt").string();
+  const Resultado r = Unir(pedido);
+  EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+  ASSERT_TRUE(r.erro);
+  EXPECT_EQ(r.erro->tipo, TipoErro::LinhaInvalida);
+  EXPECT_EQ(r.erro->arquivo, Origem::Dovrela);
+  EXPECT_EQ(r.erro->caminho, pedido.arquivoA);
+  EXPECT_EQ(r.erro->linha, 4u);
+  EXPECT_EQ(r.erro->registro, "C170");
+  ASSERT_EQ(r.mensagens.size(), 1u);
+  EXPECT_EQ(r.mensagens[0].tipo, TipoMensagem::Erro);
+  EXPECT_EQ(r.mensagens[0].texto, r.erro->mensagem);
+  EXPECT_FALSE(std::filesystem::exists(pedido.saida));
+}
+
+}  // namespace
+}  // namespace fentravo
