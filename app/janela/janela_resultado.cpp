@@ -37,7 +37,7 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
     : QDialog(pai), pedido_(pedido), resultado_(resultado) {
   setObjectName(QStringLiteral("FJanelaResultado"));
   setWindowTitle(QStringLiteral("Fentravo"));
-  resize(700, 560);
+  resize(780, 580);
   auto* coluna = new QVBoxLayout(this);
 
   QString mensagem;
@@ -105,8 +105,13 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
                                     static_cast<std::int64_t>(l.recontados), static_cast<std::int64_t>(l.gerados)};
     for (int c = 0; c < 8; ++c) tblRegistros->setItem(i, c + 1, Numero(valores[c]));
   }
+  // Sortable by any column, but shown first in the order of the file's blocks.
+  tblRegistros->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   tblRegistros->setSortingEnabled(true);
-  tblRegistros->resizeColumnsToContents();
+  tblRegistros->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  tblRegistros->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tblRegistros->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  tblRegistros->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   coluna->addWidget(tblRegistros, 1);
 
   auto* botoes = new QHBoxLayout;

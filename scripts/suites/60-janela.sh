@@ -20,8 +20,9 @@ fi
 
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
-QT_QPA_PLATFORM=xcb xvfb-run "${tela[@]}" "$capturas" "$pasta" >/dev/null
-for imagem in janela-principal janela-ajuda; do
+exemplos=$(cd "$(dirname "$0")/../.." && pwd)/examples
+QT_QPA_PLATFORM=xcb xvfb-run "${tela[@]}" "$capturas" "$pasta" "$exemplos" >/dev/null
+for imagem in janela-principal janela-ajuda janela-progresso janela-resultado; do
   [ -s "$pasta/$imagem.png" ] || { echo "janela: no screenshot $imagem.png" >&2; exit 1; }
 done
 echo "janela: the program starts on X and its screenshots can be taken"

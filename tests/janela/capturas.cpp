@@ -1,13 +1,14 @@
 // Takes the screenshots of the documentation from a real X display (scripts/capturas.sh runs it
 // under Xvfb): the main window as it opens, with the help panel open, the progress window and the
-// message that ends a SPED merge with its inventory warning.
-//   fentravo-capturas PASTA
+// result window of the example SPED pair.
+//   fentravo-capturas PASTA EXEMPLOS
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,7 +17,7 @@
 #include "app/janela/dialogos.h"
 #include "app/janela/form_fentravo.h"
 #include "app/janela/janela_progresso.h"
-#include "common/mensagens.h"
+#include "app/janela/janela_resultado.h"
 
 namespace {
 
@@ -49,11 +50,12 @@ void Clicar(QWidget* alvo) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "uso: fentravo-capturas PASTA\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "uso: fentravo-capturas PASTA EXEMPLOS\n");
     return 2;
   }
   const QString pasta = QString::fromLocal8Bit(argv[1]);
+  const std::string exemplos = argv[2];
   fentravo::janela::TFormFentravo form;
   form.show();
   std::printf("font: %s\n", qPrintable(form.font().toString()));
@@ -68,10 +70,20 @@ int main(int argc, char** argv) {
     ok = Capturar(progresso, pasta + QStringLiteral("/janela-progresso.png")) && ok;
   }
 
-  const auto caixa = fentravo::janela::CriarCaixaMensagem(
-      QString::fromUtf8(fentravo::kMensagemSucesso) + QStringLiteral("\r\r") + QString::fromUtf8(fentravo::kAvisoH005),
-      fentravo::janela::TipoCaixa::Informacao, &form);
-  caixa->show();
-  ok = Capturar(*caixa, pasta + QStringLiteral("/mensagem-sucesso.png")) && ok;
+  // The result window of the example pair, merged into a temporary folder.
+  QTemporaryDir temporaria;
+  fentravo::Pedido pedido;
+  pedido.formato = fentravo::Formato::Sped;
+  pedido.arquivoA = exemplos + "/sped_dovrela.txt";
+  pedido.arquivoB = exemplos + "/sped_morlanis.txt";
+  pedido.saida = temporaria.filePath(QStringLiteral("Sped_Unificado.txt")).toStdString();
+  const fentravo::Resultado resultado = fentravo::Unir(pedido);
+  if (resultado.desfecho != fentravo::Desfecho::Gerado) {
+    std::fprintf(stderr, "a união dos exemplos falhou\n");
+    return 1;
+  }
+  fentravo::janela::TJanelaResultado janelaResultado(pedido, resultado, &form);
+  janelaResultado.show();
+  ok = Capturar(janelaResultado, pasta + QStringLiteral("/janela-resultado.png")) && ok;
   return ok ? 0 : 1;
 }
