@@ -49,8 +49,8 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     constexpr std::size_t kExemplos = 5;
     for (std::size_t i = 0; i < achados.codigosIguais.size() && i < kExemplos; ++i) {
       const auto& par = achados.codigosIguais[i];
-      pares.push_back("\"" + Utf8De1252(par.primeiro) + "\" e \"" + Utf8De1252(par.segundo) + "\" (" +
-                      Utf8De1252(par.preenchido) + ")");
+      pares.push_back("\"" + Citar(par.primeiro) + "\" e \"" + Citar(par.segundo) + "\" (" +
+                      Citar(par.preenchido) + ")");
     }
     if (achados.codigosIguais.size() > kExemplos)
       pares.push_back("e mais " + std::to_string(achados.codigosIguais.size() - kExemplos));
@@ -59,8 +59,8 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
   }
 
   if (!achados.versaoA.empty() && !achados.versaoB.empty() && achados.versaoA != achados.versaoB)
-    avisos.push_back("Os arquivos declaram leiautes diferentes: Dovrela " + Utf8De1252(achados.versaoA) +
-                     ", Morlanis " + Utf8De1252(achados.versaoB) + ".");
+    avisos.push_back("Os arquivos declaram leiautes diferentes: Dovrela " + Citar(achados.versaoA) +
+                     ", Morlanis " + Citar(achados.versaoB) + ".");
 
   if (!achados.primeiraDataA.empty() && !achados.primeiraDataB.empty() &&
       achados.primeiraDataA > achados.primeiraDataB && achados.ultimaDataA > achados.ultimaDataB)

@@ -55,8 +55,8 @@ std::optional<std::string_view> Data(std::optional<std::string_view> campo) {
 ErroFentravo Achado(TipoErro tipo, const std::string& mensagem) { return ErroFentravo(tipo, mensagem); }
 
 std::string Empresas(const char* documento, std::string_view a, std::string_view b) {
-  return std::string("Os arquivos são de empresas diferentes: Dovrela ") + documento + " " + Utf8De1252(a) +
-         ", Morlanis " + documento + " " + Utf8De1252(b) + ". Selecione os dois arquivos da mesma empresa.";
+  return std::string("Os arquivos são de empresas diferentes: Dovrela ") + documento + " " + Citar(a) +
+         ", Morlanis " + documento + " " + Citar(b) + ". Selecione os dois arquivos da mesma empresa.";
 }
 
 std::string Meses(std::string_view mesAnoA, std::string_view mesAnoB) {

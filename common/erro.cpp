@@ -13,8 +13,6 @@ std::string Utf8De1252(std::string_view texto) {
     const auto b = static_cast<unsigned char>(c);
     char32_t u = b;
     if (b >= 0x80 && b < 0xA0) u = kAltos1252[b - 0x80];
-    // Control characters quoted from a file could move a terminal's cursor or change its colours.
-    if (b < 0x20 || b == 0x7F) u = '?';
     if (u < 0x80) {
       r += static_cast<char>(u);
     } else if (u < 0x800) {
@@ -29,6 +27,14 @@ std::string Utf8De1252(std::string_view texto) {
   return r;
 }
 
+std::string Citar(std::string_view texto) {
+  std::string r = Utf8De1252(texto);
+  // Control characters quoted from a file could move a terminal's cursor or change its colours.
+  for (char& c : r)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return r;
+}
+
 std::string DescricaoArquivo(Origem origem, const std::string& caminho) {
   return std::string("Arquivo gerado no ") + NomeProduto(origem) + " (" + caminho + ")";
 }
@@ -38,10 +44,10 @@ ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t 
   std::string mensagem = DescricaoArquivo(origem, caminho) + ", linha " + std::to_string(numeroLinha);
   if (!registro.empty()) {
     mensagem += ", registro ";
-    mensagem += Utf8De1252(registro);
+    mensagem += Citar(registro);
   }
   mensagem += ": " + problema;
-  return ErroFentravo(TipoErro::LinhaInvalida, mensagem, origem, caminho, numeroLinha, Utf8De1252(registro));
+  return ErroFentravo(TipoErro::LinhaInvalida, mensagem, origem, caminho, numeroLinha, Citar(registro));
 }
 
 ErroFentravo ErroNoArquivo(TipoErro tipo, Origem origem, const std::string& caminho, const std::string& problema) {

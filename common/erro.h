@@ -63,8 +63,11 @@ class ErroFentravo : public std::runtime_error {
   std::string registro_;
 };
 
-// Text taken from an input file (Windows-1252) as UTF-8, to be quoted inside a message.
+// Text taken from an input file (Windows-1252) as UTF-8.
 std::string Utf8De1252(std::string_view texto);
+
+// The same, to be quoted inside a message: control characters become "?".
+std::string Citar(std::string_view texto);
 
 // "Arquivo gerado no Dovrela (a.txt)": how every message names an input.
 std::string DescricaoArquivo(Origem origem, const std::string& caminho);

@@ -34,7 +34,7 @@ std::int64_t ValorH005(const ListaLinhas& arquivo, std::size_t i, const LinhaH00
   const auto valor = h.fechado ? TextoParaMoeda(h.valor) : std::nullopt;
   if (!valor)
     throw arquivo.ErroNaLinha(i, "H005",
-                              "o valor total do estoque \"" + Utf8De1252(h.valor) + "\" não é um número válido.");
+                              "o valor total do estoque \"" + Citar(h.valor) + "\" não é um número válido.");
   return *valor;
 }
 

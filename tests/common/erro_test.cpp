@@ -14,7 +14,8 @@ TEST(Erro, LineErrorNamesFileLineAndRecordWithInputTextAsUtf8) {
 }
 
 TEST(Erro, QuotedInputCannotCarryControlCharacters) {
-  EXPECT_EQ(Utf8De1252("a\x1B[31mb\x7F"), "a?[31mb?") << "an escape sequence would reach the terminal";
+  EXPECT_EQ(Citar("a\x1B[31mb\x7F\xE7"), "a?[31mb?\xC3\xA7") << "an escape sequence would reach the terminal";
+  EXPECT_EQ(Utf8De1252("a\x1B"), "a\x1B") << "the conversion itself keeps every character";
 }
 
 TEST(Erro, TheSystemsReasonsInPortuguese) {
