@@ -26,7 +26,6 @@ class ArquivoNovo {
   std::error_code Criar(const std::filesystem::path& caminho);
   std::error_code Gravar(const char* dados, std::size_t tamanho);
   std::error_code Fechar();
-  bool aberto() const { return descritor_ >= 0; }
 
  private:
   int descritor_ = -1;

@@ -36,7 +36,6 @@ class ArquivoAtomico : public SaidaLinhas {
   // Writes what is buffered, syncs, closes and renames over the target. Throws on failure.
   void Confirmar();
 
-  const std::filesystem::path& temporario() const { return temporario_; }
 
  protected:
   // The one write to the disk; tests replace it to fail part way.

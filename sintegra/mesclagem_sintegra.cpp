@@ -14,45 +14,13 @@ namespace fentravo::sintegra {
 
 namespace {
 
-// The record types the stages select, one byte per line of each input.
-enum Tipo : std::uint8_t { kOutro, kVazia, k10, k11, k50, k53, k54, k60M, k60A, k60D, k60I, k60R, k61, k61R, k70,
-                           k74, k75, k90 };
-
-Tipo Classificar(std::string_view l) {
-  if (l.empty()) return kVazia;
-  if (l.size() < 2) return kOutro;
-  const char a = l[0], b = l[1];
-  const char c = l.size() > 2 ? l[2] : '\0';
-  if (a == '1' && b == '0') return k10;
-  if (a == '1' && b == '1') return k11;
-  if (a == '5' && b == '0') return k50;
-  if (a == '5' && b == '3') return k53;
-  if (a == '5' && b == '4') return k54;
-  if (a == '6' && b == '0') {
-    switch (c) {
-      case 'M': return k60M;
-      case 'A': return k60A;
-      case 'D': return k60D;
-      case 'I': return k60I;
-      case 'R': return k60R;
-      default: return kOutro;
-    }
-  }
-  if (a == '6' && b == '1') return c == 'R' ? k61R : k61;
-  if (a == '7' && b == '0') return k70;
-  if (a == '7' && b == '4') return k74;
-  if (a == '7' && b == '5') return k75;
-  if (a == '9' && b == '0') return k90;
-  return kOutro;
-}
-
 // An input classified once: every stage reads the byte of each line instead of the line.
 class Entrada {
  public:
   Entrada(const ListaLinhas& lista, Contagem& contagem) : lista_(lista), tipos_(lista.size()) {
     for (std::size_t i = 0; i < lista.size(); ++i) {
       const std::string_view linha = lista[i];
-      tipos_[i] = Classificar(linha);
+      tipos_[i] = static_cast<std::uint8_t>(ClassificarRegistro(linha));
       const std::string_view tipo = TipoParaRelatorio(linha);
       if (tipo.empty()) {
         ++semTipo_;
@@ -61,14 +29,14 @@ class Entrada {
       contagem.Entrada(tipo, lista.origem());
       foraDaLargura_ += linha.size() != kColunasRegistro;
       // The documents' dates: record 50 from column 31, the ECF's day (60M) from column 4.
-      const std::string_view data = tipos_[i] == k50 ? Colunas(linha, 31, 8) : tipos_[i] == k60M ? Colunas(linha, 4, 8)
+      const std::string_view data = (*this)(i) == TipoRegistro::R50 ? Colunas(linha, 31, 8) : (*this)(i) == TipoRegistro::R60M ? Colunas(linha, 4, 8)
                                                                                                   : std::string_view();
       if (OitoDigitos(data)) RegistrarData(primeiraData_, ultimaData_, data);
     }
   }
 
   std::size_t size() const { return lista_.size(); }
-  Tipo operator()(std::size_t i) const { return static_cast<Tipo>(tipos_[i]); }
+  TipoRegistro operator()(std::size_t i) const { return static_cast<TipoRegistro>(tipos_[i]); }
   std::string_view operator[](std::size_t i) const { return lista_[i]; }
   const ListaLinhas& lista() const { return lista_; }
   Fonte fonte() const { return lista_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
@@ -96,16 +64,16 @@ class TMesclagemSintegra {
     // Record 90 needs file A's; without it nothing is written at all.
     const std::string_view sAux = PrefixoRegistro90();
     Etapa10e11();
-    EtapaSimples(k50);
-    EtapaSimples(k53);
+    EtapaSimples(TipoRegistro::R50);
+    EtapaSimples(TipoRegistro::R53);
     Etapa54();
     Etapa60();
-    EtapaDeduplicada(k60R, 10);
-    EtapaSimples(k61);
-    EtapaDeduplicada(k61R, 10);
-    EtapaSimples(k70);
-    EtapaDeduplicada(k74, 11);
-    EtapaDeduplicada(k75, 19);
+    EtapaDeduplicada(TipoRegistro::R60R, 10);
+    EtapaSimples(TipoRegistro::R61);
+    EtapaDeduplicada(TipoRegistro::R61R, 10);
+    EtapaSimples(TipoRegistro::R70);
+    EtapaDeduplicada(TipoRegistro::R74, 11);
+    EtapaDeduplicada(TipoRegistro::R75, 19);
     // Every count is read from the lines written; the grand total is the lines of the whole
     // unified file, this record included.
     const ContadoresSintegra c{Escritas({"50"}), Escritas({"53"}), Escritas({"54"}),
@@ -130,7 +98,7 @@ class TMesclagemSintegra {
 
   std::string_view PrefixoRegistro90() const {
     for (std::size_t i = 0; i < A_.size(); ++i)
-      if (A_(i) == k90) return Colunas(A_[i], 1, 30);
+      if (A_(i) == TipoRegistro::R90) return Colunas(A_[i], 1, 30);
     throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Dovrela, A_.lista().caminho(),
                         "o arquivo não tem o registro 90 (totalização), de onde o arquivo unificado tira o "
                         "CNPJ e a inscrição estadual. Gere o arquivo do Sintegra novamente no Dovrela, "
@@ -140,14 +108,14 @@ class TMesclagemSintegra {
   // File A's leading run of records 10 and 11; empty lines in it are passed over.
   void Etapa10e11() {
     for (std::size_t i = 0; i < A_.size(); ++i) {
-      const Tipo tipo = A_(i);
-      if (tipo == kVazia) continue;
-      if (tipo != k10 && tipo != k11) break;
+      const TipoRegistro tipo = A_(i);
+      if (tipo == TipoRegistro::Vazia) continue;
+      if (tipo != TipoRegistro::R10 && tipo != TipoRegistro::R11) break;
       Escrever(A_[i], Fonte::A);
     }
   }
 
-  void EtapaSimples(Tipo tipo) {
+  void EtapaSimples(TipoRegistro tipo) {
     for (const Entrada* entrada : {&A_, &B_})
       for (std::size_t i = 0; i < entrada->size(); ++i)
         if ((*entrada)(i) == tipo) Escrever((*entrada)[i], entrada->fonte());
@@ -156,7 +124,7 @@ class TMesclagemSintegra {
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
   void Etapa54() {
     NovoSUnir();
-    pGeraSintegra(A_, k54, 38, [this](std::string_view sLinha) {
+    pGeraSintegra(A_, TipoRegistro::R54, 38, [this](std::string_view sLinha) {
       sReconstruida_.clear();
       ReconstruirRegistro54(sLinha, sReconstruida_);
       return std::string_view(sReconstruida_);
@@ -167,33 +135,33 @@ class TMesclagemSintegra {
 
   void EtapaSimples54DeB() {
     for (std::size_t i = 0; i < B_.size(); ++i)
-      if (B_(i) == k54) Escrever(B_[i], Fonte::B);
+      if (B_(i) == TipoRegistro::R54) Escrever(B_[i], Fonte::B);
   }
 
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
   // belongs to the later stages; file B's all.
   void Etapa60() {
     for (std::size_t i = 0; i < A_.size(); ++i) {
-      const Tipo tipo = A_(i);
-      if (tipo == k60M || tipo == k60A) {
+      const TipoRegistro tipo = A_(i);
+      if (tipo == TipoRegistro::R60M || tipo == TipoRegistro::R60A) {
         Escrever(A_[i], Fonte::A);
-      } else if (tipo == k60D || tipo == k60I) {
+      } else if (tipo == TipoRegistro::R60D || tipo == TipoRegistro::R60I) {
         sReconstruida_.clear();
-        ReconstruirCodigo(A_[i], tipo == k60D ? 32 : 43, sReconstruida_);
+        ReconstruirCodigo(A_[i], tipo == TipoRegistro::R60D ? 32 : 43, sReconstruida_);
         ContarCorte(A_[i]);
         Escrever(sReconstruida_, Fonte::A);
-      } else if (tipo == k60R || tipo == k70 || tipo == k75) {
+      } else if (tipo == TipoRegistro::R60R || tipo == TipoRegistro::R70 || tipo == TipoRegistro::R75) {
         break;
       }
     }
     for (std::size_t i = 0; i < B_.size(); ++i) {
-      const Tipo tipo = B_(i);
-      if (tipo == k60M || tipo == k60A || tipo == k60D || tipo == k60I) Escrever(B_[i], Fonte::B);
+      const TipoRegistro tipo = B_(i);
+      if (tipo == TipoRegistro::R60M || tipo == TipoRegistro::R60A || tipo == TipoRegistro::R60D || tipo == TipoRegistro::R60I) Escrever(B_[i], Fonte::B);
     }
   }
 
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
-  void EtapaDeduplicada(Tipo tipo, std::size_t iColunaCodigo) {
+  void EtapaDeduplicada(TipoRegistro tipo, std::size_t iColunaCodigo) {
     NovoSUnir();
     pGeraSintegra(A_, tipo, iColunaCodigo, [this, iColunaCodigo](std::string_view sLinha) {
       sReconstruida_.clear();
@@ -220,7 +188,7 @@ class TMesclagemSintegra {
   // iPos1) is not there yet; the others are tallied as repeats. File A's lines are rebuilt on the
   // way, as its work list (sReg54, sReg60R...) would hold them; only those retained are kept.
   template <class Reconstruir>
-  void pGeraSintegra(const Entrada& entrada, Tipo tipo, std::size_t iPos1, Reconstruir reconstruir) {
+  void pGeraSintegra(const Entrada& entrada, TipoRegistro tipo, std::size_t iPos1, Reconstruir reconstruir) {
     const bool ehA = &entrada == &A_;
     for (std::size_t i = 0; i < entrada.size(); ++i) {
       if (entrada(i) != tipo) continue;
@@ -250,7 +218,7 @@ class TMesclagemSintegra {
     r.registros = contagem_.Registros(
         AntesSintegra, {"90"}, [](std::string_view tipo) -> std::string {
           if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
-          if (Classificar(tipo) != kOutro) return "linhas fora do trecho do arquivo que a união lê";
+          if (ClassificarRegistro(tipo) != TipoRegistro::Outro) return "linhas fora do trecho do arquivo que a união lê";
           return "a união não leva este registro";
         });
     r.linhas = contagem_.Linhas();

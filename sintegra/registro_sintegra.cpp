@@ -9,7 +9,33 @@ std::string_view Colunas(std::string_view sLinha, std::size_t iInicio, std::size
   return sLinha.substr(iInicio - 1, iQuantidade);
 }
 
-bool EhTipo(std::string_view sLinha, std::string_view sTipo) { return sLinha.starts_with(sTipo); }
+TipoRegistro ClassificarRegistro(std::string_view l) {
+  if (l.empty()) return TipoRegistro::Vazia;
+  if (l.size() < 2) return TipoRegistro::Outro;
+  const char a = l[0], b = l[1];
+  const char c = l.size() > 2 ? l[2] : '\0';
+  if (a == '1' && b == '0') return TipoRegistro::R10;
+  if (a == '1' && b == '1') return TipoRegistro::R11;
+  if (a == '5' && b == '0') return TipoRegistro::R50;
+  if (a == '5' && b == '3') return TipoRegistro::R53;
+  if (a == '5' && b == '4') return TipoRegistro::R54;
+  if (a == '6' && b == '0') {
+    switch (c) {
+      case 'M': return TipoRegistro::R60M;
+      case 'A': return TipoRegistro::R60A;
+      case 'D': return TipoRegistro::R60D;
+      case 'I': return TipoRegistro::R60I;
+      case 'R': return TipoRegistro::R60R;
+      default: return TipoRegistro::Outro;
+    }
+  }
+  if (a == '6' && b == '1') return c == 'R' ? TipoRegistro::R61R : TipoRegistro::R61;
+  if (a == '7' && b == '0') return TipoRegistro::R70;
+  if (a == '7' && b == '4') return TipoRegistro::R74;
+  if (a == '7' && b == '5') return TipoRegistro::R75;
+  if (a == '9' && b == '0') return TipoRegistro::R90;
+  return TipoRegistro::Outro;
+}
 
 void ReconstruirCodigo(std::string_view sLinha, std::size_t iColuna, std::string& sDestino) {
   sDestino += Colunas(sLinha, 1, iColuna - 1);

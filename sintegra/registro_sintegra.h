@@ -16,8 +16,11 @@ inline constexpr std::size_t kColunasRegistro = 126;
 // ends before iInicio).
 std::string_view Colunas(std::string_view sLinha, std::size_t iInicio, std::size_t iQuantidade);
 
-// The record type test: the line's first columns are exactly sTipo ("54", "60R").
-bool EhTipo(std::string_view sLinha, std::string_view sTipo);
+// The record types the merge's stages select. A type is tested on the line's first columns, exactly
+// and case-sensitively: "61R..." is 61R and never 61; "60" alone, "60r" or " 54" are none of them.
+enum class TipoRegistro : std::uint8_t { Outro, Vazia, R10, R11, R50, R53, R54, R60M, R60A, R60D, R60I, R60R, R61,
+                                         R61R, R70, R74, R75, R90 };
+TipoRegistro ClassificarRegistro(std::string_view sLinha);
 
 // A line of file A with its 14-column product code at iColuna rebuilt, appended to sDestino: "0"
 // and the code's first 13 characters take the field, so its 14th character is lost; every other

@@ -23,15 +23,20 @@ TEST(Colunas, ClipsAtTheEndOfTheLine) {
   }
 }
 
-TEST(EhTipo, ComparesTheFirstColumnsExactly) {
-  EXPECT_TRUE(EhTipo("60R032024", "60R"));
-  EXPECT_TRUE(EhTipo("54", "54"));
-  EXPECT_TRUE(EhTipo("61R", "61"));  // the 61 stage excludes 61R itself
-  EXPECT_FALSE(EhTipo("60", "60R"));
-  EXPECT_FALSE(EhTipo("60r", "60R"));
-  EXPECT_FALSE(EhTipo("5", "54"));
-  EXPECT_FALSE(EhTipo("", "10"));
-  EXPECT_FALSE(EhTipo(" 54", "54"));
+TEST(ClassificarRegistro, ComparesTheFirstColumnsExactly) {
+  const struct {
+    const char* linha;
+    TipoRegistro tipo;
+  } casos[] = {{"60R032024", TipoRegistro::R60R}, {"54", TipoRegistro::R54},
+               {"61R", TipoRegistro::R61R},  // the 61 stage never takes 61R
+               {"61X", TipoRegistro::R61},   {"60", TipoRegistro::Outro},
+               {"60r", TipoRegistro::Outro}, {"60X", TipoRegistro::Outro},
+               {"5", TipoRegistro::Outro},   {"", TipoRegistro::Vazia},
+               {" 54", TipoRegistro::Outro}, {"90", TipoRegistro::R90}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.linha);
+    EXPECT_EQ(ClassificarRegistro(caso.linha), caso.tipo);
+  }
 }
 
 // A 126-column line of blanks with each text placed from its column.
