@@ -33,9 +33,8 @@ class ArquivoAtomico : public SaidaLinhas {
   ArquivoAtomico& operator=(const ArquivoAtomico&) = delete;
 
   void Escrever(std::string_view linha) override;
-  // Writes what is buffered, syncs, closes and renames over the target. Throws on failure.
+  // Writes what is buffered, closes and renames over the target. Throws on failure.
   void Confirmar();
-
 
  protected:
   // The one write to the disk; tests replace it to fail part way.
