@@ -283,18 +283,19 @@ fundir sintegra
 
 # --- fentravo.exe itself: a whole SPED merge through its real dialogs, with screenshots ---------
 etapa "fentravo.exe de ponta a ponta, com as capturas de tela"
-fumaca=$tmp/fumaca
-mkdir -p "$fumaca/Março" "$fumaca/capturas"
-cp "$exemplos/sped_dovrela.txt" "$fumaca/Março/Dovrela março.txt"
-cp "$exemplos/sped_morlanis.txt" "$fumaca/Março/Morlanis março.txt"
+# On drive C:, so that the screenshots show the paths a reseller would see.
+fumaca=$WINEPREFIX/drive_c/Contabilidade/Março
+mkdir -p "$fumaca" "$tmp/capturas"
+cp "$exemplos/sped_dovrela.txt" "$fumaca/Dovrela março.txt"
+cp "$exemplos/sped_morlanis.txt" "$fumaca/Morlanis março.txt"
 if timeout 180 "$wine" "$obra/tests/win32/fentravo-capturas.exe" "$(caminho_z "$obra/app/win32/fentravo.exe")" \
-     "$(caminho_z "$fumaca/capturas")" "$(caminho_z "$fumaca/Março/Dovrela março.txt")" \
-     "$(caminho_z "$fumaca/Março/Morlanis março.txt")" "$(caminho_z "$fumaca/Março/Unificado março.txt")" \
+     "$(caminho_z "$tmp/capturas")" 'C:\Contabilidade\Março\Dovrela março.txt' \
+     'C:\Contabilidade\Março\Morlanis março.txt' 'C:\Contabilidade\Março\Sped_Unificado.txt' \
      >"$tmp/fumaca.log" 2>&1 &&
-   cmp -s "$fumaca/Março/Unificado março.txt" "$tmp/sped/linux/saida.txt"; then
+   cmp -s "$fumaca/Sped_Unificado.txt" "$tmp/sped/linux/saida.txt"; then
   passou "fentravo.exe abriu, mostrou a ajuda e uma mensagem, uniu pelo diálogo real e fechou; saída igual à do Linux"
   if [ -n "${FENTRAVO_CAPTURAS:-}" ]; then
-    cp "$fumaca/capturas/"*.png "$FENTRAVO_CAPTURAS/"
+    cp "$tmp/capturas/"*.png "$FENTRAVO_CAPTURAS/"
     echo "   capturas copiadas para $FENTRAVO_CAPTURAS/"
   fi
 else
