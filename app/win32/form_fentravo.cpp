@@ -451,6 +451,7 @@ void TFormFentravo::Comando(int id) {
     case idBtnOk:
       btnOkClick();
       break;
+    // Not during a run: a dialog opened then would still be open when the run's result arrives.
     case idBtnSelecionar1:
       if (!Unindo()) btnSelecionar1Click();
       break;
