@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Builds the core, fentravo-cli and the core tests for 64-bit Windows with MinGW-w64 and runs them
-# under Wine: the core tests, then fentravo-cli.exe merges of both formats compared byte for byte
-# with the Linux fentravo-cli's output on the same inputs.
+# Everything for Windows, cross-built with MinGW-w64 and tested under Wine on a virtual X display:
+# the core tests, fentravo-cli.exe merges compared byte for byte with the Linux fentravo-cli, the
+# window's tests, a smoke test of fentravo.exe with its screenshots, and the distribution (installer
+# and portable zip) installed and uninstalled.
 #
-#   scripts/windows.sh [LINUX_BUILD]
+#   scripts/windows.sh [LINUX_BUILD]     build and test all (what CI runs)
+#   scripts/windows.sh --distribuir      only build the programs and the distribution
 #
 # LINUX_BUILD is the folder of the Linux build holding cli/fentravo-cli (default: build).
+# The distribution comes out in build-windows/dist/: Fentravo-<version>-setup.exe and
+# Fentravo-<version>-portatil.zip.
 # FENTRAVO_EXEMPLOS names another folder of example pairs (default: examples).
+# FENTRAVO_CAPTURAS=docs copies the screenshots of the smoke test into docs/.
 set -euo pipefail
 raiz=$(realpath "$(dirname "$0")/..")
+so_distribuir=false
+if [ "${1:-}" = --distribuir ]; then
+  so_distribuir=true
+  shift
+fi
 linux_cli=$(realpath -m "${1:-$raiz/build}")/cli/fentravo-cli
 exemplos=$(realpath -m "${FENTRAVO_EXEMPLOS:-$raiz/examples}")
 cd "$raiz"
@@ -24,65 +34,108 @@ passou() { echo "ok: $*"; }
 morrer() { echo "windows.sh: $*" >&2; exit 1; }
 
 # --- What is needed ---------------------------------------------------------------------------
-wine=""
-for w in /usr/lib/wine/wine64 "$(command -v wine64 || true)"; do
-  [ -n "$w" ] && [ -x "$w" ] && { wine=$w; break; }
-done
-wineserver=""
-for w in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver "$(command -v wineserver || true)"; do
-  [ -n "$w" ] && [ -x "$w" ] && { wineserver=$w; break; }
-done
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || morrer "falta o g++ do MinGW-w64 (pacote g++-mingw-w64-x86-64)."
-[ -n "$wine" ] && [ -n "$wineserver" ] || morrer "falta o Wine de 64 bits (pacote wine64)."
-[ -f /usr/src/googletest/CMakeLists.txt ] || morrer "faltam as fontes do GoogleTest em /usr/src/googletest (pacote googletest)."
 [ -f /usr/share/cmake/CLI11/CLI11Config.cmake ] || morrer "falta o CLI11 (pacote libcli11-dev)."
-[ -x "$linux_cli" ] || morrer "não achei o fentravo-cli do Linux em $linux_cli (passe a pasta do build do Linux)."
-
-# --- GoogleTest, built once with the same toolchain -------------------------------------------
-# CLI11 is header-only: a prefix of its own keeps the host's /usr/include off the MinGW build.
-prefixo=$deps/prefix
-selo="$(sha256sum "$toolchain" | cut -d' ' -f1) $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || true)"
-if [ "$(cat "$prefixo/.selo" 2>/dev/null)" != "$selo" ]; then
-  etapa "GoogleTest para Windows"
-  rm -rf "$deps"
-  cmake -S /usr/src/googletest -B "$deps/obj" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$prefixo" >/dev/null
-  cmake --build "$deps/obj" --target install -j2 >/dev/null
-  mkdir -p "$prefixo/share/cmake/CLI11" "$prefixo/include"
-  cp /usr/share/cmake/CLI11/*.cmake "$prefixo/share/cmake/CLI11/"
-  ln -sfn /usr/include/CLI "$prefixo/include/CLI"
-  echo "$selo" >"$prefixo/.selo"
+command -v makensis >/dev/null || morrer "falta o makensis (pacote nsis)."
+command -v zip >/dev/null || morrer "falta o zip (pacote zip)."
+if ! $so_distribuir; then
+  # Debian's wine64 keeps its launcher in Wine's own folder, off PATH.
+  wine=""
+  for w in /usr/lib/wine/wine64 "$(command -v wine64 || true)"; do
+    [ -n "$w" ] && [ -x "$w" ] && { wine=$w; break; }
+  done
+  wineserver=""
+  for w in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver "$(command -v wineserver || true)"; do
+    [ -n "$w" ] && [ -x "$w" ] && { wineserver=$w; break; }
+  done
+  [ -n "$wine" ] && [ -n "$wineserver" ] || morrer "falta o Wine de 64 bits (pacote wine64)."
+  command -v Xvfb >/dev/null || morrer "falta o Xvfb (pacote xvfb)."
+  [ -d /usr/share/wine/fonts ] || morrer "faltam as fontes do Wine em /usr/share/wine/fonts (pacote fonts-wine)."
+  [ -f /usr/src/googletest/CMakeLists.txt ] || morrer "faltam as fontes do GoogleTest em /usr/src/googletest (pacote googletest)."
+  [ -x "$linux_cli" ] || morrer "não achei o fentravo-cli do Linux em $linux_cli (passe a pasta do build do Linux)."
 fi
 
-# --- The core, fentravo-cli and the core tests --------------------------------------------------
+# --- CLI11 and GoogleTest for the MinGW build ---------------------------------------------------
+# CLI11 is header-only: a prefix of its own keeps the host's /usr/include off the MinGW build.
+cli11=$deps/cli11
+if [ ! -f "$cli11/share/cmake/CLI11/CLI11Config.cmake" ]; then
+  mkdir -p "$cli11/share/cmake/CLI11" "$cli11/include"
+  cp /usr/share/cmake/CLI11/*.cmake "$cli11/share/cmake/CLI11/"
+  ln -sfn /usr/include/CLI "$cli11/include/CLI"
+fi
+opcoes=(-DCLI11_DIR="$cli11/share/cmake/CLI11")
+if ! $so_distribuir; then
+  prefixo=$deps/prefix
+  selo="$(sha256sum "$toolchain" | cut -d' ' -f1) $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || true)"
+  if [ "$(cat "$prefixo/.selo" 2>/dev/null)" != "$selo" ]; then
+    etapa "GoogleTest para Windows"
+    rm -rf "$prefixo" "$deps/obj"
+    cmake -S /usr/src/googletest -B "$deps/obj" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$prefixo" >/dev/null
+    cmake --build "$deps/obj" --target install -j2 >/dev/null
+    echo "$selo" >"$prefixo/.selo"
+  fi
+  opcoes+=(-DFENTRAVO_BUILD_TESTS=ON -DGTest_DIR="$prefixo/lib/cmake/GTest")
+elif [ ! -f "$obra/CMakeCache.txt" ]; then
+  opcoes+=(-DFENTRAVO_BUILD_TESTS=OFF)
+fi
+
+# --- The build ----------------------------------------------------------------------------------
 etapa "build para Windows ($obra)"
-cmake -S . -B "$obra" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DFENTRAVO_BUILD_GUI=OFF -DFENTRAVO_BUILD_TESTS=ON \
-  -DGTest_DIR="$prefixo/lib/cmake/GTest" -DCLI11_DIR="$prefixo/share/cmake/CLI11" >/dev/null
-cmake --build "$obra" -j2
-cli_exe=$obra/cli/fentravo-cli.exe
+cmake -S . -B "$obra" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DFENTRAVO_BUILD_GUI=ON \
+  "${opcoes[@]}" >/dev/null
+if $so_distribuir; then
+  cmake --build "$obra" --target fentravo fentravo-cli distribuicao -j2
+else
+  cmake --build "$obra" -j2
+  cmake --build "$obra" --target distribuicao -j2
+fi
+versao=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$obra/CMakeCache.txt")
+instalador=$obra/dist/Fentravo-$versao-setup.exe
+portatil=$obra/dist/Fentravo-$versao-portatil.zip
 
 # Linked statically: nothing but DLLs that every Windows has.
-dlls=$(x86_64-w64-mingw32-objdump -p "$cli_exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-estranhas=$(grep -v -x -E 'kernel32\.dll|msvcrt\.dll|user32\.dll|shell32\.dll|advapi32\.dll|api-ms-win-.*\.dll' <<<"$dlls" || true)
-if [ -z "$estranhas" ]; then
-  passou "fentravo-cli.exe só usa DLLs do sistema: $(echo $dlls)"
-else
-  falhou "fentravo-cli.exe depende de DLLs fora do Windows: $(echo $estranhas)"
+for exe in "$obra/cli/fentravo-cli.exe" "$obra/app/win32/fentravo.exe"; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  estranhas=$(grep -v -x -E '(kernel32|msvcrt|user32|gdi32|shell32|advapi32|comctl32|comdlg32|ole32|oleaut32|oleacc|msimg32)\.dll|api-ms-win-.*\.dll' <<<"$dlls" || true)
+  if [ -z "$estranhas" ]; then
+    passou "$(basename "$exe") ($(stat -c %s "$exe") bytes) só usa DLLs do sistema: $(echo $dlls)"
+  else
+    falhou "$(basename "$exe") depende de DLLs fora do Windows: $(echo $estranhas)"
+  fi
+done
+
+if $so_distribuir; then
+  [ "$falhas" -eq 0 ] || exit 1
+  ls -l "$instalador" "$portatil"
+  echo "windows.sh: instalador e zip portátil em $obra/dist/"
+  exit 0
 fi
 
-# --- Wine: a prefix of our own, no display ----------------------------------------------------
+# --- Wine on a virtual display: a prefix of our own ----------------------------------------------
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fentravo-windows.XXXXXX")
-export WINEPREFIX=$tmp/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="" WAYLAND_DISPLAY=""
-# Wine takes the arguments' encoding from the locale: UTF-8, as the file names below are.
-export LC_ALL=C.UTF-8
+xvfb=""
 limpar() {
   "$wineserver" -k >/dev/null 2>&1 || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap limpar EXIT
-etapa "prefixo do Wine ($WINEPREFIX)"
+etapa "tela virtual e prefixo do Wine"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/tela" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$tmp/tela" ] && break; sleep 0.1; done
+[ -s "$tmp/tela" ] || { cat "$tmp/xvfb.log" >&2; morrer "o Xvfb não abriu uma tela."; }
+export DISPLAY=:$(cat "$tmp/tela") WAYLAND_DISPLAY=""
+export WINEPREFIX=$tmp/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes the arguments' encoding from the locale: UTF-8, as the file names below are.
+export LC_ALL=C.UTF-8
 "$wine" wineboot -i >/dev/null 2>&1 || morrer "o Wine não conseguiu criar o prefixo $WINEPREFIX."
+# A new prefix has no fonts of its own: without Tahoma the window would measure another font.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+# Windows that no window manager handles: each top-level window appears at once, and keys go
+# where the program sends them.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 winexe() { "$wine" "$@"; }
 # Z: is the Linux root under Wine.
@@ -105,6 +158,20 @@ else
   falhou "mensagens de erro do Windows em português"
 fi
 
+# --- The window ---------------------------------------------------------------------------------
+etapa "testes da janela sob o Wine"
+set +e
+timeout 300 "$wine" "$obra/tests/win32/fentravo-testes-janela.exe" >"$tmp/janela.log" 2>&1
+saida=$?
+set -e
+resumo=$(tr -d '\r' <"$tmp/janela.log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -1 || true)
+if [ "$saida" -eq 0 ] && [[ "$resumo" =~ ^[0-9]+\ passed,\ 0\ failed$ ]]; then
+  passou "janela: $resumo"
+else
+  tr -d '\r' <"$tmp/janela.log" | grep -v -E '^\[       OK \]|^\[ RUN      \]' >&2
+  falhou "testes da janela (saída $saida): ${resumo:-sem resumo}"
+fi
+
 # --- End-to-end merges --------------------------------------------------------------------------
 # Checks that a file is all CR LF lines: no LF without its CR, no CR without its LF.
 so_crlf() {
@@ -116,13 +183,14 @@ so_crlf() {
   [ "$lf" -gt 0 ] && [ "$lf" = "$cr" ] && [ "$lf" = "$crlf" ] && [ "$fim" = 0d0a ]
 }
 
-# Runs fentravo-cli.exe, with the Wine prefix, from a given folder.
+# Runs a Windows program, with the Wine prefix, from a given folder.
 cli_em() {
   local pasta=$1
   shift
   (cd "$pasta" && winexe "$@")
 }
 
+cli_exe=$obra/cli/fentravo-cli.exe
 fundir() {
   local formato=$1 a=$exemplos/${1}_dovrela.txt b=$exemplos/${1}_morlanis.txt
   if [ ! -f "$a" ] || [ ! -f "$b" ]; then
@@ -212,6 +280,64 @@ fundir() {
 
 fundir sped
 fundir sintegra
+
+# --- fentravo.exe itself: a whole SPED merge through its real dialogs, with screenshots ---------
+etapa "fentravo.exe de ponta a ponta, com as capturas de tela"
+# On drive C:, so that the screenshots show the paths a reseller would see.
+fumaca=$WINEPREFIX/drive_c/Contabilidade/Março
+mkdir -p "$fumaca" "$tmp/capturas"
+cp "$exemplos/sped_dovrela.txt" "$fumaca/Dovrela março.txt"
+cp "$exemplos/sped_morlanis.txt" "$fumaca/Morlanis março.txt"
+if timeout 180 "$wine" "$obra/tests/win32/fentravo-capturas.exe" "$(caminho_z "$obra/app/win32/fentravo.exe")" \
+     "$(caminho_z "$tmp/capturas")" 'C:\Contabilidade\Março\Dovrela março.txt' \
+     'C:\Contabilidade\Março\Morlanis março.txt' 'C:\Contabilidade\Março\Sped_Unificado.txt' \
+     >"$tmp/fumaca.log" 2>&1 &&
+   cmp -s "$fumaca/Sped_Unificado.txt" "$tmp/sped/linux/saida.txt"; then
+  passou "fentravo.exe abriu, mostrou a ajuda e uma mensagem, uniu pelo diálogo real e fechou; saída igual à do Linux"
+  if [ -n "${FENTRAVO_CAPTURAS:-}" ]; then
+    cp "$tmp/capturas/"*.png "$FENTRAVO_CAPTURAS/"
+    echo "   capturas copiadas para $FENTRAVO_CAPTURAS/"
+  fi
+else
+  tr -d '\r' <"$tmp/fumaca.log" >&2
+  falhou "fentravo.exe de ponta a ponta"
+fi
+
+# --- The distribution ---------------------------------------------------------------------------
+etapa "distribuição: zip portátil, instalação e desinstalação silenciosas"
+conteudo=$(zip -sf "$portatil" | sed -n 's/^  //p' | sort | tr '\n' ' ')
+if [ "$conteudo" = "Fentravo-$versao/ Fentravo-$versao/fentravo-cli.exe Fentravo-$versao/fentravo.exe " ]; then
+  passou "$(basename "$portatil") ($(stat -c %s "$portatil") bytes): $conteudo"
+else
+  falhou "$(basename "$portatil") contém: $conteudo"
+fi
+
+programas="$WINEPREFIX/drive_c/Program Files/Fentravo"
+atalho="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Fentravo.lnk"
+chave='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fentravo'
+registrado() { "$wine" reg query "$chave" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q "REG_SZ *$versao$"; }
+if winexe "$instalador" /S >"$tmp/instalar.log" 2>&1 &&
+   [ -x "$programas/fentravo.exe" ] && [ -x "$programas/fentravo-cli.exe" ] && [ -x "$programas/desinstalar.exe" ] &&
+   [ -s "$atalho" ] && registrado &&
+   [ "$(winexe 'C:\Program Files\Fentravo\fentravo-cli.exe' --version | tr -d '\r')" = "fentravo-cli $versao" ]; then
+  passou "$(basename "$instalador") ($(stat -c %s "$instalador") bytes) /S: programas em Program Files, atalho no menu Iniciar, desinstalador registrado"
+else
+  cat "$tmp/instalar.log" >&2
+  ls -la "$programas" >&2 || true
+  falhou "instalação silenciosa"
+fi
+# The uninstaller copies itself elsewhere and returns at once: its work is watched for.
+winexe 'C:\Program Files\Fentravo\desinstalar.exe' /S >"$tmp/desinstalar.log" 2>&1 || true
+for _ in $(seq 120); do
+  if [ ! -e "$programas" ] && [ ! -e "$atalho" ] && ! registrado; then break; fi
+  sleep 0.5
+done
+if [ ! -e "$programas" ] && [ ! -e "$atalho" ] && ! registrado; then
+  passou "desinstalação silenciosa: pasta, atalho e registro removidos"
+else
+  ls -la "$programas" "$atalho" >&2 || true
+  falhou "desinstalação silenciosa"
+fi
 
 etapa "fim"
 if [ "$falhas" -gt 0 ]; then

@@ -1,0 +1,76 @@
+#pragma once
+// The modal boxes of the program: messages, the error box, the question, the file dialogs, and
+// the folder opened in Explorer. Each can be answered by a hook instead of a person, so that a test
+// never waits on a modal window.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fentravo::win32 {
+
+enum class TipoCaixa { Informacao, Erro, Pergunta };
+
+// A modal information box, "Informação", with one OK button. Carriage returns in sMensagem break
+// the line (two of them leave a blank line). Its buttons say OK, Sim and Não whatever the
+// language of Windows.
+void MensagemAlerta(HWND dono, const std::wstring& sMensagem);
+// The error box of a request that stopped: the program's name as title, the error icon, OK.
+void MostrarErro(HWND dono, const std::wstring& mensagem);
+// "Confirmação" with Sim and Não, Não the default; true for Sim.
+bool Perguntar(HWND dono, const std::wstring& pergunta);
+
+struct FiltroArquivo {
+  std::wstring descricao;
+  std::wstring padrao;
+};
+
+struct PedidoArquivo {
+  bool salvar = false;  // the save dialog, otherwise an open dialog
+  std::wstring nome;    // preset: the proposed name, or the last file chosen with the dialog
+  std::wstring pasta;   // the folder to start in; empty: where the name is, or Windows' choice
+  std::vector<FiltroArquivo> filtros;
+  std::wstring extensao;  // added to a name typed without one
+};
+
+// "Arquivos texto (*.txt)", then "Todos os arquivos (*.*)"; the file must exist.
+PedidoArquivo PedidoAbrir(std::wstring nomeAtual, std::wstring pasta);
+// The single filter "Arquivo texto", extension txt, the name preset and no question before an
+// existing file is replaced.
+PedidoArquivo PedidoSalvar(std::wstring nomeProposto);
+// The chosen path, or nothing when the dialog was cancelled.
+std::optional<std::wstring> PedirArquivo(HWND dono, const PedidoArquivo& pedido);
+
+// Explorer on the file's folder with the file selected.
+void AbrirPasta(const std::wstring& arquivo);
+
+// Whether one of the boxes above is open: a window must not go away under it.
+bool DialogoAberto();
+
+// Test hooks.
+struct CaixaMostrada {
+  TipoCaixa tipo;
+  std::wstring titulo;
+  std::wstring texto;  // as shown: "\n" where the message breaks the line
+};
+
+struct GanchosDialogos {
+  // Answers a file dialog: a path, or nothing for a cancel. When empty, every dialog is cancelled.
+  std::function<std::optional<std::wstring>(const PedidoArquivo&)> arquivo;
+  // Receives every box in place of showing it; answers a question (Não when empty).
+  std::function<bool(const CaixaMostrada&)> mensagem;
+  // A modal window of ours (the result window), shown: the hook may drive it; it is closed when
+  // the hook returns. With no hook it is closed at once.
+  std::function<void(HWND)> janela;
+  // Receives the file whose folder would be opened.
+  std::function<void(const std::wstring&)> pasta;
+};
+
+// While hooks are installed no modal window waits for a person; nullptr puts the real ones back.
+void InstalarGanchos(GanchosDialogos* ganchos);
+GanchosDialogos* GanchosInstalados();
+
+}  // namespace fentravo::win32

@@ -1,0 +1,167 @@
+#include "app/win32/janela_progresso.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/win32/acessibilidade.h"
+
+namespace fentravo::win32 {
+
+namespace {
+
+constexpr const wchar_t* kClasse = L"TFJanelaProgress";
+constexpr int kLargura = 405;
+constexpr int kAltura = 100;
+constexpr int kPassosBarra = 1000;
+constexpr int kIdTexto = 100;
+constexpr int kIdEtapa = 101;
+constexpr int kIdBarra = 102;
+
+std::wstring Megabytes(std::uint64_t bytes) { return std::to_wstring((bytes + (1u << 19)) >> 20); }
+
+}  // namespace
+
+std::wstring TextoDaEtapa(const Progresso& p) {
+  switch (p.etapa) {
+    case Etapa::LendoA:
+    case Etapa::LendoB: {
+      const std::wstring arquivo = p.etapa == Etapa::LendoA ? L"Dovrela" : L"Morlanis";
+      if (p.total == 0) return L"Lendo o arquivo do " + arquivo + L": " + Megabytes(p.feito) + L" MB";
+      return L"Lendo o arquivo do " + arquivo + L": " + Megabytes(p.feito) + L" de " + Megabytes(p.total) + L" MB";
+    }
+    case Etapa::Unindo:
+      return L"Unindo os registros: " + Megabytes(p.feito) + L" MB gravados";
+    case Etapa::Gravando:
+      return L"Concluindo a gravação do arquivo unificado...";
+  }
+  return {};
+}
+
+TFJanelaProgress::TFJanelaProgress(HWND dono, const std::wstring& stexto, std::uint64_t totalBytes)
+    : totalBytes_(std::max<std::uint64_t>(totalBytes, 1)) {
+  static const ATOM classe = [] {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = Procedimento;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    c.lpszClassName = kClasse;
+    return RegisterClassExW(&c);
+  }();
+  (void)classe;
+  janela_ = CreateWindowExW(WS_EX_TOPMOST, kClasse, L"Fentravo", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kLargura, kAltura,
+                            dono, nullptr, GetModuleHandleW(nullptr), this);
+  TratarComoDialogo(janela_);
+  controles_.Criar(janela_, L"lblTexto", WC_STATICW, stexto, WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 0,
+                   Caixa(0, 8, kLargura, 16), kIdTexto);
+  controles_.Criar(janela_, L"lProgresso", WC_STATICW, L"", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 0,
+                   Caixa(0, 26, kLargura, 16), kIdEtapa);
+  HWND barra = controles_.Criar(janela_, L"pbProgresso", PROGRESS_CLASSW, L"", WS_VISIBLE, 0, Caixa(4, 46, 396, 18),
+                                kIdBarra);
+  SendMessageW(barra, PBM_SETRANGE32, 0, kPassosBarra);
+  DefinirNomeAcessivel(barra, L"Andamento da união");
+  // IDCANCEL: Esc presses it through the dialog keyboard.
+  controles_.Criar(janela_, L"btnCancelar", WC_BUTTONW, L"Cancelar", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                   Caixa((kLargura - 75) / 2, 70, 75, 23), IDCANCEL);
+  AplicarDpi(DpiDe(dono ? dono : janela_));
+}
+
+TFJanelaProgress::~TFJanelaProgress() {
+  if (IsWindow(janela_)) DestroyWindow(janela_);
+}
+
+void TFJanelaProgress::AplicarDpi(UINT dpi) {
+  // Arial 9 points (12 pixels), bold for the text; a font of its metrics where Arial is missing.
+  const std::wstring familia = EscolherFamilia({L"Arial", L"Liberation Sans", L"Arimo"});
+  negrito_ = CriarFonte(familia, 12, dpi, true);
+  normal_ = CriarFonte(familia, 12, dpi, false);
+  controles_.DefinirFonte(normal_.get());
+  SendMessageW(controles_[L"lblTexto"], WM_SETFONT, reinterpret_cast<WPARAM>(negrito_.get()), TRUE);
+  controles_.Posicionar(dpi);
+  SetWindowPos(janela_, nullptr, 0, 0, Escalar(kLargura, dpi), Escalar(kAltura, dpi),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentrarNaTela(janela_, GetWindow(janela_, GW_OWNER));
+}
+
+void TFJanelaProgress::Mostrar() {
+  ShowWindow(janela_, SW_SHOW);
+  SetFocus(controles_[L"btnCancelar"]);
+  UpdateWindow(janela_);
+}
+
+void TFJanelaProgress::Atualizar(const Progresso& p) {
+  // Reading both files is the first half of the bar, writing the unified file the second.
+  const double total = 2.0 * static_cast<double>(totalBytes_);
+  double feito = 0;
+  switch (p.etapa) {
+    case Etapa::LendoA:
+      lidosA_ = p.feito;
+      feito = static_cast<double>(p.feito);
+      break;
+    case Etapa::LendoB:
+      feito = static_cast<double>(lidosA_ + p.feito);
+      break;
+    case Etapa::Unindo:
+      feito = static_cast<double>(totalBytes_) + static_cast<double>(std::min<std::uint64_t>(p.feito, totalBytes_));
+      break;
+    case Etapa::Gravando:
+      feito = total;
+      break;
+  }
+  SendMessageW(controles_[L"pbProgresso"], PBM_SETPOS, static_cast<WPARAM>(std::min(feito / total, 1.0) * kPassosBarra),
+               0);
+  if (!cancelado_) SetWindowTextW(controles_[L"lProgresso"], TextoDaEtapa(p).c_str());
+}
+
+void TFJanelaProgress::Cancelar() {
+  if (cancelado_) return;
+  cancelado_ = true;
+  EnableWindow(controles_[L"btnCancelar"], FALSE);
+  SetWindowTextW(controles_[L"lProgresso"], L"Cancelando...");
+  if (aoCancelar) aoCancelar();
+}
+
+LRESULT CALLBACK TFJanelaProgress::Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l) {
+  if (mensagem == WM_NCCREATE) {
+    auto* criada = reinterpret_cast<CREATESTRUCTW*>(l);
+    SetWindowLongPtrW(janela, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criada->lpCreateParams));
+    static_cast<TFJanelaProgress*>(criada->lpCreateParams)->janela_ = janela;
+  }
+  auto* eu = reinterpret_cast<TFJanelaProgress*>(GetWindowLongPtrW(janela, GWLP_USERDATA));
+  if (!eu) return DefWindowProcW(janela, mensagem, w, l);
+  return eu->Tratar(mensagem, w, l);
+}
+
+LRESULT TFJanelaProgress::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
+  switch (mensagem) {
+    case WM_COMMAND:
+      if (LOWORD(w) == IDCANCEL) Cancelar();
+      return 0;
+    case WM_CLOSE:
+      return 0;  // only the owner ends the window, once the run is over
+    case WM_PAINT: {
+      PAINTSTRUCT pintura;
+      HDC dc = BeginPaint(janela_, &pintura);
+      RECT caixa;
+      GetClientRect(janela_, &caixa);
+      FrameRect(dc, &caixa, GetSysColorBrush(COLOR_BTNSHADOW));
+      EndPaint(janela_, &pintura);
+      return 0;
+    }
+    case WM_DPICHANGED:
+      AplicarDpi(LOWORD(w));
+      return 0;
+    case WM_NCDESTROY: {
+      HWND janela = std::exchange(janela_, nullptr);
+      EsquecerDialogo(janela);
+      SetWindowLongPtrW(janela, GWLP_USERDATA, 0);
+      return DefWindowProcW(janela, mensagem, w, l);
+    }
+  }
+  return DefWindowProcW(janela_, mensagem, w, l);
+}
+
+}  // namespace fentravo::win32

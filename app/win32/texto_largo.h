@@ -1,0 +1,17 @@
+#pragma once
+// The core speaks UTF-8 and Windows speaks UTF-16: texts and paths are converted here, at the
+// window's edge, and nowhere else.
+
+#include <string>
+#include <string_view>
+
+namespace fentravo::win32 {
+
+std::wstring Largo(std::string_view utf8);
+std::string Utf8(std::wstring_view texto);
+
+// The core parts the paragraphs of a message with "\r\r"; Windows' controls break lines at
+// "\r\n" and message boxes at "\n". Any CR, LF or CR LF becomes the given break.
+std::wstring TrocarQuebras(std::wstring_view texto, std::wstring_view quebra);
+
+}  // namespace fentravo::win32

@@ -1,0 +1,226 @@
+// The real boxes and file dialogs, without hooks, answered from inside their own message loop as a
+// person would: their titles, texts and buttons in Portuguese, the filters, the default extension,
+// and wide paths both ways. A timer that finds nothing to answer closes whatever is open, so that
+// no dialog is ever left waiting.
+
+#include "apoio.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+using namespace fentravo;
+using namespace fentravo::win32;
+using namespace fentravo::win32::teste;
+
+namespace {
+
+std::wstring Classe(HWND janela) {
+  wchar_t nome[64] = {};
+  GetClassNameW(janela, nome, 64);
+  return nome;
+}
+
+std::vector<HWND> Filhos(HWND janela, const wchar_t* classe) {
+  struct Busca {
+    const wchar_t* classe;
+    std::vector<HWND> achados;
+  } busca{classe, {}};
+  EnumChildWindows(
+      janela,
+      [](HWND filho, LPARAM dado) -> BOOL {
+        auto* b = reinterpret_cast<Busca*>(dado);
+        if (_wcsicmp(Classe(filho).c_str(), b->classe) == 0 && IsWindowVisible(filho)) b->achados.push_back(filho);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&busca));
+  return busca.achados;
+}
+
+std::vector<std::wstring> Textos(const std::vector<HWND>& janelas) {
+  std::vector<std::wstring> textos;
+  for (HWND j : janelas) textos.push_back(TextoDe(j));
+  return textos;
+}
+
+// Acts on the first dialog of this thread that opens, from a timer of its own loop.
+class Respondedor {
+ public:
+  explicit Respondedor(std::function<void(HWND)> acao) : acao_(std::move(acao)) {
+    atual_ = this;
+    relogio_ = SetTimer(nullptr, 0, 50, Tique);
+  }
+  ~Respondedor() {
+    KillTimer(nullptr, relogio_);
+    atual_ = nullptr;
+  }
+  Respondedor(const Respondedor&) = delete;
+  Respondedor& operator=(const Respondedor&) = delete;
+
+ private:
+  static void CALLBACK Tique(HWND, UINT, UINT_PTR, DWORD) {
+    Respondedor* eu = atual_;
+    if (!eu) return;
+    HWND dialogo = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND janela, LPARAM dado) -> BOOL {
+          if (IsWindowVisible(janela) && Classe(janela) == L"#32770") {
+            *reinterpret_cast<HWND*>(dado) = janela;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&dialogo));
+    if (!dialogo) return;
+    if (++eu->vezes_ == 1) {
+      eu->acao_(dialogo);
+    } else if (eu->vezes_ > 40) {
+      PostMessageW(dialogo, WM_CLOSE, 0, 0);  // the answer did not close it: never wait
+    }
+  }
+
+  static inline Respondedor* atual_ = nullptr;
+  std::function<void(HWND)> acao_;
+  UINT_PTR relogio_ = 0;
+  int vezes_ = 0;
+};
+
+// The button of a box by its caption, pressed.
+void Pressionar(HWND caixa, const std::wstring& texto) {
+  for (HWND botao : Filhos(caixa, L"Button")) {
+    if (TextoDe(botao) == texto) {
+      SendMessageW(botao, BM_CLICK, 0, 0);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << Utf8(texto);
+}
+
+struct CaixaVista {
+  std::wstring titulo;
+  std::vector<std::wstring> botoes;
+  std::wstring texto;  // every static text of the box, joined
+};
+
+CaixaVista Ver(HWND caixa) {
+  CaixaVista vista{TextoDe(caixa), Textos(Filhos(caixa, L"Button")), {}};
+  for (const std::wstring& t : Textos(Filhos(caixa, L"Static"))) vista.texto += t;
+  return vista;
+}
+
+}  // namespace
+
+TEST(DialogosReais, CaixasDeMensagem) {
+  struct Linha {
+    const char* caso;
+    std::function<bool()> mostrar;
+    const wchar_t* titulo;
+    std::vector<std::wstring> botoes;
+    const wchar_t* resposta;  // the button pressed
+    bool esperado;
+  };
+  const Linha linhas[] = {
+      {"information", [] { MensagemAlerta(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); return false; }, L"Informação",
+       {L"OK"}, L"OK", false},
+      {"error", [] { MostrarErro(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); return false; }, L"Fentravo", {L"OK"},
+       L"OK", false},
+      {"question, Sim", [] { return Perguntar(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); }, L"Confirmação",
+       {L"&Sim", L"&Não"}, L"&Sim", true},
+      {"question, Não", [] { return Perguntar(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); }, L"Confirmação",
+       {L"&Sim", L"&Não"}, L"&Não", false},
+  };
+  for (const Linha& l : linhas) {
+    SCOPED_TRACE(l.caso);
+    CaixaVista vista;
+    bool resposta = !l.esperado;
+    {
+      Respondedor r([&](HWND caixa) {
+        vista = Ver(caixa);
+        Pressionar(caixa, l.resposta);
+      });
+      resposta = l.mostrar();
+    }
+    EXPECT_EQ(vista.titulo, l.titulo);
+    EXPECT_EQ(vista.botoes, l.botoes);
+    EXPECT_NE(vista.texto.find(L"Arquivo gerado.\n\nAtenção: H005"), std::wstring::npos) << Utf8(vista.texto);
+    EXPECT_EQ(resposta, l.esperado);
+  }
+}
+
+// Não is the default of the question: Enter answers it, and so does the close button.
+TEST(DialogosReais, PerguntaPorPadraoNao) {
+  for (const UINT mensagem : {UINT(WM_KEYDOWN), UINT(WM_CLOSE)}) {
+    SCOPED_TRACE(mensagem);
+    bool resposta = true;
+    {
+      Respondedor r([mensagem](HWND caixa) {
+        if (mensagem == WM_KEYDOWN) {
+          SetForegroundWindow(caixa);
+          Teclar({VK_RETURN});
+        } else {
+          PostMessageW(caixa, WM_CLOSE, 0, 0);
+        }
+      });
+      resposta = Perguntar(nullptr, L"Unir?");
+    }
+    EXPECT_FALSE(resposta);
+  }
+}
+
+TEST(DialogosReais, ArquivosComAcentos) {
+  Pasta pasta;
+  const std::wstring existente = pasta.Gravar(L"Março ção.txt", {"x"});
+  struct Linha {
+    const char* caso;
+    PedidoArquivo pedido;
+    std::wstring digitado;  // into the name box; empty: the dialog is cancelled
+    std::vector<std::wstring> filtros;
+    std::optional<std::wstring> esperado;
+  };
+  const Linha linhas[] = {
+      {"open", PedidoAbrir(L"", pasta.Raiz()), L"Março ção.txt",
+       {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"}, existente},
+      {"open, cancelled", PedidoAbrir(existente, L""), L"", {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"},
+       std::nullopt},
+      {"save, extension added", PedidoSalvar(L"Sped_Unificado.txt"), pasta.Caminho(L"unido ação"), {L"Arquivo texto"},
+       pasta.Caminho(L"unido ação.txt")},
+      {"save over an existing file, no question", PedidoSalvar(L"Sped_Unificado.txt"), existente, {L"Arquivo texto"},
+       existente},
+  };
+  for (const Linha& l : linhas) {
+    SCOPED_TRACE(l.caso);
+    std::vector<std::wstring> filtros;
+    std::wstring preenchido;
+    std::optional<std::wstring> escolhido;
+    {
+      Respondedor r([&](HWND dialogo) {
+        HWND tipos = GetDlgItem(dialogo, 0x470);  // cmb1, the file types
+        for (int i = 0; i < static_cast<int>(SendMessageW(tipos, CB_GETCOUNT, 0, 0)); ++i) {
+          wchar_t texto[128] = {};
+          SendMessageW(tipos, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(texto));
+          filtros.emplace_back(texto);
+        }
+        HWND nome = GetDlgItem(dialogo, 0x47C);  // cmb13, the name box
+        if (!nome) nome = GetDlgItem(dialogo, 0x480);
+        preenchido = TextoDe(nome);
+        if (l.digitado.empty()) {
+          PostMessageW(dialogo, WM_COMMAND, IDCANCEL, 0);
+        } else {
+          SetWindowTextW(nome, l.digitado.c_str());
+          PostMessageW(dialogo, WM_COMMAND, IDOK, 0);
+        }
+      });
+      escolhido = PedirArquivo(nullptr, l.pedido);
+    }
+    EXPECT_EQ(filtros, l.filtros);
+    EXPECT_EQ(escolhido, l.esperado);
+    // The dialog shows the file it is asked to propose.
+    const std::size_t barra = l.pedido.nome.find_last_of(L'\\');
+    EXPECT_EQ(preenchido, barra == std::wstring::npos ? l.pedido.nome : l.pedido.nome.substr(barra + 1));
+  }
+}

@@ -1,0 +1,147 @@
+// The progress window: its look, the bar over the stages of a run (determinate from the first
+// moment), the stop asked once from its button or Esc, and its refusal to be closed by the user.
+
+#include "apoio.h"
+
+#include <commctrl.h>
+
+#include "app/win32/janela_progresso.h"
+
+using namespace fentravo;
+using namespace fentravo::win32;
+using namespace fentravo::win32::teste;
+
+namespace {
+
+int Posicao(const TFJanelaProgress& janela) {
+  return static_cast<int>(SendMessageW(janela.Controle(L"pbProgresso"), PBM_GETPOS, 0, 0));
+}
+int Maximo(const TFJanelaProgress& janela) {
+  return static_cast<int>(SendMessageW(janela.Controle(L"pbProgresso"), PBM_GETRANGE, FALSE, 0));
+}
+
+}  // namespace
+
+TEST(JanelaProgresso, Aparencia) {
+  TFJanelaProgress janela(nullptr, L"Por favor, aguarde, unindo os arquivos selecionados...", 1000);
+  janela.Mostrar();
+  Bombear();
+  const UINT dpi = DpiDe(janela.Janela());
+  const auto e = [dpi](int v) { return Escalar(v, dpi); };
+  const auto estilo = static_cast<DWORD>(GetWindowLongPtrW(janela.Janela(), GWL_STYLE));
+  EXPECT_TRUE(estilo & WS_POPUP);
+  EXPECT_FALSE(estilo & WS_CAPTION);
+  EXPECT_FALSE(estilo & WS_THICKFRAME);
+  EXPECT_TRUE(GetWindowLongPtrW(janela.Janela(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const SIZE cliente = TamanhoCliente(janela.Janela());
+  EXPECT_EQ(cliente.cx, e(405));
+  EXPECT_EQ(cliente.cy, e(100));
+
+  // Centred on the screen's work area.
+  RECT caixa{}, area{};
+  GetWindowRect(janela.Janela(), &caixa);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_LE(std::abs((caixa.left + caixa.right) - (area.left + area.right)), 1);
+  EXPECT_LE(std::abs((caixa.top + caixa.bottom) - (area.top + area.bottom)), 1);
+
+  HWND texto = janela.Controle(L"lblTexto");
+  EXPECT_EQ(TextoDe(texto), L"Por favor, aguarde, unindo os arquivos selecionados...");
+  EXPECT_TRUE(TextoCabe(texto, dpi));
+  LOGFONTW fonte{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(texto, WM_GETFONT, 0, 0)), sizeof fonte, &fonte);
+  EXPECT_GE(fonte.lfWeight, FW_BOLD);
+  EXPECT_EQ(-fonte.lfHeight, e(12));
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(janela.Controle(L"lProgresso"), WM_GETFONT, 0, 0)), sizeof fonte,
+             &fonte);
+  EXPECT_LT(fonte.lfWeight, FW_BOLD);
+
+  const auto caixaDe = [](HWND c) {
+    const RECT r = CaixaNoPai(c);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  EXPECT_EQ(caixaDe(janela.Controle(L"pbProgresso")), (std::vector<LONG>{e(4), e(46), e(396), e(18)}));
+  EXPECT_EQ(caixaDe(janela.Controle(L"btnCancelar")), (std::vector<LONG>{e(165), e(70), e(75), e(23)}));
+  EXPECT_EQ(TextoDe(janela.Controle(L"btnCancelar")), L"Cancelar");
+  EXPECT_TRUE(IsWindowEnabled(janela.Controle(L"btnCancelar")));
+  EXPECT_EQ(Posicao(janela), 0);
+  EXPECT_GT(Maximo(janela), 0);  // determinate before the first report
+  EXPECT_EQ(NomeAcessivel(janela.Controle(L"pbProgresso")), L"Andamento da união");
+}
+
+// Reading both files fills the first half of the bar, writing the unified file the second.
+TEST(JanelaProgresso, BarraPelasEtapas) {
+  TFJanelaProgress janela(nullptr, L"", 200u << 20);
+  const struct {
+    Progresso progresso;
+    double esperado;
+    const wchar_t* texto;
+  } passos[] = {
+      {{Etapa::LendoA, 0, 120u << 20}, 0.0, L"Lendo o arquivo do Dovrela: 0 de 120 MB"},
+      {{Etapa::LendoA, 120u << 20, 120u << 20}, 0.3, L"Lendo o arquivo do Dovrela: 120 de 120 MB"},
+      {{Etapa::LendoB, 40u << 20, 80u << 20}, 0.4, L"Lendo o arquivo do Morlanis: 40 de 80 MB"},
+      {{Etapa::LendoB, 7u << 20, 0}, 0.3175, L"Lendo o arquivo do Morlanis: 7 MB"},
+      {{Etapa::Unindo, 100u << 20, 200u << 20}, 0.75, L"Unindo os registros: 100 MB gravados"},
+      {{Etapa::Unindo, 400u << 20, 200u << 20}, 1.0, L"Unindo os registros: 400 MB gravados"},
+      {{Etapa::Gravando, 0, 0}, 1.0, L"Concluindo a gravação do arquivo unificado..."},
+  };
+  for (const auto& passo : passos) {
+    SCOPED_TRACE(Utf8(passo.texto));
+    janela.Atualizar(passo.progresso);
+    EXPECT_NEAR(double(Posicao(janela)) / Maximo(janela), passo.esperado, 0.002);
+    EXPECT_EQ(TextoDe(janela.Controle(L"lProgresso")), passo.texto);
+    EXPECT_EQ(TextoDaEtapa(passo.progresso), passo.texto);
+  }
+}
+
+// Megabytes are rounded to the nearest.
+TEST(JanelaProgresso, TextoDaEtapa) {
+  const struct {
+    Progresso progresso;
+    const wchar_t* texto;
+  } casos[] = {
+      {{Etapa::LendoA, (1u << 19) - 1, 3u << 20}, L"Lendo o arquivo do Dovrela: 0 de 3 MB"},
+      {{Etapa::LendoA, 1u << 19, 3u << 20}, L"Lendo o arquivo do Dovrela: 1 de 3 MB"},
+      {{Etapa::LendoB, 0, 0}, L"Lendo o arquivo do Morlanis: 0 MB"},
+      {{Etapa::Unindo, 5ull << 30, 1}, L"Unindo os registros: 5120 MB gravados"},
+  };
+  for (const auto& caso : casos) EXPECT_EQ(TextoDaEtapa(caso.progresso), caso.texto);
+}
+
+// The stop is asked once, from the button or Esc; the window then says so and keeps saying it.
+TEST(JanelaProgresso, CancelarUmaVez) {
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "Cancelar");
+    TFJanelaProgress janela(nullptr, L"", 10);
+    janela.Mostrar();
+    Bombear();
+    int pedidos = 0;
+    janela.aoCancelar = [&pedidos] { ++pedidos; };
+    HWND botao = janela.Controle(L"btnCancelar");
+    if (esc) {
+      SetFocus(botao);
+      Teclar({VK_ESCAPE});
+    } else {
+      ASSERT_TRUE(Clicar(botao));
+    }
+    Teclar({VK_ESCAPE});
+    EXPECT_FALSE(Clicar(botao));
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_FALSE(IsWindowEnabled(botao));
+    EXPECT_EQ(TextoDe(janela.Controle(L"lProgresso")), L"Cancelando...");
+    janela.Atualizar({Etapa::Unindo, 5, 10});
+    EXPECT_EQ(TextoDe(janela.Controle(L"lProgresso")), L"Cancelando...");
+  }
+}
+
+// Alt+F4 and the like: the window ends only with its run.
+TEST(JanelaProgresso, UsuarioNaoFecha) {
+  TFJanelaProgress janela(nullptr, L"", 10);
+  janela.Mostrar();
+  Bombear();
+  SendMessageW(janela.Janela(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  SendMessageW(janela.Janela(), WM_CLOSE, 0, 0);
+  SetFocus(janela.Controle(L"btnCancelar"));
+  Teclar({VK_MENU, VK_F4});
+  EXPECT_TRUE(IsWindow(janela.Janela()));
+  EXPECT_TRUE(IsWindowVisible(janela.Janela()));
+}
