@@ -95,7 +95,7 @@ Resultado ResultadoGerado() {
   Resultado r;
   r.desfecho = Desfecho::Gerado;
   r.mensagens = {{"Arquivo gerado com sucesso.", TipoMensagem::Informacao, Campo::Nenhum}};
-  r.relatorio.registros = {{"0000", 1, 1, 1, 0, 0, 1, 0, 0, {}}, {"C100", 4, 6, 4, 6, 0, 0, 0, 0, {}}};
+  r.relatorio.registros = {{"0000", 1, 1, 1, 0, 0, 1, 0, 0, 0, {}}, {"C100", 4, 6, 4, 6, 0, 0, 0, 0, 0, {}}};
   r.relatorio.linhas = 12;
   r.relatorio.documentosA = 4;
   r.relatorio.documentosB = 6;

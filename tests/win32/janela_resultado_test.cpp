@@ -31,11 +31,11 @@ class JanelaResultado : public testing::Test {
     resultado_.avisos = {"O arquivo do Morlanis tem 2 linhas sem tipo de registro.", "Segundo aviso."};
     // Counts chosen so that the order of the numbers differs from the order of their texts.
     resultado_.relatorio.registros = {
-        {"0000", 1, 1, 1, 0, 0, 1, 0, 0, {}},
-        {"0200", 9, 3, 9, 2, 1, 0, 0, 0, {}},
-        {"C100", 10, 100, 10, 100, 0, 0, 0, 0, {}},
-        {"C400", 2, 2, 2, 0, 0, -2, 2, 0, "Os registros C400 foram consolidados."},
-        {"9900", 0, 0, 0, 0, 0, 0, 0, 31, {}},
+        {"0000", 1, 1, 1, 0, 0, 1, 0, 0, 0, {}},
+        {"0200", 9, 3, 9, 2, 1, 0, 0, 0, 0, {}},
+        {"C100", 10, 100, 10, 100, 0, 0, 0, 0, 0, {}},
+        {"C400", 2, 2, 2, 0, 0, -2, 2, 0, 0, "Os registros C400 foram consolidados."},
+        {"9900", 0, 0, 0, 0, 0, 0, 0, 31, 0, {}},
     };
     janela_ = std::make_unique<TFJanelaResultado>(nullptr, pedido_, resultado_);
     janela_->Mostrar();
