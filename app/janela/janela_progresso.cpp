@@ -49,29 +49,11 @@ class TMoldura : public QWidget {
   }
 };
 
-QString Megabytes(std::uint64_t bytes) { return QString::number((bytes + (1u << 19)) >> 20); }
-
 }  // namespace
-
-QString TextoDaEtapa(const Progresso& p) {
-  switch (p.etapa) {
-    case Etapa::LendoA:
-    case Etapa::LendoB: {
-      const QString arquivo = p.etapa == Etapa::LendoA ? QStringLiteral("Dovrela") : QStringLiteral("Morlanis");
-      if (p.total == 0) return QStringLiteral("Lendo o arquivo do %1: %2 MB").arg(arquivo, Megabytes(p.feito));
-      return QStringLiteral("Lendo o arquivo do %1: %2 de %3 MB").arg(arquivo, Megabytes(p.feito), Megabytes(p.total));
-    }
-    case Etapa::Unindo:
-      return QStringLiteral("Unindo os registros: %1 MB gravados").arg(Megabytes(p.feito));
-    case Etapa::Gravando:
-      return QStringLiteral("Concluindo a gravação do arquivo unificado...");
-  }
-  return {};
-}
 
 TFJanelaProgress::TFJanelaProgress(const QString& stexto, std::uint64_t totalBytes)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      totalBytes_(std::max<std::uint64_t>(totalBytes, 1)) {
+      barra_(totalBytes) {
   setObjectName(QStringLiteral("FJanelaProgress"));
   setFixedSize(kLargura, kAltura);
   setFont(FonteProgresso());
@@ -117,26 +99,8 @@ TFJanelaProgress::TFJanelaProgress(const QString& stexto, std::uint64_t totalByt
 }
 
 void TFJanelaProgress::Atualizar(const Progresso& p) {
-  // Reading both files is the first half of the bar, writing the unified file the second.
-  const double total = 2.0 * static_cast<double>(totalBytes_);
-  double feito = 0;
-  switch (p.etapa) {
-    case Etapa::LendoA:
-      lidosA_ = p.feito;
-      feito = static_cast<double>(p.feito);
-      break;
-    case Etapa::LendoB:
-      feito = static_cast<double>(lidosA_ + p.feito);
-      break;
-    case Etapa::Unindo:
-      feito = static_cast<double>(totalBytes_) + static_cast<double>(std::min<std::uint64_t>(p.feito, totalBytes_));
-      break;
-    case Etapa::Gravando:
-      feito = total;
-      break;
-  }
-  pbProgresso_->setValue(static_cast<int>(std::min(feito / total, 1.0) * kPassosBarra));
-  lProgresso_->setText(TextoDaEtapa(p));
+  pbProgresso_->setValue(static_cast<int>(barra_.Fracao(p) * kPassosBarra));
+  lProgresso_->setText(QString::fromStdString(TextoDaEtapa(p)));
 }
 
 void TFJanelaProgress::Cancelar() {

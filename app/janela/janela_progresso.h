@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/progresso.h"
 #include "common/andamento.h"
 
 class QCloseEvent;
@@ -39,15 +40,11 @@ class TFJanelaProgress : public QWidget {
  private:
   void Cancelar();
 
-  std::uint64_t totalBytes_;
-  std::uint64_t lidosA_ = 0;
+  BarraDaUniao barra_;
   QLabel* lblTexto_ = nullptr;
   QLabel* lProgresso_ = nullptr;
   QProgressBar* pbProgresso_ = nullptr;
   QPushButton* btnCancelar_ = nullptr;
 };
-
-// "Lendo o arquivo do Dovrela: 12 de 200 MB", and so on for each stage.
-QString TextoDaEtapa(const Progresso& progresso);
 
 }  // namespace fentravo::janela

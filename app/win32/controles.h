@@ -15,6 +15,20 @@
 
 namespace fentravo::win32 {
 
+// The window procedure of a class whose objects own one window each: the object comes as the
+// creation parameter of CreateWindowExW, is kept with the window, learns its handle (janela_) and
+// is handed every message (Tratar). The class declares this template its friend.
+template <class T>
+LRESULT CALLBACK ProcedimentoDe(HWND janela, UINT mensagem, WPARAM w, LPARAM l) {
+  if (mensagem == WM_NCCREATE) {
+    auto* criada = reinterpret_cast<CREATESTRUCTW*>(l);
+    SetWindowLongPtrW(janela, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criada->lpCreateParams));
+    static_cast<T*>(criada->lpCreateParams)->janela_ = janela;
+  }
+  auto* eu = reinterpret_cast<T*>(GetWindowLongPtrW(janela, GWLP_USERDATA));
+  return eu ? eu->Tratar(mensagem, w, l) : DefWindowProcW(janela, mensagem, w, l);
+}
+
 // A length designed at 96 DPI, in pixels at dpi.
 int Escalar(int valor, UINT dpi);
 // The DPI of the monitor the window is on (the system's where Windows cannot tell).

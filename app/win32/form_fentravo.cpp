@@ -90,7 +90,7 @@ TFormFentravo::TFormFentravo(FuncaoUnir unir) : unir_(std::move(unir)), caixaAju
     c.hInstance = GetModuleHandleW(nullptr);
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    c.lpfnWndProc = Procedimento;
+    c.lpfnWndProc = ProcedimentoDe<TFormFentravo>;
     c.lpszClassName = kClasse;
     c.hIcon = CarregarIcone(false, 96);
     RegisterClassExW(&c);
@@ -473,17 +473,6 @@ void TFormFentravo::Desenhar(const DRAWITEMSTRUCT& item) const {
                                                        : nullptr;
   // Unscaled from the top left corner, clipped to the control.
   if (imagem) imagem->Desenhar(item.hDC, item.rcItem.left, item.rcItem.top);
-}
-
-LRESULT CALLBACK TFormFentravo::Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l) {
-  if (mensagem == WM_NCCREATE) {
-    auto* criada = reinterpret_cast<CREATESTRUCTW*>(l);
-    SetWindowLongPtrW(janela, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criada->lpCreateParams));
-    static_cast<TFormFentravo*>(criada->lpCreateParams)->janela_ = janela;
-  }
-  auto* eu = reinterpret_cast<TFormFentravo*>(GetWindowLongPtrW(janela, GWLP_USERDATA));
-  if (!eu) return DefWindowProcW(janela, mensagem, w, l);
-  return eu->Tratar(mensagem, w, l);
 }
 
 // The help panel passes on what its controls tell it.

@@ -51,7 +51,8 @@ class TFormFentravo {
   const TFJanelaProgress* JanelaProgresso() const { return progresso_.get(); }
 
  private:
-  static LRESULT CALLBACK Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l);
+  template <class T>
+  friend LRESULT CALLBACK ProcedimentoDe(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK ProcedimentoPainel(HWND janela, UINT mensagem, WPARAM w, LPARAM l);
   LRESULT Tratar(UINT mensagem, WPARAM w, LPARAM l);
   void Comando(int id);

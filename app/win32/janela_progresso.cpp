@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/win32/acessibilidade.h"
+#include "app/win32/texto_largo.h"
 
 namespace fentravo::win32 {
 
@@ -19,32 +20,14 @@ constexpr int kIdTexto = 100;
 constexpr int kIdEtapa = 101;
 constexpr int kIdBarra = 102;
 
-std::wstring Megabytes(std::uint64_t bytes) { return std::to_wstring((bytes + (1u << 19)) >> 20); }
-
 }  // namespace
 
-std::wstring TextoDaEtapa(const Progresso& p) {
-  switch (p.etapa) {
-    case Etapa::LendoA:
-    case Etapa::LendoB: {
-      const std::wstring arquivo = p.etapa == Etapa::LendoA ? L"Dovrela" : L"Morlanis";
-      if (p.total == 0) return L"Lendo o arquivo do " + arquivo + L": " + Megabytes(p.feito) + L" MB";
-      return L"Lendo o arquivo do " + arquivo + L": " + Megabytes(p.feito) + L" de " + Megabytes(p.total) + L" MB";
-    }
-    case Etapa::Unindo:
-      return L"Unindo os registros: " + Megabytes(p.feito) + L" MB gravados";
-    case Etapa::Gravando:
-      return L"Concluindo a gravação do arquivo unificado...";
-  }
-  return {};
-}
-
 TFJanelaProgress::TFJanelaProgress(HWND dono, const std::wstring& stexto, std::uint64_t totalBytes)
-    : totalBytes_(std::max<std::uint64_t>(totalBytes, 1)) {
+    : barra_(totalBytes) {
   static const ATOM classe = [] {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
-    c.lpfnWndProc = Procedimento;
+    c.lpfnWndProc = ProcedimentoDe<TFJanelaProgress>;
     c.hInstance = GetModuleHandleW(nullptr);
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -93,27 +76,8 @@ void TFJanelaProgress::Mostrar() {
 }
 
 void TFJanelaProgress::Atualizar(const Progresso& p) {
-  // Reading both files is the first half of the bar, writing the unified file the second.
-  const double total = 2.0 * static_cast<double>(totalBytes_);
-  double feito = 0;
-  switch (p.etapa) {
-    case Etapa::LendoA:
-      lidosA_ = p.feito;
-      feito = static_cast<double>(p.feito);
-      break;
-    case Etapa::LendoB:
-      feito = static_cast<double>(lidosA_ + p.feito);
-      break;
-    case Etapa::Unindo:
-      feito = static_cast<double>(totalBytes_) + static_cast<double>(std::min<std::uint64_t>(p.feito, totalBytes_));
-      break;
-    case Etapa::Gravando:
-      feito = total;
-      break;
-  }
-  SendMessageW(controles_[L"pbProgresso"], PBM_SETPOS, static_cast<WPARAM>(std::min(feito / total, 1.0) * kPassosBarra),
-               0);
-  if (!cancelado_) SetWindowTextW(controles_[L"lProgresso"], TextoDaEtapa(p).c_str());
+  SendMessageW(controles_[L"pbProgresso"], PBM_SETPOS, static_cast<WPARAM>(barra_.Fracao(p) * kPassosBarra), 0);
+  if (!cancelado_) SetWindowTextW(controles_[L"lProgresso"], Largo(TextoDaEtapa(p)).c_str());
 }
 
 void TFJanelaProgress::Cancelar() {
@@ -122,17 +86,6 @@ void TFJanelaProgress::Cancelar() {
   EnableWindow(controles_[L"btnCancelar"], FALSE);
   SetWindowTextW(controles_[L"lProgresso"], L"Cancelando...");
   if (aoCancelar) aoCancelar();
-}
-
-LRESULT CALLBACK TFJanelaProgress::Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l) {
-  if (mensagem == WM_NCCREATE) {
-    auto* criada = reinterpret_cast<CREATESTRUCTW*>(l);
-    SetWindowLongPtrW(janela, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criada->lpCreateParams));
-    static_cast<TFJanelaProgress*>(criada->lpCreateParams)->janela_ = janela;
-  }
-  auto* eu = reinterpret_cast<TFJanelaProgress*>(GetWindowLongPtrW(janela, GWLP_USERDATA));
-  if (!eu) return DefWindowProcW(janela, mensagem, w, l);
-  return eu->Tratar(mensagem, w, l);
 }
 
 LRESULT TFJanelaProgress::Tratar(UINT mensagem, WPARAM w, LPARAM l) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/win32/controles.h"
+#include "app/progresso.h"
 #include "common/andamento.h"
 
 namespace fentravo::win32 {
@@ -38,7 +39,8 @@ class TFJanelaProgress {
   HWND Controle(std::wstring_view nome) const { return controles_[nome]; }
 
  private:
-  static LRESULT CALLBACK Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l);
+  template <class T>
+  friend LRESULT CALLBACK ProcedimentoDe(HWND, UINT, WPARAM, LPARAM);
   LRESULT Tratar(UINT mensagem, WPARAM w, LPARAM l);
   void AplicarDpi(UINT dpi);
 
@@ -46,12 +48,9 @@ class TFJanelaProgress {
   Leiaute controles_;
   Fonte negrito_;
   Fonte normal_;
-  std::uint64_t totalBytes_;
-  std::uint64_t lidosA_ = 0;
+  BarraDaUniao barra_;
   bool cancelado_ = false;
 };
 
-// "Lendo o arquivo do Dovrela: 12 de 200 MB", and so on for each stage.
-std::wstring TextoDaEtapa(const Progresso& progresso);
 
 }  // namespace fentravo::win32

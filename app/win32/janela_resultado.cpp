@@ -78,7 +78,7 @@ TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resu
   static const ATOM classe = [] {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
-    c.lpfnWndProc = Procedimento;
+    c.lpfnWndProc = ProcedimentoDe<TFJanelaResultado>;
     c.hInstance = GetModuleHandleW(nullptr);
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -277,17 +277,6 @@ void TFJanelaResultado::Salvar() {
     return;
   }
   MensagemAlerta(janela_, L"Relatório salvo em " + Largo(caminho) + L".");
-}
-
-LRESULT CALLBACK TFJanelaResultado::Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l) {
-  if (mensagem == WM_NCCREATE) {
-    auto* criada = reinterpret_cast<CREATESTRUCTW*>(l);
-    SetWindowLongPtrW(janela, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(criada->lpCreateParams));
-    static_cast<TFJanelaResultado*>(criada->lpCreateParams)->janela_ = janela;
-  }
-  auto* eu = reinterpret_cast<TFJanelaResultado*>(GetWindowLongPtrW(janela, GWLP_USERDATA));
-  if (!eu) return DefWindowProcW(janela, mensagem, w, l);
-  return eu->Tratar(mensagem, w, l);
 }
 
 LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {

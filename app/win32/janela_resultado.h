@@ -30,7 +30,8 @@ class TFJanelaResultado {
   HWND Controle(std::wstring_view nome) const { return controles_[nome]; }
 
  private:
-  static LRESULT CALLBACK Procedimento(HWND janela, UINT mensagem, WPARAM w, LPARAM l);
+  template <class T>
+  friend LRESULT CALLBACK ProcedimentoDe(HWND, UINT, WPARAM, LPARAM);
   LRESULT Tratar(UINT mensagem, WPARAM w, LPARAM l);
   static int CALLBACK Comparar(LPARAM a, LPARAM b, LPARAM dado);
   void AplicarDpi(UINT dpi);

@@ -89,22 +89,7 @@ TEST(JanelaProgresso, BarraPelasEtapas) {
     janela.Atualizar(passo.progresso);
     EXPECT_NEAR(double(Posicao(janela)) / Maximo(janela), passo.esperado, 0.002);
     EXPECT_EQ(TextoDe(janela.Controle(L"lProgresso")), passo.texto);
-    EXPECT_EQ(TextoDaEtapa(passo.progresso), passo.texto);
   }
-}
-
-// Megabytes are rounded to the nearest.
-TEST(JanelaProgresso, TextoDaEtapa) {
-  const struct {
-    Progresso progresso;
-    const wchar_t* texto;
-  } casos[] = {
-      {{Etapa::LendoA, (1u << 19) - 1, 3u << 20}, L"Lendo o arquivo do Dovrela: 0 de 3 MB"},
-      {{Etapa::LendoA, 1u << 19, 3u << 20}, L"Lendo o arquivo do Dovrela: 1 de 3 MB"},
-      {{Etapa::LendoB, 0, 0}, L"Lendo o arquivo do Morlanis: 0 MB"},
-      {{Etapa::Unindo, 5ull << 30, 1}, L"Unindo os registros: 5120 MB gravados"},
-  };
-  for (const auto& caso : casos) EXPECT_EQ(TextoDaEtapa(caso.progresso), caso.texto);
 }
 
 // The stop is asked once, from the button or Esc; the window then says so and keeps saying it.
