@@ -18,7 +18,4 @@ namespace fentravo::sped {
 Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                       Andamento& andamento);
 
-// The place of a record type's block in a SPED file: 0, B, C, D, E, G, H, K, 1, any other, 9.
-int OrdemDoBlocoSped(std::string_view tipo);
-
 }  // namespace fentravo::sped
