@@ -70,6 +70,22 @@ void TrocarCampo(std::string& linha, std::size_t k, std::string_view valor) {
   linha.replace(inicio, fim - inicio, valor);
 }
 
+// Fields 0 to limite of a line, as DividirCampos gives them; the rest of the line is left whole.
+// Returns where that rest begins (at the pipe after field limite), npos when nothing is left.
+std::size_t DividirAte(std::string_view linha, std::size_t limite, Campos& campos) {
+  campos.clear();
+  const char* const p = linha.data();
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < linha.size(); ++i) {
+    if (p[i] != '|') continue;
+    campos.emplace_back(p + inicio, i - inicio);
+    if (campos.size() > limite) return i;
+    inicio = i + 1;
+  }
+  if (inicio < linha.size()) campos.emplace_back(p + inicio, linha.size() - inicio);
+  return std::string_view::npos;
+}
+
 // A key as the report quotes it.
 std::string ChaveParaLer(std::string_view chave) {
   while (!chave.empty() && chave.back() == '|') chave.remove_suffix(1);
@@ -97,6 +113,7 @@ class UniaoCompleta {
     for (const LinhaLeiaute& linha : tabela) regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
     for (auto& chaves : chaves_) chaves.resize(tabela.size());
     for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
+    for (auto& limites : limites_) limites.assign(tabela.size(), 0);
   }
 
   Relatorio Executar();
@@ -112,6 +129,8 @@ class UniaoCompleta {
     return texto.data() >= linha.data() && texto.data() + texto.size() <= linha.data() + linha.size();
   }
 
+  // The last field the merge reads of a record type in one file: a line is split no further.
+  std::size_t Limite(No n);
   std::string_view Preparar(No n);
   void ConferirCodigos(No n);
   void Escrever(No n);
@@ -154,8 +173,10 @@ class UniaoCompleta {
   std::vector<RegraDoRegistro> regras_;  // by row of the table
   std::array<std::vector<ChaveResolvida>, 2> chaves_;
   std::array<std::vector<bool>, 2> resolvidas_;
+  std::array<std::vector<std::size_t>, 2> limites_;
   std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
   std::array<ConjuntoChaves, 10> semCadastro_;  // codes used and defined nowhere, reported once each
+  std::array<std::string, 10> ultimoDefinido_;
   ArenaTexto textos_;
 
   // Scratch of the line in hand: its fields, the padded codes and the line rebuilt with them.
@@ -166,10 +187,27 @@ class UniaoCompleta {
   std::vector<std::vector<std::uint32_t>> filhos_;  // children lists, one per depth of the walk
 };
 
-// Line n as the unified file writes it, its fields in campos_: file A's item codes padded.
+std::size_t UniaoCompleta::Limite(No n) {
+  const std::uint16_t r = Registro(n);
+  std::size_t& limite = limites_[n.deB][r];
+  if (limite != 0) return limite;
+  const RegistroNaVersao& d = Descricao(n);
+  const ChaveResolvida& chave = Resolver(n);
+  limite = std::max<std::size_t>({1, d.campoDefinido, chave.sePreenchido});
+  for (const std::size_t k : d.camposDeItem) limite = std::max(limite, k);
+  for (const Referencia& referencia : d.referencias) limite = std::max(limite, referencia.campo);
+  for (const std::size_t k : chave.campos) limite = std::max(limite, k);
+  const RegraDoRegistro& regra = regras_[r];
+  for (const std::string_view nome : {regra.grupo, regra.inicio, regra.fim})
+    if (!nome.empty()) limite = std::max(limite, d.Campo(nome).value_or(0));
+  return limite;
+}
+
+// Line n as the unified file writes it, its fields in campos_ (as far as the merge reads them):
+// file A's item codes padded.
 std::string_view UniaoCompleta::Preparar(No n) {
   const std::string_view linha = Arvore(n)[n.linha];
-  DividirCampos(linha, campos_);
+  const std::size_t resto = DividirAte(linha, Limite(n), campos_);
   if (n.deB) return linha;
   const RegistroNaVersao& d = Descricao(n);
   bool mudou = false;
@@ -188,7 +226,11 @@ std::string_view UniaoCompleta::Preparar(No n) {
     if (k > 0) reconstruida_ += '|';
     reconstruida_ += campos_[k];
   }
-  if (!linha.empty() && linha.back() == '|') reconstruida_ += '|';
+  if (resto != std::string_view::npos) {
+    reconstruida_ += linha.substr(resto);
+  } else if (!linha.empty() && linha.back() == '|') {
+    reconstruida_ += '|';
+  }
   return reconstruida_;
 }
 
@@ -198,7 +240,13 @@ void UniaoCompleta::ConferirCodigos(No n) {
     if (referencia.campo >= campos_.size()) continue;
     const std::string_view codigo = campos_[referencia.campo];
     const auto c = static_cast<std::size_t>(referencia.cadastro);
-    if (codigo.empty() || definidos_[c].Contem(codigo) || semCadastro_[c].Contem(codigo)) continue;
+    // Lines in a row often name the same unit or participant: the last code found is not looked up again.
+    if (codigo.empty() || codigo == ultimoDefinido_[c]) continue;
+    if (definidos_[c].Contem(codigo)) {
+      ultimoDefinido_[c] = codigo;
+      continue;
+    }
+    if (semCadastro_[c].Contem(codigo)) continue;
     semCadastro_[c].Inserir(textos_.Guardar(codigo));
     achados_.semCadastro.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
                                  std::string(d.nomes[referencia.campo - 1]) + " \"" + Utf8De1252(codigo) +
@@ -716,8 +764,10 @@ Relatorio UniaoCompleta::Executar() {
   achados.codigosMantidos = !achados.codigosIguais.empty();
   // The layout each file declares, and the dates of its documents.
   const auto Conhecer = [](const ArvoreSped& arvore, std::string& versao, std::string& primeira, std::string& ultima) {
+    const std::uint16_t c100 = LeiauteDaVersao::Linha("C100"), c405 = LeiauteDaVersao::Linha("C405");
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
-      if (arvore.Estado(i) == EstadoLinha::Registro) RegistrarDataDoDocumento(arvore[i], primeira, ultima);
+      if (arvore.Estado(i) == EstadoLinha::Registro && (arvore.Registro(i) == c100 || arvore.Registro(i) == c405))
+        RegistrarDataDoDocumento(arvore[i], primeira, ultima);
       if (versao.empty() && arvore.Estado(i) == EstadoLinha::Estrutura && arvore.Descricao(i).tipo == "0000")
         versao = Campo(arvore[i], 2).value_or("");
     }
