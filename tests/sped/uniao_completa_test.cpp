@@ -53,9 +53,15 @@ std::vector<std::string> LinhasDaEntrada(const std::string& bytes) {
   return linhas;
 }
 
+std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis);
+
+// The unified file breaks no rule of the layout that its inputs do not break already (file A's
+// defects as the unified file writes its lines).
 void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b) {
-  const auto novos = ProblemasNovos(ProblemasEstruturais(unificado), ProblemasEstruturais(LinhasDaEntrada(a)),
-                                    ProblemasEstruturais(LinhasDaEntrada(b)));
+  auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
+  const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
+  deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
+  const auto novos = ProblemasNovos(ProblemasEstruturais(unificado), deA, ProblemasEstruturais(LinhasDaEntrada(b)));
   for (const auto& p : novos) ADD_FAILURE() << "regra do leiaute quebrada: " << p.Texto();
 }
 
@@ -192,14 +198,30 @@ std::vector<fs::path> ArquivosSpedReais() {
   return arquivos;
 }
 
-// The same month as Morlanis would write it: every item code of eight characters, and each
-// reduction Z moved to another day (day d becomes 29 - d), so that the printers' days differ from
-// file A's. Only lines up to 9999 are rewritten; a signature trailer goes through untouched.
-std::string ComoMorlanis(const std::string& bytes) {
+// A file with its item codes of eight characters, in every field that holds one. As Morlanis
+// writes the same month (every code padded, and each reduction Z moved to another day, day d to
+// 29 - d, so that the printers' days differ from file A's), or as the unified file writes file
+// A's lines (codes that padding would make equal to another item's keep their own). Only lines up
+// to 9999 are rewritten; a signature trailer goes through untouched.
+std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis) {
   using namespace sped;
-  std::string copia;
-  const auto versao = VersaoDoCodigo(Campo(LinhasDaEntrada(bytes).front(), 2).value_or(""));
+  const auto entrada = LinhasDaEntrada(bytes);
+  const auto versao = VersaoDoCodigo(Campo(entrada.front(), 2).value_or(""));
   const LeiauteDaVersao leiaute(versao ? versao->numero : kUltimaVersao);
+  std::map<std::string, std::set<std::string>> deCadaCodigo;  // padded code -> the items' codes padding to it
+  for (const std::string& linha : entrada)
+    if (TipoDoRegistro(linha) == "0200") {
+      const std::string codigo(Campo(linha, 2).value_or(""));
+      deCadaCodigo[PreencherOitoZeros(codigo)].insert(codigo);
+    }
+  const auto Preencher = [&](const std::string& codigo) {
+    const std::string preenchido = PreencherOitoZeros(codigo);
+    if (comoMorlanis) return preenchido;
+    const auto itens = deCadaCodigo.find(preenchido);
+    return itens != deCadaCodigo.end() && itens->second.size() > 1 ? codigo : preenchido;
+  };
+
+  std::string copia;
   bool depois9999 = false;
   std::size_t inicio = 0;
   while (inicio < bytes.size()) {
@@ -216,12 +238,12 @@ std::string ComoMorlanis(const std::string& bytes) {
       Campos campos = DividirCampos(linha);
       std::vector<std::string> novos(campos.begin(), campos.end());
       for (const std::size_t k : leiaute[r].camposDeItem)
-        if (k < novos.size() && !novos[k].empty()) novos[k] = PreencherOitoZeros(novos[k]);
+        if (k < novos.size() && !novos[k].empty()) novos[k] = Preencher(novos[k]);
       std::string nova;
       for (std::size_t k = 0; k < novos.size(); ++k) nova += (k ? "|" : "") + novos[k];
       if (linha.back() == '|') nova += '|';
       linha = nova;
-    } else if (r != kSemRegistro && leiaute[r].tipo == "C405") {
+    } else if (comoMorlanis && r != kSemRegistro && leiaute[r].tipo == "C405") {
       const std::string data(Campo(linha, 2).value_or(""));
       if (data.size() == 8 && std::isdigit(static_cast<unsigned char>(data[0])) &&
           std::isdigit(static_cast<unsigned char>(data[1]))) {
@@ -314,7 +336,7 @@ TEST_F(DadosReaisCompletos, ArquivoUnidoComOMesmoMesDoMorlanis) {
     SCOPED_TRACE(arquivo.filename().string());
     PastaTemporaria pasta;
     const std::string bytes = PastaTemporaria::Ler(arquivo);
-    const auto copia = pasta.Escrever("morlanis.txt", ComoMorlanis(bytes));
+    const auto copia = pasta.Escrever("morlanis.txt", ComItensDeOitoCaracteres(bytes, true));
     const auto linhas = Unir(arquivo, copia, pasta);
     if (linhas.empty()) continue;
     const auto antes = PorTipo(LinhasDaEntrada(bytes));
