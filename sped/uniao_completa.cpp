@@ -717,7 +717,10 @@ Relatorio UniaoCompleta::Executar() {
     const auto& topoA = A_.Topo(bloco);
     const auto& topoB = B_.Topo(bloco);
     const bool comDados = !topoA.empty() || !topoB.empty();
-    if (!comDados && !BlocoObrigatorio(bloco, dtIni) && !A_.TemAbertura(bloco) && !B_.TemAbertura(bloco)) continue;
+    // Without a period that reads, the blocks of the declared layout stand for those of the period.
+    const bool exigido = VersaoDoPeriodo(dtIni) ? BlocoObrigatorio(bloco, dtIni)
+                                                : ExisteNaVersao(std::string(1, bloco) + "001", A_.leiaute().versao());
+    if (!comDados && !exigido && !A_.TemAbertura(bloco) && !B_.TemAbertura(bloco)) continue;
     const std::uint64_t inicio = saida_.TotalLinhas();
     if (bloco == '0') EscreverAbertura();
     saida_.Escrever(std::string("|") + bloco + "001|" + (comDados ? "0" : "1") + "|", Fonte::Gerada);
