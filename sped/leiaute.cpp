@@ -107,15 +107,6 @@ constexpr std::array<int, kUltimaVersao - kPrimeiraVersao + 1> kInicios = {
     20090101, 20100101, 20110101, 20120101, 20120701, 20130101, 20140101, 20150101, 20160101, 20170101,
     20180101, 20190101, 20200101, 20210101, 20220101, 20230101, 20240101, 20250101, 20260101};
 
-std::optional<int> DataOrdenavel(std::string_view ddmmaaaa) {
-  if (ddmmaaaa.size() != 8) return std::nullopt;
-  for (char c : ddmmaaaa)
-    if (c < '0' || c > '9') return std::nullopt;
-  const int dia = Numero(ddmmaaaa.substr(0, 2));
-  const int mes = Numero(ddmmaaaa.substr(2, 2));
-  if (dia < 1 || dia > 31 || mes < 1 || mes > 12) return std::nullopt;
-  return Numero(ddmmaaaa.substr(4, 4)) * 10000 + mes * 100 + dia;
-}
 
 // The amount roles the guide gives to the apuração records. Fields not listed are Outro.
 struct Papel {

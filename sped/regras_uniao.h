@@ -4,10 +4,9 @@
 // type that differs from the default; the default follows from the table: block 0 records are
 // registers, one per key; every other record is a document.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "sped/leiaute.h"
 
 namespace fentravo::sped {
 

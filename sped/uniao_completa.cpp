@@ -47,16 +47,6 @@ struct TextoDaChave {
   bool estavel = false;
 };
 
-// DDMMAAAA as AAAAMMDD; 0 when it does not read.
-int DataOrdenavel(std::string_view ddmmaaaa) {
-  if (!OitoDigitos(ddmmaaaa)) return 0;
-  int n = 0;
-  for (const char c : ddmmaaaa.substr(4, 4)) n = n * 10 + (c - '0');
-  for (const char c : ddmmaaaa.substr(2, 2)) n = n * 10 + (c - '0');
-  for (const char c : ddmmaaaa.substr(0, 2)) n = n * 10 + (c - '0');
-  return n;
-}
-
 // Field k of "|f1|f2|...|" replaced.
 void TrocarCampo(std::string& linha, std::size_t k, std::string_view valor) {
   std::size_t inicio = 0;
@@ -68,22 +58,6 @@ void TrocarCampo(std::string& linha, std::size_t k, std::string_view valor) {
   std::size_t fim = linha.find('|', inicio);
   if (fim == std::string::npos) fim = linha.size();
   linha.replace(inicio, fim - inicio, valor);
-}
-
-// Fields 0 to limite of a line, as DividirCampos gives them; the rest of the line is left whole.
-// Returns where that rest begins (at the pipe after field limite), npos when nothing is left.
-std::size_t DividirAte(std::string_view linha, std::size_t limite, Campos& campos) {
-  campos.clear();
-  const char* const p = linha.data();
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < linha.size(); ++i) {
-    if (p[i] != '|') continue;
-    campos.emplace_back(p + inicio, i - inicio);
-    if (campos.size() > limite) return i;
-    inicio = i + 1;
-  }
-  if (inicio < linha.size()) campos.emplace_back(p + inicio, linha.size() - inicio);
-  return std::string_view::npos;
 }
 
 // A key as the report quotes it.
@@ -207,7 +181,7 @@ std::size_t UniaoCompleta::Limite(No n) {
 // file A's item codes padded.
 std::string_view UniaoCompleta::Preparar(No n) {
   const std::string_view linha = Arvore(n)[n.linha];
-  const std::size_t resto = DividirAte(linha, Limite(n), campos_);
+  const std::size_t resto = DividirCamposAte(linha, Limite(n), campos_);
   if (n.deB) return linha;
   const RegistroNaVersao& d = Descricao(n);
   bool mudou = false;
@@ -561,7 +535,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     };
     const std::string_view dtIni = Valor(regra.inicio), dtFin = Valor(regra.fim);
     const std::string_view chave = regra.grupo.empty() ? std::string_view() : Valor(regra.grupo);
-    const int inicio = DataOrdenavel(dtIni), fim = DataOrdenavel(dtFin);
+    const int inicio = DataOrdenavel(dtIni).value_or(0), fim = DataOrdenavel(dtFin).value_or(0);
     Grupo* junto = nullptr;
     if (n.deB && inicio != 0 && fim != 0) {
       for (Grupo& g : grupos)
