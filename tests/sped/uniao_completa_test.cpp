@@ -310,7 +310,6 @@ TEST_F(DadosReaisCompletos, ArquivoUnidoComEleMesmo) {
     // Every register and document once; an item twice when its padded code is not its own, as
     // file A's padded item and file B's.
     std::map<std::string, std::set<std::string>> deCadaCodigo;  // padded code -> the codes padding to it
-    std::map<std::string, std::string> itemDe;                  // item record line -> its code
     for (const std::string& linha : entrada)
       if (sped::TipoDoRegistro(linha) == "0200") {
         const std::string codigo(sped::Campo(linha, 2).value_or(""));
