@@ -24,6 +24,7 @@
 #include "tests/common/executar.h"
 #include "tests/common/json_simples.h"
 #include "tests/common/pasta_temporaria.h"
+#include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
 #include "tests/sped/estrutura_sped.h"
 
@@ -31,8 +32,10 @@ namespace fentravo {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::ArquivosSpedReais;
 using teste::Json;
 using teste::LinhasDoArquivo;
+using teste::LinhasNaoVazias;
 using teste::ProblemasEstruturais;
 using teste::ProblemasNovos;
 using teste::VerificarContagens;
@@ -100,29 +103,6 @@ Uniao UnirCompleto(const PastaTemporaria& pasta, const std::string& a, const std
   return u;
 }
 
-std::vector<std::string> LinhasNaoVazias(const std::string& texto) {
-  std::vector<std::string> linhas;
-  std::size_t inicio = 0;
-  while (inicio < texto.size()) {
-    std::size_t fim = texto.find('\n', inicio);
-    if (fim == std::string::npos) fim = texto.size();
-    std::string linha = texto.substr(inicio, fim - inicio);
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    if (!linha.empty()) linhas.push_back(linha);
-    inicio = fim + 1;
-  }
-  return linhas;
-}
-
-std::vector<std::string> ListarCasos() {
-  std::vector<std::string> casos;
-  std::error_code erro;
-  for (const auto& entrada : fs::directory_iterator(kPastaCasos, erro))
-    if (entrada.is_directory()) casos.push_back(entrada.path().filename().string());
-  std::sort(casos.begin(), casos.end());
-  return casos;
-}
-
 class CasoCompleto : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
@@ -175,28 +155,10 @@ TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
   }
 }
 
-std::string NomeDoCaso(const ::testing::TestParamInfo<std::string>& info) {
-  std::string nome = info.param;
-  for (char& c : nome)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return nome;
-}
-
-INSTANTIATE_TEST_SUITE_P(Casos, CasoCompleto, ::testing::ValuesIn(ListarCasos()), NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Casos, CasoCompleto, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)), teste::NomeDoCaso);
 
 // ------------------------------------------------------------------------------------------------
 // The real samples.
-
-std::vector<fs::path> ArquivosSpedReais() {
-  std::vector<fs::path> arquivos;
-  std::error_code erro;
-  for (const auto& entrada : fs::directory_iterator(FENTRAVO_REALDATA, erro)) {
-    if (!entrada.is_regular_file()) continue;
-    if (PastaTemporaria::Ler(entrada.path()).rfind("|0000|", 0) == 0) arquivos.push_back(entrada.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
-  return arquivos;
-}
 
 // A file with its item codes of eight characters, in every field that holds one. As Morlanis
 // writes the same month (every code padded, and each reduction Z moved to another day, day d to
