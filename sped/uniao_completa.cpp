@@ -577,17 +577,21 @@ void UniaoCompleta::Indicadores(std::span<const No> nos) {
     EscreverSubarvore(nos.front());
     return;
   }
-  std::vector<std::string> linhas;
-  for (const No n : nos) linhas.emplace_back(Preparar(n));
-  const Campos primeira = DividirCampos(linhas.front());
+  const std::string primeira(Preparar(nos.front()));
+  std::vector<bool> sim;
+  Campos campos;
+  for (const No n : nos) {
+    DividirCampos(Arvore(n)[n.linha], campos);
+    if (sim.size() < campos.size()) sim.resize(campos.size(), false);
+    for (std::size_t k = 2; k < campos.size(); ++k) sim[k] = sim[k] || campos[k] == "S";
+  }
+  DividirCampos(primeira, campos);
   std::string linha = "|";
-  for (std::size_t k = 1; k < primeira.size(); ++k) {
-    bool sim = false;
-    for (const std::string& outra : linhas) sim = sim || Campo(outra, k) == std::optional<std::string_view>("S");
-    linha += k >= 2 && sim ? std::string_view("S") : primeira[k];
+  for (std::size_t k = 1; k < campos.size(); ++k) {
+    linha += sim[k] ? std::string_view("S") : campos[k];
     linha += '|';
   }
-  EscreverLinhaUnida(nos, linha, linhas.front());
+  EscreverLinhaUnida(nos, linha, primeira);
 }
 
 // The line that stands for several records: theirs when it is the first's line, else built.
