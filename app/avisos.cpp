@@ -17,7 +17,25 @@ std::string Data(const std::string& aaaammdd) {
   return aaaammdd.substr(6, 2) + "/" + aaaammdd.substr(4, 2) + "/" + aaaammdd.substr(0, 4);
 }
 
+// A date as the records write it, DDMMAAAA, for a person.
+std::string DataDoRegistro(const std::string& ddmmaaaa) {
+  if (ddmmaaaa.size() != 8) return Utf8De1252(ddmmaaaa);
+  return ddmmaaaa.substr(0, 2) + "/" + ddmmaaaa.substr(2, 2) + "/" + ddmmaaaa.substr(4, 4);
+}
+
 std::string Linhas(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " linha" : " linhas"); }
+
+// "3 (Dovrela, linha 12, C177: ...; ...; e mais 1)": how many, and the first few where they are.
+std::string Ocorrencias(const Achados::Ocorrencias& o) {
+  std::string texto = std::to_string(o.quantidade) + " (";
+  for (std::size_t i = 0; i < o.exemplos.size(); ++i) {
+    const Achados::Exemplo& e = o.exemplos[i];
+    texto += (i == 0 ? "" : "; ") + std::string(NomeProduto(e.arquivo)) + ", linha " + std::to_string(e.linha) + ", " +
+             e.registro + ": " + e.detalhe;
+  }
+  if (o.quantidade > o.exemplos.size()) texto += "; e mais " + std::to_string(o.quantidade - o.exemplos.size());
+  return texto + ")";
+}
 
 }  // namespace
 
@@ -54,9 +72,45 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     }
     if (achados.codigosIguais.size() > kExemplos)
       pares.push_back("e mais " + std::to_string(achados.codigosIguais.size() - kExemplos));
-    avisos.push_back("Códigos de item do Dovrela que ficam iguais com oito caracteres: " + Lista(pares) +
-                     ". O arquivo unificado tem um só item para cada par.");
+    if (achados.codigosMantidos)
+      avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos com o código "
+                       "original: " + Lista(pares) + ". Confira esses itens antes de validar o arquivo unificado.");
+    else
+      avisos.push_back("Códigos de item do Dovrela que ficam iguais com oito caracteres: " + Lista(pares) +
+                       ". O arquivo unificado tem um só item para cada par.");
   }
+
+  if (!achados.conflitos.empty()) {
+    std::vector<std::string> tipos;
+    for (const Achados::Conflito& c : achados.conflitos) {
+      std::vector<std::string> chaves;
+      for (const std::string& chave : c.chaves) chaves.push_back("\"" + chave + "\"");
+      if (c.quantidade > c.chaves.size()) chaves.push_back("e mais " + std::to_string(c.quantidade - c.chaves.size()));
+      tipos.push_back(c.tipo + " (" + std::to_string(c.quantidade) + ": " + Lista(chaves) + ")");
+    }
+    avisos.push_back("Registros do Morlanis com a chave de um do Dovrela e conteúdo diferente, mantido o do Dovrela: " +
+                     Lista(tipos) + ". Confira se são o mesmo registro.");
+  }
+  for (const Achados::GrupoUnido& g : achados.gruposUnidos) {
+    const std::string periodo = "de " + DataDoRegistro(g.dtIni) + (g.dtIni == g.dtFin ? "" : " a " + DataDoRegistro(g.dtFin));
+    avisos.push_back("Revise: " + g.tipo + (g.uf.empty() ? "" : " (" + Utf8De1252(g.uf) + ")") + " " + periodo + ", " +
+                     (g.somado ? "somado" : "reunido") + " dos dois arquivos.");
+  }
+  if (achados.camposForaDoLeiaute.quantidade > 0)
+    avisos.push_back("Linhas com um número de campos diferente do leiaute declarado: " +
+                     Ocorrencias(achados.camposForaDoLeiaute) + ". Corrija-as antes de validar o arquivo unificado.");
+  if (achados.foraDaVersao.quantidade > 0)
+    avisos.push_back("Registros que o leiaute declarado não tem: " + Ocorrencias(achados.foraDaVersao) +
+                     ". O validador os recusa: retire-os do arquivo unificado ou gere de novo o arquivo de origem.");
+  if (achados.semPai.quantidade > 0)
+    avisos.push_back("Registros sem o registro pai antes deles, não levados ao arquivo unificado: " +
+                     Ocorrencias(achados.semPai) + ". Confira o arquivo de origem.");
+  if (achados.semCadastro.quantidade > 0)
+    avisos.push_back("Códigos usados sem cadastro no bloco 0 de nenhum dos arquivos: " +
+                     Ocorrencias(achados.semCadastro) + ". Cadastre-os antes de validar o arquivo unificado.");
+  if (achados.chavesRepetidas.quantidade > 0)
+    avisos.push_back("Registros com a mesma chave de outro do mesmo arquivo: " + Ocorrencias(achados.chavesRepetidas) +
+                     ". Confira o arquivo de origem.");
 
   if (!achados.versaoA.empty() && !achados.versaoB.empty() && achados.versaoA != achados.versaoB)
     avisos.push_back("Os arquivos declaram leiautes diferentes: Dovrela " + Citar(achados.versaoA) +

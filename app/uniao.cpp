@@ -10,6 +10,7 @@
 #include "common/texto.h"
 #include "sintegra/mesclagem_sintegra.h"
 #include "sped/mesclagem_sped.h"
+#include "sped/uniao_completa.h"
 
 namespace fentravo {
 
@@ -124,9 +125,13 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
 
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, sArquivo_DV.bytes() + sArquivo_MR.bytes());
-    r.relatorio = pedido.formato == Formato::Sped
-                      ? sped::MesclarSped(sArquivo_DV, sArquivo_MR, arquivo, andamento)
-                      : sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+    if (pedido.formato == Formato::Sintegra) {
+      r.relatorio = sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+    } else if (pedido.completo) {
+      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+    } else {
+      r.relatorio = sped::MesclarSped(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+    }
     andamento.Iniciar(Etapa::Gravando, 0);
     arquivo.Confirmar();
     r.desfecho = Desfecho::Gerado;

@@ -5,6 +5,7 @@
 #
 #   bench/medir.sh [-b BUILD] [-n RUNS] [-t WORK_DIR] [-f "sped sintegra"] [-s SEED] [SIZE...]
 #
+# FORMAT sped-completo is the complete SPED merge (fentravo-cli sped --completo) on the SPED pairs.
 # SIZE is the size of each input file, with K, M or G (powers of 1000); default "20M 200M".
 # BUILD holds the binaries (default $FENTRAVO_BUILD, else build/ at the root). WORK_DIR keeps the pairs
 # between runs (default $FENTRAVO_BENCH_DIR or /var/tmp/fentravo-bench). Exit 1 when fentravo-cli
@@ -20,7 +21,7 @@ formatos="sped sintegra"
 semente=42
 
 uso() {
-  sed -n '6,11s/^# \{0,1\}//p' "$0"
+  sed -n '6,13s/^# \{0,1\}//p' "$0"
   exit "${1:-2}"
 }
 
@@ -46,7 +47,7 @@ falhar() {
 
 [[ $repeticoes =~ ^[1-9][0-9]*$ ]] || falhar "the number of runs must be a positive integer: $repeticoes"
 for f in $formatos; do
-  [[ $f == sped || $f == sintegra ]] || falhar "unknown format: $f (sped or sintegra)"
+  [[ $f == sped || $f == sped-completo || $f == sintegra ]] || falhar "unknown format: $f (sped, sped-completo or sintegra)"
 done
 
 # Bytes of a size such as 200M, as the generator reads it.
@@ -100,10 +101,15 @@ resultados=$trabalho/resultados.txt
 : >"$resultados"
 trap 'rm -f "$saida" "$tempo" "$registro"' EXIT
 
+# What the generator and fentravo-cli are given for a format: sped-completo merges the SPED pairs.
+gerado() { echo "${1%-completo}"; }
+argumentos() { [ "$1" = sped-completo ] && echo "sped --completo" || echo "$1"; }
+
 # Generated pairs are kept; a pair made by another generator binary is made again.
 id_gerador=$(cksum <"$gerador")
 preparar_par() {
-  local formato=$1 tamanho=$2 pasta=$trabalho/pares/$1-$2-s$semente
+  local formato=$(gerado "$1") tamanho=$2
+  local pasta=$trabalho/pares/$formato-$tamanho-s$semente
   if [ ! -f "$pasta/a.txt" ] || [ ! -f "$pasta/b.txt" ] || [ "$(cat "$pasta/gerador.id" 2>/dev/null)" != "$id_gerador" ]; then
     echo "generating $formato pair of 2 x $tamanho in $pasta ..." >&2
     rm -rf "$pasta"
@@ -128,8 +134,9 @@ medir() {
   elif [ "$programa" = cat ]; then
     /usr/bin/time -f "%M %U %S" -o "$tempo" cat "$pasta/a.txt" "$pasta/b.txt" >"$saida" 2>"$registro" || return 1
   else
-    /usr/bin/time -f "%M %U %S" -o "$tempo" "$cli" "$formato" "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1 ||
-      return 1
+    # shellcheck disable=SC2046  # the format's words, split on purpose
+    /usr/bin/time -f "%M %U %S" -o "$tempo" "$cli" $(argumentos "$formato") "$pasta/a.txt" "$pasta/b.txt" -o "$saida" \
+      >"$registro" 2>&1 || return 1
   fi
   fim=$EPOCHREALTIME
   echo "$formato $tamanho $programa $(awk -v i="$inicio" -v f="$fim" 'BEGIN { printf "%.6f", f - i }')" \
@@ -147,7 +154,8 @@ for formato in $formatos; do
     # Warm the cache, and make sure fentravo-cli takes the pair before timing it.
     cat "$pasta/a.txt" "$pasta/b.txt" >/dev/null
     rm -f "$saida"
-    if ! "$cli" "$formato" "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1; then
+    # shellcheck disable=SC2046
+    if ! "$cli" $(argumentos "$formato") "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1; then
       echo "medir.sh: fentravo-cli $formato refused the generated pair $pasta:" >&2
       sed 's/^/  /' "$registro" >&2
       echo "$formato $tamanho falhou" >>"$resultados"
@@ -214,17 +222,17 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
     for (i = 1; i <= nf; i++) for (j = 1; j <= nt; j++) todas = todas tempos[F[i], T[j], "base"]
     base = todas == "" ? 0 : mediana(todas)
     printf "          times less %.1f ms, the median launch of /usr/bin/time (measured alongside)\n\n", base * 1000
-    printf "%-9s %-7s %9s  %-9s %9s %7s %8s %9s %8s\n", "format", "size", "inputs", "program", "median s", "x cat",
+    printf "%-13s %-7s %9s  %-9s %9s %7s %8s %9s %8s\n", "format", "size", "inputs", "program", "median s", "x cat",
            "cpu s", "peak MB", "x inputs"
     for (i = 1; i <= nf; i++) for (j = 1; j <= nt; j++) {
       f = F[i]; t = T[j]; mb = entrada[f, t] / 1e6
-      if (falhou[f, t]) { printf "%-9s %-7s %6.1f MB  fentravo-cli refused the pair\n", f, "2x" t, mb; continue }
+      if (falhou[f, t]) { printf "%-13s %-7s %6.1f MB  fentravo-cli refused the pair\n", f, "2x" t, mb; continue }
       mc = Liquido(mediana(tempos[f, t, "cat"]))
       for (k = 1; k <= 2; k++) {
         p = k == 1 ? "cat" : "fentravo"
         if (tempos[f, t, p] == "") continue
         m = Liquido(mediana(tempos[f, t, p])); mediano[f, t, p] = m
-        printf "%-9s %-7s %6.1f MB  %-9s %9.3f %7.2f %8.2f %9.1f %8.2f\n", f, "2x" t, mb, p, m, m / mc,
+        printf "%-13s %-7s %6.1f MB  %-9s %9.3f %7.2f %8.2f %9.1f %8.2f\n", f, "2x" t, mb, p, m, m / mc,
                mediana(cpus[f, t, p]), pico[f, t, p] / 1024, pico[f, t, p] * 1024 / entrada[f, t]
       }
     }
@@ -233,7 +241,7 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
       f = F[i]; a = T[j]; b = T[k]
       if (bytes(b) != 10 * bytes(a) || mediano[f, a, "fentravo"] == "" || mediano[f, b, "fentravo"] == "") continue
       e = mediano[f, b, "fentravo"] / mediano[f, a, "fentravo"]
-      printf "scaling %-9s 2x%s over 2x%s: fentravo-cli %.2f x the time (cat %.2f x); target <= 11: %s\n", f, b, a, e,
+      printf "scaling %-13s 2x%s over 2x%s: fentravo-cli %.2f x the time (cat %.2f x); target <= 11: %s\n", f, b, a, e,
              mediano[f, b, "cat"] / mediano[f, a, "cat"], e <= 11 ? "met" : "MISSED"
     }
     grande = T[1]
@@ -243,7 +251,7 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
       if (mediano[f, grande, "fentravo"] == "") continue
       rt = mediano[f, grande, "fentravo"] / mediano[f, grande, "cat"]
       rm = pico[f, grande, "fentravo"] * 1024 / entrada[f, grande]
-      printf "targets %-9s at 2x%s: time %.2f x cat (<= 2: %s), peak memory %.2f x inputs (<= 1.25: %s)\n", f, grande,
+      printf "targets %-13s at 2x%s: time %.2f x cat (<= 2: %s), peak memory %.2f x inputs (<= 1.25: %s)\n", f, grande,
              rt, rt <= 2 ? "met" : "MISSED", rm, rm <= 1.25 ? "met" : "MISSED"
     }
   }' "$resultados"

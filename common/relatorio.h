@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/erro.h"
+
 namespace fentravo {
 
 struct LinhaRelatorio {
@@ -38,6 +40,45 @@ struct Achados {
   std::uint64_t foraDaLarguraB = 0;
   bool totalDoEstoque = false;  // the inventory total was summed: the user is asked to check it
   std::uint64_t copiasNoGrupoEcf = 0;  // lines of the ECF group the consolidation wrote twice
+
+  // The complete merge.
+  // codigosIguais there are kept with their own codes instead of being made one.
+  bool codigosMantidos = false;
+  // Lines of an input that break the layout, by kind: how many, and the first few.
+  struct Exemplo {
+    Origem arquivo = Origem::Dovrela;
+    std::uint64_t linha = 0;  // 1-based
+    std::string registro;
+    std::string detalhe;  // what is wrong, in words (Windows-1252 text quoted from the file)
+  };
+  struct Ocorrencias {
+    static constexpr std::size_t kExemplos = 5;
+    std::uint64_t quantidade = 0;
+    std::vector<Exemplo> exemplos;
+    void Anotar(Exemplo exemplo) {
+      if (quantidade++ < kExemplos) exemplos.push_back(std::move(exemplo));
+    }
+  };
+  Ocorrencias camposForaDoLeiaute;  // a field count other than the declared layout's
+  Ocorrencias foraDaVersao;         // a record the declared layout does not have
+  Ocorrencias semPai;               // a child whose parent record does not come before it
+  Ocorrencias semCadastro;          // a code used that neither file's block 0 defines (each code once)
+  Ocorrencias chavesRepetidas;      // a record with the key of another of the same file
+  // Records of file B whose key file A already has, with other contents: file A's was kept.
+  struct Conflito {
+    std::string tipo;
+    std::uint64_t quantidade = 0;
+    std::vector<std::string> chaves;  // the first few keys, as written (Windows-1252)
+  };
+  std::vector<Conflito> conflitos;
+  // Records of the same period in both files made one, to be reviewed.
+  struct GrupoUnido {
+    std::string tipo;  // the record whose amounts were summed (E110...), or the group's (K100)
+    std::string uf;    // E210 and E310: the state
+    std::string dtIni, dtFin;  // DDMMAAAA; H005: the inventory's date in both
+    bool somado = false;       // amounts summed and recomputed; otherwise only its records joined
+  };
+  std::vector<GrupoUnido> gruposUnidos;
 };
 
 // Widens [primeira, ultima] to hold a date written AAAAMMDD.

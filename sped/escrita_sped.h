@@ -31,11 +31,25 @@ class EscritaSped {
   // Lines written so far.
   std::uint64_t TotalLinhas() const { return contagem_.Linhas(); }
 
+  // The tally of what was written, which the block closings and block 9 are read from.
+  const Contagem& contagem() const { return contagem_; }
+
  private:
   SaidaLinhas& destino_;
   Contagem& contagem_;
   Andamento& andamento_;
 };
+
+// The closing line of a block, "|" + tipo + "|n|": n counts the block's lines from its first (the
+// output's line inicio, 0-based) through this one.
+void EscreverFechamento(EscritaSped& saida, std::string_view tipo, std::uint64_t inicio);
+
+// Block 9 from the tally of the lines written before it: 9001, one 9900 line per record type of
+// the file (those of block 9 itself included) in the order of the blocks, 9990 and 9999.
+void EscreverBloco9(EscritaSped& saida);
+
+// The place of a record type's block in a SPED file: 0, B, C, D, E, G, H, K, 1, any other, 9.
+int OrdemDoBlocoSped(std::string_view tipo);
 
 // The keys ("TYPE|KEY": field 1 through field 2) of the records written by pGeraSped, so that a
 // lookup gives the answer a scan of every line written so far would give.

@@ -8,10 +8,7 @@
 
 namespace fentravo::sped {
 
-void Mesclagem::Fechar(std::string_view tipo, std::uint64_t inicio) {
-  const std::uint64_t linhas = sUnir.TotalLinhas() - inicio + 1;
-  sUnir.Escrever("|" + std::string(tipo) + "|" + std::to_string(linhas) + "|", Fonte::Gerada);
-}
+void Mesclagem::Fechar(std::string_view tipo, std::uint64_t inicio) { EscreverFechamento(sUnir, tipo, inicio); }
 
 void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
                  std::initializer_list<std::uint8_t> aceitos) {
@@ -255,57 +252,12 @@ void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
   m.Fechar("G990", inicioG);
 }
 
-int OrdemDoBlocoSped(std::string_view tipo) {
-  if (tipo.empty()) return 9;
-  switch (tipo[0]) {
-    case '0': return 0;
-    case 'B': return 1;
-    case 'C': return 2;
-    case 'D': return 3;
-    case 'E': return 4;
-    case 'G': return 5;
-    case 'H': return 6;
-    case 'K': return 7;
-    case '1': return 8;
-    case '9': return 10;
-    default: return 9;
-  }
-}
-
 void Blocos1e9(Mesclagem& m) {
   const std::uint64_t inicio1 = m.sUnir.TotalLinhas();
   m.sUnir.Escrever("|1001|1|", Fonte::Gerada);
   m.Fechar("1990", inicio1);
 
-  const std::uint64_t inicio9 = m.sUnir.TotalLinhas();
-  m.sUnir.Escrever("|9001|0|", Fonte::Gerada);
-
-  // Every type of the file gets one 9900 line, those of this block's own closing lines included.
-  std::vector<std::pair<std::string, std::uint64_t>> tipos;
-  for (const auto& [tipo, c] : m.contagem.Tipos())
-    if (c.Escritas() > 0) tipos.emplace_back(tipo, c.Escritas());
-  for (const char* proprio : {"9900", "9990", "9999"}) {
-    if (std::none_of(tipos.begin(), tipos.end(), [&](const auto& t) { return t.first == proprio; }))
-      tipos.emplace_back(proprio, 0);
-  }
-  const std::uint64_t linhas9900 = tipos.size();
-  for (auto& [tipo, quantidade] : tipos) {
-    if (tipo == "9900") quantidade += linhas9900;
-    if (tipo == "9990" || tipo == "9999") quantidade += 1;
-  }
-  std::sort(tipos.begin(), tipos.end(), [](const auto& a, const auto& b) {
-    const int blocoA = OrdemDoBlocoSped(a.first);
-    const int blocoB = OrdemDoBlocoSped(b.first);
-    if (blocoA != blocoB) return blocoA < blocoB;
-    // In block 9 the 9900 line of 9900 itself comes last.
-    if ((a.first == "9900") != (b.first == "9900")) return b.first == "9900";
-    return a.first < b.first;
-  });
-  for (const auto& [tipo, quantidade] : tipos)
-    m.sUnir.Escrever("|9900|" + tipo + "|" + std::to_string(quantidade) + "|", Fonte::Gerada);
-  // 9990 counts block 9 through the 9999 line that follows it.
-  m.sUnir.Escrever("|9990|" + std::to_string(m.sUnir.TotalLinhas() - inicio9 + 2) + "|", Fonte::Gerada);
-  m.sUnir.Escrever("|9999|" + std::to_string(m.sUnir.TotalLinhas() + 1) + "|", Fonte::Gerada);
+  EscreverBloco9(m.sUnir);
 }
 
 }  // namespace fentravo::sped

@@ -1,5 +1,6 @@
 #include "sped/leiaute.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <unordered_map>
@@ -106,15 +107,6 @@ constexpr std::array<int, kUltimaVersao - kPrimeiraVersao + 1> kInicios = {
     20090101, 20100101, 20110101, 20120101, 20120701, 20130101, 20140101, 20150101, 20160101, 20170101,
     20180101, 20190101, 20200101, 20210101, 20220101, 20230101, 20240101, 20250101, 20260101};
 
-std::optional<int> DataOrdenavel(std::string_view ddmmaaaa) {
-  if (ddmmaaaa.size() != 8) return std::nullopt;
-  for (char c : ddmmaaaa)
-    if (c < '0' || c > '9') return std::nullopt;
-  const int dia = Numero(ddmmaaaa.substr(0, 2));
-  const int mes = Numero(ddmmaaaa.substr(2, 2));
-  if (dia < 1 || dia > 31 || mes < 1 || mes > 12) return std::nullopt;
-  return Numero(ddmmaaaa.substr(4, 4)) * 10000 + mes * 100 + dia;
-}
 
 // The amount roles the guide gives to the apuração records. Fields not listed are Outro.
 struct Papel {
@@ -126,18 +118,22 @@ struct Papel {
 constexpr PapelCampo S = PapelCampo::Soma;
 constexpr PapelCampo T = PapelCampo::SaldoAnterior;
 constexpr PapelCampo D = PapelCampo::Derivado;
+constexpr PapelCampo F = PapelCampo::SomaDosFilhos;
+constexpr PapelCampo M = PapelCampo::Movimento;
 constexpr Papel kPapeis[] = {
     {"E110", 2, "VL_TOT_DEBITOS", S}, {"E110", 2, "VL_AJ_DEBITOS", S}, {"E110", 2, "VL_TOT_AJ_DEBITOS", S},
     {"E110", 2, "VL_ESTORNOS_CRED", S}, {"E110", 2, "VL_TOT_CREDITOS", S}, {"E110", 2, "VL_AJ_CREDITOS", S},
     {"E110", 2, "VL_TOT_AJ_CREDITOS", S}, {"E110", 2, "VL_ESTORNOS_DEB", S}, {"E110", 2, "VL_SLD_CREDOR_ANT", T},
     {"E110", 2, "VL_SLD_APURADO", D}, {"E110", 2, "VL_TOT_DED", S}, {"E110", 2, "VL_ICMS_RECOLHER", D},
     {"E110", 2, "VL_SLD_CREDOR_TRANSPORTAR", D}, {"E110", 2, "DEB_ESP", S},
+    {"E210", 2, "IND_MOV_ST", M},
     {"E210", 2, "VL_SLD_CRED_ANT_ST", T}, {"E210", 2, "VL_DEVOL_ST", S}, {"E210", 2, "VL_RESSARC_ST", S},
     {"E210", 2, "VL_OUT_CRED_ST", S}, {"E210", 2, "VL_AJ_CREDITOS_ST", S}, {"E210", 2, "VL_RETENCAO_ST", S},
     {"E210", 2, "VL_OUT_DEB_ST", S}, {"E210", 2, "VL_AJ_DEBITOS_ST", S}, {"E210", 2, "VL_SLD_DEV_ANT_ST", D},
     {"E210", 2, "VL_DEDUCOES_ST", S}, {"E210", 2, "VL_ICMS_RECOL_ST", D}, {"E210", 2, "VL_SLD_CRED_ST_TRANSPORTAR", D},
     {"E210", 2, "DEB_ESP_ST", S},
     // The 2016 layout of E310 (COD_VER 010) mixed DIFAL and FCP in one balance; only its roles are kept.
+    {"E310", 10, "IND_MOV_DIFAL", M}, {"E310", 11, "IND_MOV_FCP_DIFAL", M},
     {"E310", 10, "VL_SLD_CRED_ANT_DIFAL", T}, {"E310", 10, "VL_TOT_DEBITOS_DIFAL", S}, {"E310", 10, "VL_OUT_DEB_DIFAL", S},
     {"E310", 10, "VL_TOT_DEB_FCP", S}, {"E310", 10, "VL_TOT_CREDITOS_DIFAL", S}, {"E310", 10, "VL_TOT_CRED_FCP", S},
     {"E310", 10, "VL_OUT_CRED_DIFAL", S}, {"E310", 10, "VL_SLD_DEV_ANT_DIFAL", D}, {"E310", 10, "VL_DEDUCOES_DIFAL", S},
@@ -148,7 +144,18 @@ constexpr Papel kPapeis[] = {
     {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_FCP", D}, {"E310", 11, "DEB_ESP_FCP", S},
     {"E520", 2, "VL_SD_ANT_IPI", T}, {"E520", 2, "VL_DEB_IPI", S}, {"E520", 2, "VL_CRED_IPI", S},
     {"E520", 2, "VL_OD_IPI", S}, {"E520", 2, "VL_OC_IPI", S}, {"E520", 2, "VL_SC_IPI", D}, {"E520", 2, "VL_SD_IPI", D},
-    {"H005", 2, "VL_INV", PapelCampo::SomaDosFilhos},
+    // G110 as it stands from COD_VER 004 (guide 3.1.8, "Registro G110", fields 04 to 10).
+    {"G110", 4, "SALDO_IN_ICMS", T}, {"G110", 4, "SOM_PARC", F}, {"G110", 4, "VL_TRIB_EXP", S},
+    {"G110", 4, "VL_TOTAL", S}, {"G110", 4, "IND_PER_SAI", D}, {"G110", 4, "ICMS_APROP", D},
+    {"G110", 4, "SOM_ICMS_OC", F},
+    {"H005", 2, "VL_INV", F},
+};
+
+// The fields summed from the records below (guide 3.1.8: H005 field 03, G110 fields 05 and 10).
+constexpr SomaDeFilhos kSomasDeFilhos[] = {
+    {"H005", "VL_INV", "H010", "VL_ITEM"},
+    {"G110", "SOM_PARC", "G125", "VL_PARC_PASS"},
+    {"G110", "SOM_ICMS_OC", "G126", "VL_PARC_APROP"},
 };
 
 std::int64_t Positivo(std::int64_t v) { return v > 0 ? v : 0; }
@@ -221,6 +228,78 @@ std::string TextoDuasCasas(std::int64_t valor) {
   texto += static_cast<char>('0' + centavos % 100 / 10);
   texto += static_cast<char>('0' + centavos % 10);
   return negativo ? '-' + texto : texto;
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef __int128 Inteiro128;
+#else
+typedef long double Inteiro128;  // 64 bits of mantissa: enough for the amounts of a month
+#endif
+
+// a x b / c rounded half away from zero; c > 0.
+std::int64_t MultiplicarDividir(std::int64_t a, std::int64_t b, std::int64_t c) {
+  const Inteiro128 produto = static_cast<Inteiro128>(a) * b;
+  const bool negativo = produto < 0;
+  const Inteiro128 absoluto = negativo ? -produto : produto;
+  Inteiro128 q = absoluto / c;
+#if defined(__SIZEOF_INT128__)
+  if ((absoluto % c) * 2 >= c) q += 1;
+#else
+  q = static_cast<Inteiro128>(static_cast<std::int64_t>(absoluto / c + 0.5L));
+#endif
+  return static_cast<std::int64_t>(negativo ? -q : q);
+}
+
+constexpr std::int64_t kPotencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// IND_PER_SAI of G110 as written: digits, a comma and up to eight decimals, as hundred-millionths,
+// with the number of decimals written.
+std::optional<std::pair<std::int64_t, int>> LerIndice(std::string_view texto) {
+  const auto virgula = texto.find(',');
+  const std::string_view inteiro = texto.substr(0, virgula);
+  const std::string_view casas = virgula == std::string_view::npos ? std::string_view() : texto.substr(virgula + 1);
+  if (inteiro.empty() || inteiro.size() > 9 || casas.size() > 8) return std::nullopt;
+  std::int64_t valor = 0;
+  for (const char c : inteiro) {
+    if (c < '0' || c > '9') return std::nullopt;
+    valor = valor * 10 + (c - '0');
+  }
+  for (const char c : casas) {
+    if (c < '0' || c > '9') return std::nullopt;
+    valor = valor * 10 + (c - '0');
+  }
+  return std::pair{valor * kPotencias[8 - casas.size()], static_cast<int>(casas.size())};
+}
+
+std::string TextoOitoCasas(std::int64_t oitoCasas) {
+  std::string casas = std::to_string(oitoCasas % kPotencias[8]);
+  casas.insert(0, 8 - casas.size(), '0');
+  return std::to_string(oitoCasas / kPotencias[8]) + ',' + casas;
+}
+
+// The derived fields of G110 from the others: IND_PER_SAI = VL_TRIB_EXP / VL_TOTAL with eight
+// decimals, ICMS_APROP = SOM_PARC x IND_PER_SAI with two. When the two amounts are still the
+// line's own, an index written with fewer decimals and right to those decimals stays as written,
+// and the product uses it as written, as the validator does.
+void RecalcularG110(const std::vector<std::string_view>& nomes, const Campos& primeira, std::span<std::int64_t> valores,
+                    std::string& indice) {
+  const auto Valor = [&](std::string_view nome) -> std::int64_t& { return valores[*Posicao(nomes, nome)]; };
+  const std::int64_t tributadas = Valor("VL_TRIB_EXP");
+  const std::int64_t total = Valor("VL_TOTAL");
+  const auto Razao = [&](int casas) { return total > 0 ? MultiplicarDividir(tributadas, kPotencias[casas], total) : 0; };
+  std::int64_t oitoCasas = Razao(8);
+  indice = TextoOitoCasas(oitoCasas);
+  const bool proprios = TextoParaMoeda(primeira[*Posicao(nomes, "VL_TRIB_EXP")]) == tributadas &&
+                       TextoParaMoeda(primeira[*Posicao(nomes, "VL_TOTAL")]) == total;
+  if (const auto escrito = LerIndice(primeira[*Posicao(nomes, "IND_PER_SAI")]); escrito && proprios) {
+    const auto [valor, casas] = *escrito;
+    if (valor == Razao(casas) * kPotencias[8 - casas]) {
+      oitoCasas = valor;
+      indice = primeira[*Posicao(nomes, "IND_PER_SAI")];
+    }
+  }
+  // SOM_PARC in ten-thousandths times the index in hundred-millionths, to cents, back to ten-thousandths.
+  Valor("ICMS_APROP") = MultiplicarDividir(Valor("SOM_PARC"), oitoCasas, kPotencias[8] * 100) * 100;
 }
 
 }  // namespace
@@ -350,27 +429,83 @@ bool RecalcularApuracao(std::string_view tipo, int versao, std::span<std::int64_
   return true;
 }
 
+std::span<const SomaDeFilhos> SomasDeFilhos() { return kSomasDeFilhos; }
+
 std::optional<std::string> RecalcularLinhaApuracao(std::string_view linha, int versao) {
-  const Campos campos = DividirCampos(linha);
   const auto tipo = TipoDoRegistro(linha);
-  const std::size_t n = NumeroDeCampos(tipo, versao);
-  if (n == 0 || campos.size() != n + 1) return std::nullopt;
-  std::vector<std::int64_t> valores(n + 1, 0);
+  if (tipo != "E110" && tipo != "E210" && tipo != "E310" && tipo != "E520" && tipo != "G110") return std::nullopt;
+  if (tipo == "E310" && versao < 11) return std::nullopt;
+  const std::string_view linhas[] = {linha};
+  return CombinarLinhasApuracao(linhas, versao);
+}
+
+std::optional<std::string> CombinarLinhasApuracao(std::span<const std::string_view> linhas, int versao,
+                                                  std::span<const ValorDosFilhos> dosFilhos, FalhaNaApuracao* falha) {
+  if (falha) *falha = {};
+  if (linhas.empty()) return std::nullopt;
+  const auto tipo = TipoDoRegistro(linhas[0]);
+  if (std::none_of(std::begin(kPapeis), std::end(kPapeis), [&](const Papel& p) { return p.tipo == tipo; }))
+    return std::nullopt;
   const auto nomes = NomesDosCampos(tipo, versao);
-  for (std::size_t k = 2; k <= n; ++k) {
-    if (PapelNaApuracao(tipo, versao, nomes[k - 1]) == PapelCampo::Outro) continue;
-    const auto valor = TextoParaMoeda(campos[k]);
-    if (!valor) return std::nullopt;
-    valores[k] = *valor;
+  const std::size_t n = nomes.size();
+  if (n == 0) return std::nullopt;
+  std::vector<Campos> campos(linhas.size());
+  for (std::size_t j = 0; j < linhas.size(); ++j) {
+    DividirCampos(linhas[j], campos[j]);
+    if (TipoDoRegistro(linhas[j]) != tipo || campos[j].size() != n + 1) return std::nullopt;
   }
-  if (!RecalcularApuracao(tipo, versao, valores)) return std::nullopt;
+  const Campos& primeira = campos[0];
+
+  std::vector<std::int64_t> valores(n + 1, 0);
+  std::vector<PapelCampo> papeis(n + 1, PapelCampo::Outro);
+  const auto Ler = [&](std::size_t j, std::size_t k) -> std::optional<std::int64_t> {
+    const auto valor = TextoParaMoeda(campos[j][k]);
+    if (!valor && falha) *falha = {j, nomes[k - 1], campos[j][k]};
+    return valor;
+  };
+  for (std::size_t k = 2; k <= n; ++k) {
+    const PapelCampo papel = papeis[k] = PapelNaApuracao(tipo, versao, nomes[k - 1]);
+    if (papel == PapelCampo::Outro || papel == PapelCampo::Movimento) continue;
+    // An index of eight decimals is no amount: it is read apart below.
+    if (tipo == "G110" && nomes[k - 1] == "IND_PER_SAI") continue;
+    if (papel == PapelCampo::SomaDosFilhos) {
+      const auto dado = std::find_if(dosFilhos.begin(), dosFilhos.end(),
+                                     [&](const ValorDosFilhos& v) { return v.campo == nomes[k - 1]; });
+      if (dado != dosFilhos.end()) {
+        valores[k] = dado->valor;
+        continue;
+      }
+    }
+    const std::size_t ate = papel == PapelCampo::Soma || papel == PapelCampo::SomaDosFilhos ? linhas.size() : 1;
+    for (std::size_t j = 0; j < ate; ++j) {
+      const auto valor = Ler(j, k);
+      if (!valor) return std::nullopt;
+      valores[k] += *valor;
+    }
+  }
+
+  std::string indiceG110;
+  if (tipo == "G110") {
+    if (versao < 4) return std::nullopt;
+    RecalcularG110(nomes, primeira, valores, indiceG110);
+  } else if (tipo != "H005" && !RecalcularApuracao(tipo, versao, valores)) {
+    return std::nullopt;
+  }
+
   std::string saida = "|";
   for (std::size_t k = 1; k <= n; ++k) {
-    // A derived amount already right keeps its text, so that a correct line comes out as it went in.
-    if (PapelNaApuracao(tipo, versao, nomes[k - 1]) == PapelCampo::Derivado && TextoParaMoeda(campos[k]) != valores[k])
+    const PapelCampo papel = papeis[k];
+    if (tipo == "G110" && nomes[k - 1] == "IND_PER_SAI") {
+      saida += indiceG110;
+    } else if (papel == PapelCampo::Movimento) {
+      const bool algum = std::any_of(campos.begin(), campos.end(), [k](const Campos& c) { return c[k] == "1"; });
+      saida += algum ? std::string_view("1") : primeira[k];
+    } else if (papel != PapelCampo::Outro && TextoParaMoeda(primeira[k]) != valores[k]) {
+      // An amount the result keeps keeps its text, so that a correct line comes out as it went in.
       saida += TextoDuasCasas(valores[k]);
-    else
-      saida += campos[k];
+    } else {
+      saida += primeira[k];
+    }
     saida += '|';
   }
   return saida;

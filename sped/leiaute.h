@@ -109,18 +109,51 @@ inline constexpr std::size_t kCampoIndicadorDeMovimento = 2;
 bool BlocoObrigatorio(char bloco, std::string_view dtIni);
 
 // What an amount field of an apuração record is: a sum of the period's documents and adjustments,
-// a balance carried from the previous period, a value computed from the record's other fields, or
-// (H005 VL_INV) the sum of the children's VL_ITEM.
-enum class PapelCampo : std::uint8_t { Outro, Soma, SaldoAnterior, Derivado, SomaDosFilhos };
+// a balance carried from the previous period, a value computed from the record's other fields, a
+// sum over the records below it (H005 VL_INV), or an indicator of operations in the period
+// ("1": there were some; E210 IND_MOV_ST).
+enum class PapelCampo : std::uint8_t { Outro, Soma, SaldoAnterior, Derivado, SomaDosFilhos, Movimento };
 PapelCampo PapelNaApuracao(std::string_view tipo, int versao, std::string_view campo);
+
+// A field that is the sum of a field of the records below its record: campo of tipo is the sum of
+// campoFilho over every tipoFilho under it (H005 VL_INV of its H010 VL_ITEM).
+struct SomaDeFilhos {
+  std::string_view tipo, campo, tipoFilho, campoFilho;
+};
+std::span<const SomaDeFilhos> SomasDeFilhos();
 
 // E110, E210, E310 (from COD_VER 011) and E520: valores[k] is the amount of field k (element 0 and
 // fields that are no amounts are ignored); the derived fields are overwritten from the others.
 // False, and valores untouched, for another record or version or a list without all its fields.
 bool RecalcularApuracao(std::string_view tipo, int versao, std::span<std::int64_t> valores);
 
-// The same on a line: its derived amounts rewritten with two decimals, the rest as it was. Nothing
-// when the line is no such record of that version or an amount does not read.
+// The same on a line (E110, E210, E310, E520 and G110): its derived amounts rewritten with two
+// decimals (IND_PER_SAI of G110 with eight), the rest as it was. Nothing when the line is no such
+// record of that version or an amount does not read.
 std::optional<std::string> RecalcularLinhaApuracao(std::string_view linha, int versao);
+
+// The amount of a field summed from the records below, as the caller found it.
+struct ValorDosFilhos {
+  std::string_view campo;
+  std::int64_t valor;  // ten-thousandths, as TextoParaMoeda reads it
+};
+
+// Where a combination stopped: the line (its index in the list), the field and its text.
+struct FalhaNaApuracao {
+  std::size_t linha = 0;
+  std::string_view campo;
+  std::string_view valor;
+};
+
+// Lines of one apuração record (E110, E210, E310, E520, G110, H005) for the same period from
+// several files, the first from file A, as one line: amounts that add up are summed, balances
+// carried in from the previous period are the first line's, amounts summed from the records below
+// come from dosFilhos, indicators of operations say "1" when any line does, derived amounts are
+// recomputed and every other field is the first line's. An amount the result keeps keeps its text.
+// Nothing when the lines are no such record of that version (falha then has no field) or an amount
+// does not read (falha says which).
+std::optional<std::string> CombinarLinhasApuracao(std::span<const std::string_view> linhas, int versao,
+                                                  std::span<const ValorDosFilhos> dosFilhos = {},
+                                                  FalhaNaApuracao* falha = nullptr);
 
 }  // namespace fentravo::sped

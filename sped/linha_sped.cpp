@@ -19,6 +19,20 @@ void DividirCampos(std::string_view linha, Campos& campos) {
   if (inicio < n) campos.emplace_back(p + inicio, n - inicio);
 }
 
+std::size_t DividirCamposAte(std::string_view linha, std::size_t limite, Campos& campos) {
+  campos.clear();
+  const char* const p = linha.data();
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < linha.size(); ++i) {
+    if (p[i] != '|') continue;
+    campos.emplace_back(p + inicio, i - inicio);
+    if (campos.size() > limite) return i;
+    inicio = i + 1;
+  }
+  if (inicio < linha.size()) campos.emplace_back(p + inicio, linha.size() - inicio);
+  return std::string_view::npos;
+}
+
 Campos DividirCampos(std::string_view linha) {
   Campos campos;
   DividirCampos(linha, campos);
@@ -39,6 +53,21 @@ std::string_view TipoDoRegistro(std::string_view linha) {
 bool TemTipo(std::string_view linha) {
   const std::size_t primeiro = linha.find('|');
   return primeiro != std::string_view::npos && primeiro + 1 < linha.size();
+}
+
+std::optional<int> DataOrdenavel(std::string_view ddmmaaaa) {
+  if (ddmmaaaa.size() != 8) return std::nullopt;
+  for (char c : ddmmaaaa)
+    if (c < '0' || c > '9') return std::nullopt;
+  const auto Numero = [](std::string_view digitos) {
+    int n = 0;
+    for (const char c : digitos) n = n * 10 + (c - '0');
+    return n;
+  };
+  const int dia = Numero(ddmmaaaa.substr(0, 2));
+  const int mes = Numero(ddmmaaaa.substr(2, 2));
+  if (dia < 1 || dia > 31 || mes < 1 || mes > 12) return std::nullopt;
+  return Numero(ddmmaaaa.substr(4, 4)) * 10000 + mes * 100 + dia;
 }
 
 std::size_t ContarCampos(std::string_view linha) {

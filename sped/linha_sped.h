@@ -29,6 +29,15 @@ inline bool EhRegistro(std::string_view linha, std::string_view tipo) {
          linha.substr(1, tipo.size()) == tipo;
 }
 
+// A date as the records write it, DDMMAAAA, as the number AAAAMMDD, which orders dates; nothing
+// when it is no such date.
+std::optional<int> DataOrdenavel(std::string_view ddmmaaaa);
+
+// Fields 0 to limite of a line, as DividirCampos gives them, the rest of the line left whole.
+// Returns where that rest begins (at the pipe that closes field limite), npos when the whole line
+// was split.
+std::size_t DividirCamposAte(std::string_view linha, std::size_t limite, Campos& campos);
+
 // The number of fields of a line, the record type being field 1: its field list's size less one.
 std::size_t ContarCampos(std::string_view linha);
 

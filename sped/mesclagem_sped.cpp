@@ -13,9 +13,6 @@ const std::vector<std::string_view> kRecontados = {"0990", "C001", "C990", "D001
                                                    "G001", "G990", "H001", "H990", "1001", "1990", "9001",
                                                    "9900", "9990", "9999"};
 
-// The records that stand for one document each, for the report's count of documents.
-constexpr std::string_view kDocumentos[] = {"C100", "C350", "C405", "C500", "D100", "D500"};
-
 std::string MotivoNaoUnido(std::string_view tipo) {
   if (tipo == "0000" || tipo == "0001" || tipo == "0005" || tipo == "0100")
     return "os dados da empresa vêm só do arquivo do Dovrela";
@@ -30,21 +27,26 @@ std::string VersaoDeclarada(const ListaLinhas& arquivo, const IndiceTipos& tipos
   return std::string(Campo(arquivo[i], 2).value_or(std::string_view()));
 }
 
-// The first and last dates of the file's invoices (C100) and reductions Z (C405), DDMMAAAA there.
+// The first and last dates of the file's invoices (C100) and reductions Z (C405).
 void DatasDosDocumentos(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::string& primeira,
                         std::string& ultima) {
-  for (const auto& [id, campo] : {std::pair{Id("C100"), std::size_t{10}}, {Id("C405"), std::size_t{2}}}) {
-    for (std::size_t i = tipos.Primeira(id); i < tipos.size(); i = tipos.Primeira(id, i + 1)) {
-      const std::optional<std::string_view> data = Campo(arquivo[i], campo);
-      if (!data || !OitoDigitos(*data)) continue;
-      const std::string aaaammdd = std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) +
-                                   std::string(data->substr(0, 2));
-      RegistrarData(primeira, ultima, aaaammdd);
-    }
-  }
+  for (const std::uint8_t id : {Id("C100"), Id("C405")})
+    for (std::size_t i = tipos.Primeira(id); i < tipos.size(); i = tipos.Primeira(id, i + 1))
+      RegistrarDataDoDocumento(arquivo[i], primeira, ultima);
 }
 
 }  // namespace
+
+void RegistrarDataDoDocumento(std::string_view linha, std::string& primeira, std::string& ultima) {
+  const std::string_view tipo = TipoDoRegistro(linha);
+  const std::size_t campo = tipo == "C100" ? 10 : tipo == "C405" ? 2 : 0;
+  if (campo == 0) return;
+  const std::optional<std::string_view> data = Campo(linha, campo);
+  if (!data || !OitoDigitos(*data)) return;
+  const std::string aaaammdd =
+      std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) + std::string(data->substr(0, 2));
+  RegistrarData(primeira, ultima, aaaammdd);
+}
 
 Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                       Andamento& andamento) {
@@ -65,7 +67,7 @@ Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquiv
       },
       kRecontados, MotivoNaoUnido);
   r.linhas = m.contagem.Linhas();
-  for (const std::string_view tipo : kDocumentos) {
+  for (const std::string_view tipo : kDocumentosSped) {
     if (const ContagemTipo* c = m.contagem.Procurar(tipo)) {
       r.documentosA += c->deA;
       r.documentosB += c->deB;

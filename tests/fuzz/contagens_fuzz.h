@@ -41,7 +41,7 @@ inline std::optional<std::uint64_t> ContagemDaLinha(std::string_view linha, std:
   return Contagem(linha.substr(inicio.size(), linha.size() - inicio.size() - 1));
 }
 
-// A unified SPED file: blocks 0, C, D, E, G, H and 1 one after the other, each closing line counting
+// A unified SPED file: blocks 0, (B), C, D, E, G, H, (K) and 1 one after the other, each closing line counting
 // its block; block 9 with one 9900 line per record type present, holding the number of lines of
 // that type; 9990 and 9999 last. Empty when all agree, otherwise the first disagreement.
 inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
@@ -52,13 +52,17 @@ inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
   // Each block opens on the line after the previous closing (block 0 on the first line) and closes
   // on the first line from there that passes the record-type test of its closing type. Lines copied
   // from an input may be of any type, and "|C990" without its pipe is no C990 record.
+  // Blocks B and K are there when the period asks for them (the complete merge writes them).
   static constexpr struct {
     const char* abertura;
     const char* fechamento;
-  } kBlocos[] = {{nullptr, "0990"}, {"C001", "C990"}, {"D001", "D990"}, {"E001", "E990"},
-                 {"G001", "G990"},  {"H001", "H990"}, {"1001", "1990"}};
+    bool opcional;
+  } kBlocos[] = {{nullptr, "0990", false}, {"B001", "B990", true}, {"C001", "C990", false},
+                 {"D001", "D990", false},  {"E001", "E990", false}, {"G001", "G990", false},
+                 {"H001", "H990", false},  {"K001", "K990", true},  {"1001", "1990", false}};
   std::size_t inicio = 0;
   for (const auto& bloco : kBlocos) {
+    if (bloco.opcional && (inicio >= n || Campo1(linhas[inicio]) != bloco.abertura)) continue;
     if (inicio >= n) return std::string("o arquivo acaba antes do bloco de ") + bloco.fechamento;
     if (bloco.abertura && Campo1(linhas[inicio]) != bloco.abertura)
       return Linha(inicio) + ": esperada a abertura " + bloco.abertura;

@@ -104,7 +104,7 @@ std::string MesclaNormal(const std::string& formato, const std::string& a, const
 
 struct Caso {
   const char* nome;
-  std::string formato;  // "sped" or "sintegra"
+  std::string formato;  // "sped", "sped --completo" or "sintegra"
   std::string a, b;     // the bytes of a.txt and b.txt
   int codigo;
   std::string mensagem;  // standard output on success, standard error otherwise
@@ -116,7 +116,7 @@ struct Caso {
 
 void ConferirConsistente(const std::string& formato, const std::string& saida, const std::string& a) {
   const V linhas = Linhas(saida);
-  if (formato == "sped") {
+  if (formato.starts_with("sped")) {
     EXPECT_EQ(fuzz::ProblemaSped(linhas), "");
   } else {
     EXPECT_EQ(fuzz::ProblemaSintegra(linhas, ListaLinhas::DeTexto(DecodificarParaWindows1252(a))), "");
@@ -209,6 +209,43 @@ TEST(Hostil, BrokenInputs) {
       {"SINTEGRA records after the record 90 and 60 records after a 70", "sintegra",
        kSintegraA + "50" + std::string(124, '0') + "\r\n", kSintegraB + "60M" + std::string(123, '1') + "\r\n", 0,
        kSucesso},
+  };
+  for (const auto& caso : casos) Executar(caso);
+}
+
+// The complete merge takes whatever a line holds: it carries the line, or reports it, and never
+// stops on it.
+TEST(Hostil, BrokenInputsInTheCompleteMerge) {
+  const std::string completa = "sped --completo";
+  const std::string linha10MB = "|0150|C009|" + std::string(10u << 20, 'X') + "|01058|44555666000172||||3550308||RUA|1||C|";
+  using namespace std::string_literals;
+  const std::string linhaComNul = "|0150|C001|CLIENTE\0UM|01058|44555666000172||||3550308||RUA A|10||CENTRO|"s;
+  std::string comNul = TrocarLinha(kSpedA, 4, linhaComNul);
+  comNul += std::string(40, '\0') + "\r\n";
+  std::string aoContrario;  // file A's lines last to first: every child before its parent
+  for (std::size_t fim = kSpedA.size(); fim > 0;) {
+    const std::size_t inicio = kSpedA.rfind('\n', fim - 2) == std::string::npos ? 0 : kSpedA.rfind('\n', fim - 2) + 1;
+    aoContrario += kSpedA.substr(inicio, fim - inicio);
+    fim = inicio;
+  }
+  aoContrario = kSpedA.substr(0, kSpedA.find('\n') + 1) + aoContrario;
+
+  const Caso casos[] = {
+      {"binary garbage as file A", completa, Lixo(65536, 1), kSpedB, 1, "Selecione arquivos do SPED Fiscal.\n"},
+      {"binary garbage after the signature", completa, "|0000|" + Lixo(65536, 3), "|0000|" + Lixo(65536, 4), 0, kSucesso},
+      {"NUL bytes inside the lines are kept", completa, comNul, kSpedB, 0, kSucesso, {}, linhaComNul},
+      {"a 10 MB line of a carried record", completa, TrocarLinha(kSpedA, 4, linha10MB), kSpedB, 0, kSucesso, {}, linha10MB},
+      {"a 10 MB line and no line break at all", completa, "|0000|" + std::string(10u << 20, 'Z'), kSpedB, 0, kSucesso},
+      {"UTF-16 with an odd number of bytes", completa, ComoUtf16Le(kSpedA) + "X", kSpedB, 0, kSucesso,
+       MesclaNormal(completa, kSpedA, kSpedB)},
+      {"a truncated last line without its break", completa, kSpedA.substr(0, kSpedA.size() - 2), kSpedB, 0, kSucesso,
+       MesclaNormal(completa, kSpedA, kSpedB)},
+      {"an item record cut short is carried as it is", completa, TrocarLinha(kSpedA, 7, "|0200|7|ARROZ TIPO 1 5KG"),
+       kSpedB, 0, kSucesso, {}, "|0200|00000007|ARROZ TIPO 1 5KG"},
+      {"only the first line of each file", completa, kSpedA.substr(0, kSpedA.find('\n') + 1),
+       kSpedB.substr(0, kSpedB.find('\n') + 1), 0, kSucesso},
+      {"blocks C, D and H only in file B", completa, kSpedA.substr(0, kSpedA.find("|C001|")), kSpedB, 0, kSucesso},
+      {"file A's lines last to first", completa, aoContrario, kSpedB, 0, kSucesso},
   };
   for (const auto& caso : casos) Executar(caso);
 }

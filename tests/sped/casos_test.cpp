@@ -14,6 +14,7 @@
 #include "common/mensagens.h"
 #include "tests/common/pasta_temporaria.h"
 #include "tests/common/executar.h"
+#include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
 
 namespace fentravo {
@@ -21,36 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::LinhasDoArquivo;
+using teste::LinhasNaoVazias;
+using teste::SemCR;
 using teste::VerificarContagens;
 
 const fs::path kPastaCasos = fs::path(FENTRAVO_DADOS_TESTE) / "sped";
-
-std::vector<std::string> ListarCasos() {
-  std::vector<std::string> casos;
-  std::error_code erro;
-  for (const auto& entrada : fs::directory_iterator(kPastaCasos, erro))
-    if (entrada.is_directory()) casos.push_back(entrada.path().filename().string());
-  std::sort(casos.begin(), casos.end());
-  return casos;
-}
-
-std::string SemCR(std::string texto) {
-  texto.erase(std::remove(texto.begin(), texto.end(), '\r'), texto.end());
-  return texto;
-}
-
-std::vector<std::string> LinhasNaoVazias(const std::string& texto) {
-  std::vector<std::string> linhas;
-  std::size_t inicio = 0;
-  const std::string limpo = SemCR(texto);
-  while (inicio <= limpo.size()) {
-    auto fim = limpo.find('\n', inicio);
-    if (fim == std::string::npos) fim = limpo.size();
-    if (fim > inicio) linhas.push_back(limpo.substr(inicio, fim - inicio));
-    inicio = fim + 1;
-  }
-  return linhas;
-}
 
 bool TemLinhaH005(const std::vector<std::string>& linhas) {
   return std::any_of(linhas.begin(), linhas.end(), [](const std::string& l) { return l.rfind("|H005|", 0) == 0; });
@@ -120,18 +96,11 @@ TEST_P(CasoSped, SaidaIgualAoEsperado) {
   }
 }
 
-std::string NomeDoCaso(const ::testing::TestParamInfo<std::string>& info) {
-  std::string nome = info.param;
-  for (char& c : nome)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return nome;
-}
-
-INSTANTIATE_TEST_SUITE_P(Casos, CasoSped, ::testing::ValuesIn(ListarCasos()), NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Casos, CasoSped, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)), teste::NomeDoCaso);
 
 // A wrong data folder would leave the suite above with no case at all, and green.
 TEST(CasosSped, TheDataFolderHoldsTheCases) {
-  EXPECT_FALSE(ListarCasos().empty()) << "no whole-file cases found in " << kPastaCasos;
+  EXPECT_FALSE(teste::ListarCasos(kPastaCasos).empty()) << "no whole-file cases found in " << kPastaCasos;
 }
 
 }  // namespace

@@ -113,17 +113,22 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
   // Blocks in file order: each runs from its opening line (block 0: the first line of the file)
   // through its closing line. Records of another block inside one (a stretch of file B's ECF group
   // copies whatever it holds) are counted where they stand.
+  // Blocks B and K are checked where the file has them.
   struct Bloco {
     char letra;
     const char* abertura;
     const char* fechamento;
+    bool opcional;
   };
-  static constexpr Bloco kBlocos[] = {{'0', nullptr, "0990"}, {'C', "C001", "C990"}, {'D', "D001", "D990"},
-                                      {'E', "E001", "E990"},  {'G', "G001", "G990"},  {'H', "H001", "H990"},
-                                      {'1', "1001", "1990"}};
+  static constexpr Bloco kBlocos[] = {{'0', nullptr, "0990", false}, {'B', "B001", "B990", true},
+                                      {'C', "C001", "C990", false},  {'D', "D001", "D990", false},
+                                      {'E', "E001", "E990", false},  {'G', "G001", "G990", false},
+                                      {'H', "H001", "H990", false},  {'K', "K001", "K990", true},
+                                      {'1', "1001", "1990", false}};
   std::size_t fimAnterior = 0;
   bool primeiro = true;
   for (const auto& bloco : kBlocos) {
+    if (bloco.opcional && !posicoes.count(bloco.abertura) && !posicoes.count(bloco.fechamento)) continue;
     const auto abertura = bloco.abertura ? Unica(bloco.abertura) : std::optional<std::size_t>(0);
     const auto fechamento = Unica(bloco.fechamento);
     if (!abertura || !fechamento) continue;

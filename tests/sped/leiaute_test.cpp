@@ -83,7 +83,7 @@ TEST(LeiauteArquivosReais, CadaLinhaTemOsCamposDaSuaVersao) {
 }
 
 
-// The derived amounts of E110, E210, E310 and E520 in files the PVA accepted equal what the guide's
+// The derived amounts of E110, E210, E310, E520 and G110 in files the PVA accepted equal what the guide's
 // formulas give from the other amounts.
 TEST(LeiauteArquivosReais, ApuracoesRecalculadasSaoAsMesmas) {
   for (const ArquivoReal& arquivo : kArquivosReais) {
@@ -91,7 +91,7 @@ TEST(LeiauteArquivosReais, ApuracoesRecalculadasSaoAsMesmas) {
     int apuracoes = 0;
     for (const auto& linha : LinhasAte9999(fs::path(FENTRAVO_REALDATA) / arquivo.nome)) {
       const auto tipo = TipoDoRegistro(linha);
-      if (tipo != "E110" && tipo != "E210" && tipo != "E310" && tipo != "E520") continue;
+      if (tipo != "E110" && tipo != "E210" && tipo != "E310" && tipo != "E520" && tipo != "G110") continue;
       SCOPED_TRACE(linha);
       ++apuracoes;
       const auto recalculada = RecalcularLinhaApuracao(linha, arquivo.versao);
@@ -476,11 +476,59 @@ TEST(LeiauteApuracao, RecusasEPapeis) {
       {"E210", "VL_SLD_CRED_ANT_ST", PapelCampo::SaldoAnterior}, {"E210", "UF", PapelCampo::Outro},
       {"E310", "VL_SLD_CRED_ANT_FCP", PapelCampo::SaldoAnterior}, {"E520", "VL_SD_IPI", PapelCampo::Derivado},
       {"H005", "VL_INV", PapelCampo::SomaDosFilhos},       {"H005", "MOT_INV", PapelCampo::Outro},
+      {"E210", "IND_MOV_ST", PapelCampo::Movimento},       {"G110", "SALDO_IN_ICMS", PapelCampo::SaldoAnterior},
+      {"G110", "SOM_PARC", PapelCampo::SomaDosFilhos},     {"G110", "IND_PER_SAI", PapelCampo::Derivado},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.tipo) + " " + std::string(c.campo));
     EXPECT_EQ(PapelNaApuracao(c.tipo, 11, c.campo), c.papel);
   }
+}
+
+// Two files' lines of one period as one: what adds up summed, the opening balance file A's, the
+// derived amounts recomputed, an amount that did not change with its text.
+TEST(LeiauteApuracao, LinhasDoMesmoPeriodoCombinadas) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::string_view> linhas;
+    std::vector<ValorDosFilhos> dosFilhos;
+    std::string esperada;
+  };
+  const Caso casos[] = {
+      {"E110: débitos e créditos somados, saldo credor anterior do Dovrela",
+       {"|E110|100|0|0|0|60|0|0|0|10|30|0|30|0|0|", "|E110|50|0|0|0|80|0|0|0|5|0|0|0|35|0|"},
+       {},
+       "|E110|150,00|0|0|0|140,00|0|0|0|10|0,00|0|0,00|0|0|"},
+      {"E210: indicador de movimento 1 quando um dos dois diz 1",
+       {"|E210|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E210|1|0|0|0|0|0|50|0|0|0|0|0|0|0|"},
+       {},
+       "|E210|1|0|0|0|0|0|50,00|0|0|50,00|0|50,00|0|0|"},
+      {"H005: valor do inventário pelos itens", {"|H005|31122023|100,00|01|", "|H005|31122023|50,00|01|"},
+       {{"VL_INV", 1300000}}, "|H005|31122023|130,00|01|"},
+      {"H005 sem os itens: a soma das linhas", {"|H005|31122023|100,00|01|", "|H005|31122023|50,00|01|"},
+       {}, "|H005|31122023|150,00|01|"},
+      {"G110: índice de oito casas e crédito apropriado refeitos",
+       {"|G110|01012024|31012024|1000,00|100,00|300,00|1000,00|0,30000000|30,00|0,00|",
+        "|G110|01012024|31012024|900,00|120,00|100,00|600,00|0,16666667|20,00|5,00|"},
+       {{"SOM_PARC", 1000000}, {"SOM_ICMS_OC", 50000}},
+       "|G110|01012024|31012024|1000,00|100,00|400,00|1600,00|0,25000000|25,00|5,00|"},
+      {"uma linha só sai como entrou", {"|E520|0|100,00|30,00|5,00|5,00|0,00|70,00|"}, {},
+       "|E520|0|100,00|30,00|5,00|5,00|0,00|70,00|"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(CombinarLinhasApuracao(c.linhas, 11, c.dosFilhos), std::optional<std::string>(c.esperada));
+  }
+
+  FalhaNaApuracao falha;
+  const std::string_view ilegivel[] = {"|E110|1|0|0|0|0|0|0|0|0|1|0|1|0|0|", "|E110|x|0|0|0|0|0|0|0|0|0|0|0|0|0|"};
+  EXPECT_FALSE(CombinarLinhasApuracao(ilegivel, 11, {}, &falha).has_value());
+  EXPECT_EQ(falha.linha, 1u);
+  EXPECT_EQ(falha.campo, "VL_TOT_DEBITOS");
+  EXPECT_EQ(falha.valor, "x");
+  const std::string_view outro[] = {"|C100|0|"};
+  EXPECT_FALSE(CombinarLinhasApuracao(outro, 11, {}, &falha).has_value());
+  EXPECT_TRUE(falha.campo.empty());
 }
 
 }  // namespace

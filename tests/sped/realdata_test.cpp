@@ -14,6 +14,7 @@
 
 #include "tests/common/pasta_temporaria.h"
 #include "tests/common/executar.h"
+#include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
 
 namespace fentravo {
@@ -21,17 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::LinhasDoArquivo;
+using teste::ArquivosSpedReais;
 using teste::VerificarContagens;
-
-std::vector<fs::path> ArquivosSpedReais() {
-  std::vector<fs::path> arquivos;
-  for (const auto& entrada : fs::directory_iterator(FENTRAVO_REALDATA)) {
-    if (!entrada.is_regular_file()) continue;
-    if (PastaTemporaria::Ler(entrada.path()).rfind("|0000|", 0) == 0) arquivos.push_back(entrada.path());
-  }
-  std::sort(arquivos.begin(), arquivos.end());
-  return arquivos;
-}
 
 // Field k of "|f1|f2|...|" replaced by novo; the line as it was when it has no field k.
 std::string TrocarCampo(std::string_view linha, std::size_t k, std::string_view novo) {

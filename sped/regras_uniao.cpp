@@ -1,0 +1,48 @@
+#include "sped/regras_uniao.h"
+
+#include <algorithm>
+
+namespace fentravo::sped {
+
+namespace {
+
+struct Decisao {
+  std::string_view tipo;
+  RegraDoRegistro regra;
+};
+
+// Keys the table does not give are decided here; so are the registers keyed by their code alone
+// (0500 and 0600, whose table keys also hold DT_ALT), C100's key (CHV_NFE only when both fill it)
+// and H010's, which the guide leaves unstated (an item's stock by owner, as K200's key is).
+const Decisao kDecisoes[] = {
+    {"0015", {Regra::UmPorChave, {"UF_ST"}, {}, {}, {}, {}}},
+    {"0500", {Regra::UmPorChave, {"COD_CTA"}, {}, {}, {}, {}}},
+    {"0600", {Regra::UmPorChave, {"COD_CCUS"}, {}, {}, {}, {}}},
+    {"C100", {Regra::Documento, {"IND_OPER", "IND_EMIT", "COD_PART", "COD_MOD", "SER", "NUM_DOC"}, "CHV_NFE", {}, {}, {}}},
+    {"C400", {Regra::Consolidado, {"COD_MOD", "ECF_MOD", "ECF_FAB"}, {}, {}, {}, {}}},
+    {"C405", {Regra::Documento, {"DT_DOC", "CRZ"}, {}, {}, {}, {}}},
+    {"D350", {Regra::Consolidado, {"COD_MOD", "ECF_MOD", "ECF_FAB"}, {}, {}, {}, {}}},
+    {"D355", {Regra::Documento, {"DT_DOC", "CRZ"}, {}, {}, {}, {}}},
+    {"E100", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
+    {"E200", {Regra::Periodo, {}, {}, "UF", "DT_INI", "DT_FIN"}},
+    {"E300", {Regra::Periodo, {}, {}, "UF", "DT_INI", "DT_FIN"}},
+    {"E500", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
+    {"G110", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
+    {"H005", {Regra::Periodo, {}, {}, "MOT_INV", "DT_INV", "DT_INV"}},
+    {"H010", {Regra::Documento, {"COD_ITEM", "IND_PROP", "COD_PART"}, {}, {}, {}, {}}},
+    {"K100", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
+    {"1010", {Regra::Indicadores, {}, {}, {}, {}, {}}},
+};
+
+}  // namespace
+
+RegraDoRegistro RegraDe(std::string_view tipo, char bloco) {
+  const auto decisao = std::find_if(std::begin(kDecisoes), std::end(kDecisoes),
+                                    [&](const Decisao& d) { return d.tipo == tipo; });
+  if (decisao != std::end(kDecisoes)) return decisao->regra;
+  RegraDoRegistro regra;
+  regra.regra = bloco == '0' ? Regra::UmPorChave : Regra::Documento;
+  return regra;
+}
+
+}  // namespace fentravo::sped

@@ -1,0 +1,768 @@
+// The complete merge walks both files as trees (arvore_sped.h) block by block, in the layout's
+// order, and decides at each record type where the two files meet what becomes of their records
+// (regras_uniao.h): registers one per key, documents of file B left out when file A has them,
+// ECF printers consolidated, groups of one period made one. Lines copied unchanged are views into
+// the inputs; only file A's lines with an item code to pad, and the lines of combined groups, are
+// built.
+
+#include "sped/uniao_completa.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/conjunto_chaves.h"
+#include "common/contagem.h"
+#include "common/memoria.h"
+#include "sped/arvore_sped.h"
+#include "sped/codigos_item.h"
+#include "sped/escrita_sped.h"
+#include "sped/linha_sped.h"
+#include "sped/mesclagem_sped.h"
+#include "sped/moeda.h"
+#include "sped/regras_uniao.h"
+
+namespace fentravo::sped {
+
+namespace {
+
+// A record of one of the two files.
+struct No {
+  bool deB = false;
+  std::uint32_t linha = 0;
+};
+
+// A record type's key in one file, as field numbers of that file's layout version.
+struct ChaveResolvida {
+  std::vector<std::size_t> campos;
+  std::size_t sePreenchido = 0;  // 0: none
+  bool linhaInteira = false;     // keyed by its whole line from field 2
+};
+
+// A key's text: a view into an input line (estavel), or into a buffer the next key overwrites.
+struct TextoDaChave {
+  std::string_view texto;
+  bool estavel = false;
+};
+
+// Field k of "|f1|f2|...|" replaced.
+void TrocarCampo(std::string& linha, std::size_t k, std::string_view valor) {
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    inicio = linha.find('|', inicio);
+    if (inicio == std::string::npos) return;
+    ++inicio;
+  }
+  std::size_t fim = linha.find('|', inicio);
+  if (fim == std::string::npos) fim = linha.size();
+  linha.replace(inicio, fim - inicio, valor);
+}
+
+// A key as the report quotes it.
+std::string ChaveParaLer(std::string_view chave) {
+  while (!chave.empty() && chave.back() == '|') chave.remove_suffix(1);
+  constexpr std::size_t kMaximo = 60;
+  if (chave.size() <= kMaximo) return Utf8De1252(chave);
+  return Utf8De1252(chave.substr(0, kMaximo)) + "...";
+}
+
+// The period of a group and what the report says of it.
+struct ContextoDoGrupo {
+  std::string dtIni, dtFin, uf;
+  bool somado = false;
+};
+
+class UniaoCompleta {
+ public:
+  UniaoCompleta(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento)
+      : A_(a, contagem_, achados_),
+        B_(b, contagem_, achados_),
+        andamento_(andamento),
+        saida_(destino, contagem_, andamento),
+        itens_(A_, achados_.codigosIguais),
+        filhos_(16) {
+    const auto tabela = TabelaLeiaute();
+    for (const LinhaLeiaute& linha : tabela) regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
+    for (auto& chaves : chaves_) chaves.resize(tabela.size());
+    for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
+    for (auto& limites : limites_) limites.assign(tabela.size(), 0);
+  }
+
+  Relatorio Executar();
+
+ private:
+  const ArvoreSped& Arvore(No n) const { return n.deB ? B_ : A_; }
+  const RegistroNaVersao& Descricao(No n) const { return Arvore(n).Descricao(n.linha); }
+  std::uint16_t Registro(No n) const { return Arvore(n).Registro(n.linha); }
+  std::string_view Tipo(No n) const { return Descricao(n).tipo; }
+  // A view into line n of its input, which outlives the merge.
+  bool NaEntrada(No n, std::string_view texto) const {
+    const std::string_view linha = Arvore(n)[n.linha];
+    return texto.data() >= linha.data() && texto.data() + texto.size() <= linha.data() + linha.size();
+  }
+
+  // The last field the merge reads of a record type in one file: a line is split no further.
+  std::size_t Limite(No n);
+  std::string_view Preparar(No n);
+  void ConferirCodigos(No n);
+  void Escrever(No n);
+  void EscreverSubarvore(No n, std::size_t profundidade = 0);
+  void Descartar(No n);
+  bool SubarvoresIguais(No mantido, No outro);
+
+  const ChaveResolvida& Resolver(No n);
+  TextoDaChave ChaveDe(No n);
+  std::string_view Guardar(TextoDaChave chave) { return chave.estavel ? chave.texto : textos_.Guardar(chave.texto); }
+  void AnotarConflito(No n);
+  void AnotarChaveRepetida(No n, bool mantido);
+
+  void ConhecerCadastros();
+  void EscreverAbertura();
+  void MesclarLista(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
+  void MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto);
+  void MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
+
+  struct Selecao {
+    std::vector<No> mantidos;
+    std::vector<std::pair<No, No>> deixados;  // each with the record kept in its place
+  };
+  Selecao UmPorChave(std::span<const No> nos);
+  void Executar(const Selecao& selecao);
+  void Documentos(std::span<const No> nos);
+  void Consolidados(std::span<const No> nos);
+  void Periodos(std::span<const No> nos, const RegraDoRegistro& regra);
+  void Indicadores(std::span<const No> nos);
+  void EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto);
+  std::int64_t SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo);
+  void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
+
+  Contagem contagem_;  // first: reading the inputs tallies them
+  Achados achados_;
+  ArvoreSped A_, B_;
+  Andamento& andamento_;
+  EscritaSped saida_;
+  CodigosDeItem itens_;
+  std::vector<RegraDoRegistro> regras_;  // by row of the table
+  std::array<std::vector<ChaveResolvida>, 2> chaves_;
+  std::array<std::vector<bool>, 2> resolvidas_;
+  std::array<std::vector<std::size_t>, 2> limites_;
+  std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
+  std::array<ConjuntoChaves, 10> semCadastro_;  // codes used and defined nowhere, reported once each
+  std::array<std::string, 10> ultimoDefinido_;
+  ArenaTexto textos_;
+
+  // Scratch of the line in hand: its fields, the padded codes and the line rebuilt with them.
+  Campos campos_;
+  std::vector<std::string> preenchidos_ = std::vector<std::string>(4);
+  std::string reconstruida_;
+  std::string chave_;
+  std::vector<std::vector<std::uint32_t>> filhos_;  // children lists, one per depth of the walk
+};
+
+std::size_t UniaoCompleta::Limite(No n) {
+  const std::uint16_t r = Registro(n);
+  std::size_t& limite = limites_[n.deB][r];
+  if (limite != 0) return limite;
+  const RegistroNaVersao& d = Descricao(n);
+  const ChaveResolvida& chave = Resolver(n);
+  limite = std::max<std::size_t>({1, d.campoDefinido, chave.sePreenchido});
+  for (const std::size_t k : d.camposDeItem) limite = std::max(limite, k);
+  for (const Referencia& referencia : d.referencias) limite = std::max(limite, referencia.campo);
+  for (const std::size_t k : chave.campos) limite = std::max(limite, k);
+  const RegraDoRegistro& regra = regras_[r];
+  for (const std::string_view nome : {regra.grupo, regra.inicio, regra.fim})
+    if (!nome.empty()) limite = std::max(limite, d.Campo(nome).value_or(0));
+  return limite;
+}
+
+// Line n as the unified file writes it, its fields in campos_ (as far as the merge reads them):
+// file A's item codes padded.
+std::string_view UniaoCompleta::Preparar(No n) {
+  const std::string_view linha = Arvore(n)[n.linha];
+  const std::size_t resto = DividirCamposAte(linha, Limite(n), campos_);
+  if (n.deB) return linha;
+  const RegistroNaVersao& d = Descricao(n);
+  bool mudou = false;
+  for (std::size_t i = 0; i < d.camposDeItem.size() && i < preenchidos_.size(); ++i) {
+    const std::size_t k = d.camposDeItem[i];
+    if (k >= campos_.size()) continue;
+    const std::string_view escrito = itens_.Escrito(campos_[k], preenchidos_[i]);
+    if (escrito.data() != campos_[k].data() || escrito.size() != campos_[k].size()) {
+      campos_[k] = escrito;
+      mudou = true;
+    }
+  }
+  if (!mudou) return linha;
+  reconstruida_.clear();
+  for (std::size_t k = 0; k < campos_.size(); ++k) {
+    if (k > 0) reconstruida_ += '|';
+    reconstruida_ += campos_[k];
+  }
+  if (resto != std::string_view::npos) {
+    reconstruida_ += linha.substr(resto);
+  } else if (!linha.empty() && linha.back() == '|') {
+    reconstruida_ += '|';
+  }
+  return reconstruida_;
+}
+
+void UniaoCompleta::ConferirCodigos(No n) {
+  const RegistroNaVersao& d = Descricao(n);
+  for (const Referencia& referencia : d.referencias) {
+    if (referencia.campo >= campos_.size()) continue;
+    const std::string_view codigo = campos_[referencia.campo];
+    const auto c = static_cast<std::size_t>(referencia.cadastro);
+    // Lines in a row often name the same unit or participant: the last code found is not looked up again.
+    if (codigo.empty() || codigo == ultimoDefinido_[c]) continue;
+    if (definidos_[c].Contem(codigo)) {
+      ultimoDefinido_[c] = codigo;
+      continue;
+    }
+    if (semCadastro_[c].Contem(codigo)) continue;
+    semCadastro_[c].Inserir(textos_.Guardar(codigo));
+    achados_.semCadastro.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
+                                 std::string(d.nomes[referencia.campo - 1]) + " \"" + Utf8De1252(codigo) +
+                                     "\" sem o registro " + std::string(TipoDoCadastro(referencia.cadastro))});
+  }
+}
+
+void UniaoCompleta::Escrever(No n) {
+  const std::string_view linha = Preparar(n);
+  ConferirCodigos(n);
+  saida_.Escrever(linha, n.deB ? Fonte::B : Fonte::A);
+}
+
+// The record and its children, each child group in the layout's order.
+void UniaoCompleta::EscreverSubarvore(No n, std::size_t profundidade) {
+  Escrever(n);
+  if (Arvore(n).Fim(n.linha) == n.linha + 1) return;
+  std::vector<std::uint32_t>& filhos = filhos_[profundidade];
+  Arvore(n).Filhos(n.linha, filhos);
+  for (std::size_t i = 0; i < filhos.size(); ++i) EscreverSubarvore({n.deB, filhos[i]}, profundidade + 1);
+}
+
+// The record and its children, left out: the unified file holds them already.
+void UniaoCompleta::Descartar(No n) {
+  const ArvoreSped& arvore = Arvore(n);
+  std::uint64_t bytes = 0;
+  for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
+    if (arvore.Estado(j) != EstadoLinha::Registro) continue;
+    contagem_.Repetida(arvore.Descricao(j).tipo);
+    bytes += arvore[j].size() + 2;
+  }
+  andamento_.Avancar(bytes);
+}
+
+// The two records with their children hold the same lines, as the unified file writes them or as
+// the kept one's file wrote them.
+bool UniaoCompleta::SubarvoresIguais(No mantido, No outro) {
+  const ArvoreSped& am = Arvore(mantido);
+  const ArvoreSped& ao = Arvore(outro);
+  std::uint32_t j = mantido.linha, k = outro.linha;
+  const std::uint32_t fimM = am.Fim(mantido.linha), fimO = ao.Fim(outro.linha);
+  for (;;) {
+    while (j < fimM && am.Estado(j) != EstadoLinha::Registro) ++j;
+    while (k < fimO && ao.Estado(k) != EstadoLinha::Registro) ++k;
+    if (j == fimM || k == fimO) return j == fimM && k == fimO;
+    // File B's lines are never rewritten: the other's stays valid while the kept one is prepared.
+    std::string copia;
+    std::string_view linhaOutro = ao[k];
+    if (!outro.deB) linhaOutro = copia = Preparar({false, k});
+    // An item of file A under its own code is the same item: the pair may be a file and itself.
+    if (Preparar({mantido.deB, j}) != linhaOutro && am[j] != linhaOutro) return false;
+    ++j;
+    ++k;
+  }
+}
+
+const ChaveResolvida& UniaoCompleta::Resolver(No n) {
+  const std::uint16_t r = Registro(n);
+  ChaveResolvida& chave = chaves_[n.deB][r];
+  if (resolvidas_[n.deB][r]) return chave;
+  resolvidas_[n.deB][r] = true;
+  const RegistroNaVersao& d = Descricao(n);
+  const RegraDoRegistro& regra = regras_[r];
+  if (regra.chave.empty()) {
+    chave.campos = d.chave;
+  } else {
+    for (const std::string_view nome : regra.chave)
+      if (const auto k = d.Campo(nome)) chave.campos.push_back(*k);
+  }
+  if (!regra.sePreenchido.empty()) chave.sePreenchido = d.Campo(regra.sePreenchido).value_or(0);
+  chave.linhaInteira = chave.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
+  return chave;
+}
+
+// The key of record n, its fields joined by "|"; its line from field 2 when it has no key.
+TextoDaChave UniaoCompleta::ChaveDe(No n) {
+  const std::string_view linha = Preparar(n);
+  const ChaveResolvida& c = Resolver(n);
+  if (c.linhaInteira) {
+    const std::size_t segundo = linha.find('|', 1);
+    const std::string_view resto = segundo == std::string_view::npos ? std::string_view() : linha.substr(segundo + 1);
+    return {resto, NaEntrada(n, resto)};
+  }
+  chave_.clear();
+  for (const std::size_t k : c.campos) {
+    if (k < campos_.size()) chave_ += campos_[k];
+    chave_ += '|';
+  }
+  return {chave_, false};
+}
+
+void UniaoCompleta::AnotarConflito(No n) {
+  const std::string chave = ChaveParaLer(ChaveDe(n).texto);
+  const std::string_view tipo = Tipo(n);
+  auto conflito = std::find_if(achados_.conflitos.begin(), achados_.conflitos.end(),
+                               [&](const Achados::Conflito& c) { return c.tipo == tipo; });
+  if (conflito == achados_.conflitos.end()) {
+    achados_.conflitos.push_back({std::string(tipo), 0, {}});
+    conflito = achados_.conflitos.end() - 1;
+  }
+  if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(chave);
+}
+
+void UniaoCompleta::AnotarChaveRepetida(No n, bool mantido) {
+  const std::string chave = ChaveParaLer(ChaveDe(n).texto);
+  achados_.chavesRepetidas.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(Tipo(n)),
+                                   "a chave \"" + chave + "\" já veio antes no mesmo arquivo" +
+                                       (mantido ? "; os dois foram levados" : "; ficou o primeiro")});
+}
+
+// The codes block 0 of each file defines, as the unified file writes them.
+void UniaoCompleta::ConhecerCadastros() {
+  for (const bool deB : {false, true}) {
+    const ArvoreSped& arvore = deB ? B_ : A_;
+    for (const std::uint32_t i : arvore.Topo('0')) {
+      const No n{deB, i};
+      const RegistroNaVersao& d = Descricao(n);
+      if (d.define == Cadastro::Nenhum) continue;
+      Preparar(n);
+      if (d.campoDefinido >= campos_.size() || campos_[d.campoDefinido].empty()) continue;
+      const std::string_view codigo = campos_[d.campoDefinido];
+      ConjuntoChaves& definidos = definidos_[static_cast<std::size_t>(d.define)];
+      if (!definidos.Contem(codigo)) definidos.Inserir(NaEntrada(n, codigo) ? codigo : textos_.Guardar(codigo));
+    }
+  }
+}
+
+// 0000: file A's first; every other is the same file's opening, written once.
+void UniaoCompleta::EscreverAbertura() {
+  bool escrita = false;
+  for (const bool deB : {false, true}) {
+    const ArvoreSped& arvore = deB ? B_ : A_;
+    for (std::uint32_t i = 0; i < arvore.size(); ++i) {
+      if (arvore.Estado(i) != EstadoLinha::Estrutura || arvore.Descricao(i).tipo != "0000") continue;
+      if (escrita) {
+        contagem_.Repetida("0000");
+        continue;
+      }
+      saida_.Escrever(arvore[i], deB ? Fonte::B : Fonte::A);
+      escrita = true;
+    }
+  }
+}
+
+// Records sorted by the layout's order, one type after another.
+void UniaoCompleta::MesclarLista(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto) {
+  for (std::size_t inicio = 0; inicio < nos.size();) {
+    std::size_t fim = inicio + 1;
+    while (fim < nos.size() && Registro(nos[fim]) == Registro(nos[inicio])) ++fim;
+    MesclarTipo(nos.subspan(inicio, fim - inicio), noGrupo, contexto);
+    inicio = fim;
+  }
+}
+
+// The children of several records that become one, file A's first, each type in the layout's order.
+void UniaoCompleta::MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto) {
+  std::vector<No> filhos;
+  std::vector<std::uint32_t> deUm;
+  for (const No pai : pais) {
+    Arvore(pai).Filhos(pai.linha, deUm);
+    for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
+  }
+  std::stable_sort(filhos.begin(), filhos.end(), [this](No a, No b) { return Registro(a) < Registro(b); });
+  MesclarLista(filhos, noGrupo, contexto);
+}
+
+// Records of one type from both files, file A's first, under the same parent.
+void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto) {
+  const RegistroNaVersao& d = Descricao(nos.front());
+  const RegraDoRegistro& regra = regras_[Registro(nos.front())];
+  if (noGrupo) {
+    // Under a group made of both files: the record that occurs once is made one too, the others
+    // are de-duplicated by their key, and those without a key are all part of the sums.
+    if (d.ocorrencia != Ocorrencia::VariosPorPai && nos.size() > 1) {
+      EscreverCombinado(nos, regra, *contexto);
+    } else if (!Resolver(nos.front()).linhaInteira) {
+      Executar(UmPorChave(nos));
+    } else {
+      for (const No n : nos) EscreverSubarvore(n);
+    }
+    return;
+  }
+  switch (regra.regra) {
+    case Regra::UmPorChave: Executar(UmPorChave(nos)); break;
+    case Regra::Documento: Documentos(nos); break;
+    case Regra::Consolidado: Consolidados(nos); break;
+    case Regra::Periodo: Periodos(nos, regra); break;
+    case Regra::Indicadores: Indicadores(nos); break;
+  }
+}
+
+UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
+  Selecao selecao;
+  MapaChaves porChave;  // key -> position of the record kept in mantidos
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    if (const std::uint32_t* mantido = porChave.Procurar(chave.texto)) {
+      selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
+      continue;
+    }
+    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
+    selecao.mantidos.push_back(n);
+  }
+  return selecao;
+}
+
+void UniaoCompleta::Executar(const Selecao& selecao) {
+  for (const No n : selecao.mantidos) EscreverSubarvore(n);
+  for (const auto& [deixado, mantido] : selecao.deixados) {
+    Descartar(deixado);
+    if (deixado.deB == mantido.deB) {
+      AnotarChaveRepetida(deixado, false);
+    } else if (!SubarvoresIguais(mantido, deixado)) {
+      AnotarConflito(deixado);
+    }
+  }
+}
+
+void UniaoCompleta::Documentos(std::span<const No> nos) {
+  const auto primeiroDeB = std::find_if(nos.begin(), nos.end(), [](No n) { return n.deB; });
+  const std::span<const No> deA(nos.begin(), primeiroDeB);
+  const std::span<const No> deB(primeiroDeB, nos.end());
+  constexpr std::uint32_t kNenhum = UINT32_MAX;
+
+  // File A's keys: each key to its first record, the others of that key chained after it.
+  MapaChaves chavesDeA;
+  std::vector<std::uint32_t> proximo(deA.size(), kNenhum);
+  std::vector<std::string_view> preenchidos(deA.size());
+  for (std::uint32_t p = 0; p < deA.size(); ++p) {
+    const TextoDaChave chave = ChaveDe(deA[p]);
+    const std::size_t k = Resolver(deA[p]).sePreenchido;
+    if (k != 0 && k < campos_.size()) preenchidos[p] = campos_[k];  // never an item code: a view into the input
+    if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto)) {
+      proximo[p] = proximo[*primeiro];
+      proximo[*primeiro] = p;
+      AnotarChaveRepetida(deA[p], true);
+    } else {
+      chavesDeA.Inserir(Guardar(chave), p);
+    }
+  }
+  for (const No n : deA) EscreverSubarvore(n);
+
+  MapaChaves chavesDeB;
+  for (const No n : deB) {
+    const TextoDaChave chave = ChaveDe(n);
+    const std::size_t k = Resolver(n).sePreenchido;
+    const std::string_view preenchido = k != 0 && k < campos_.size() ? campos_[k] : std::string_view();
+    std::uint32_t igual = kNenhum;
+    if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto)) {
+      for (std::uint32_t p = *primeiro; p != kNenhum && igual == kNenhum; p = proximo[p])
+        if (preenchidos[p].empty() || preenchido.empty() || preenchidos[p] == preenchido) igual = p;
+    }
+    if (igual != kNenhum) {
+      Descartar(n);
+      if (!SubarvoresIguais(deA[igual], n)) AnotarConflito(n);
+      continue;
+    }
+    if (chavesDeB.Procurar(chave.texto)) {
+      AnotarChaveRepetida(n, true);
+    } else {
+      chavesDeB.Inserir(Guardar(chave), 0);
+    }
+    EscreverSubarvore(n);
+  }
+}
+
+// One record per key heading the children of all of them (an ECF printer's days from both files).
+void UniaoCompleta::Consolidados(std::span<const No> nos) {
+  MapaChaves porChave;
+  std::vector<std::vector<No>> grupos;
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    if (const std::uint32_t* grupo = porChave.Procurar(chave.texto)) {
+      grupos[*grupo].push_back(n);
+      continue;
+    }
+    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    grupos.push_back({n});
+  }
+  for (const std::vector<No>& grupo : grupos) {
+    if (grupo.size() == 1) {
+      EscreverSubarvore(grupo.front());
+      continue;
+    }
+    Escrever(grupo.front());
+    for (std::size_t i = 1; i < grupo.size(); ++i) {
+      contagem_.Repetida(Tipo(grupo[i]));
+      andamento_.Avancar(Arvore(grupo[i])[grupo[i].linha].size() + 2);
+      if (grupo[i].deB == grupo.front().deB) continue;
+      const std::string cabecalho(Preparar(grupo.front()));
+      if (Preparar(grupo[i]) != cabecalho) AnotarConflito(grupo[i]);
+    }
+    MesclarFilhos(grupo, false, nullptr);
+  }
+}
+
+// Groups of one period: file B's joins the group of file A's with the same group field whose
+// period it shares; the groups follow in the order of their first day.
+void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& regra) {
+  struct Grupo {
+    std::vector<No> nos;
+    int inicio = 0, fim = 0;
+    std::string dtIni, dtFin, chave;
+  };
+  std::vector<Grupo> grupos;
+  for (const No n : nos) {
+    Preparar(n);
+    const RegistroNaVersao& d = Descricao(n);
+    const auto Valor = [&](std::string_view nome) -> std::string_view {
+      const auto k = d.Campo(nome);
+      return k && *k < campos_.size() ? campos_[*k] : std::string_view();
+    };
+    const std::string_view dtIni = Valor(regra.inicio), dtFin = Valor(regra.fim);
+    const std::string_view chave = regra.grupo.empty() ? std::string_view() : Valor(regra.grupo);
+    const int inicio = DataOrdenavel(dtIni).value_or(0), fim = DataOrdenavel(dtFin).value_or(0);
+    Grupo* junto = nullptr;
+    if (n.deB && inicio != 0 && fim != 0) {
+      for (Grupo& g : grupos)
+        if (!g.nos.front().deB && g.chave == chave && g.inicio != 0 && g.fim != 0 && inicio <= g.fim && g.inicio <= fim) {
+          junto = &g;
+          break;
+        }
+    }
+    if (!junto) {
+      grupos.push_back({{n}, inicio, fim, std::string(dtIni), std::string(dtFin), std::string(chave)});
+      continue;
+    }
+    junto->nos.push_back(n);
+    if (inicio < junto->inicio) {
+      junto->inicio = inicio;
+      junto->dtIni = dtIni;
+    }
+    if (fim > junto->fim) {
+      junto->fim = fim;
+      junto->dtFin = dtFin;
+    }
+  }
+  std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
+  for (const Grupo& g : grupos) {
+    if (g.nos.size() == 1) {
+      EscreverSubarvore(g.nos.front());
+      continue;
+    }
+    ContextoDoGrupo contexto{g.dtIni, g.dtFin, regra.grupo == "UF" ? g.chave : std::string(), false};
+    EscreverCombinado(g.nos, regra, contexto);
+    if (!contexto.somado)
+      achados_.gruposUnidos.push_back({std::string(Tipo(g.nos.front())), contexto.uf, contexto.dtIni, contexto.dtFin, false});
+  }
+}
+
+// 1010: one line, each indicator "S" where any of the files says "S".
+void UniaoCompleta::Indicadores(std::span<const No> nos) {
+  if (nos.size() == 1) {
+    EscreverSubarvore(nos.front());
+    return;
+  }
+  const std::string primeira(Preparar(nos.front()));
+  std::vector<bool> sim;
+  Campos campos;
+  for (const No n : nos) {
+    DividirCampos(Arvore(n)[n.linha], campos);
+    if (sim.size() < campos.size()) sim.resize(campos.size(), false);
+    for (std::size_t k = 2; k < campos.size(); ++k) sim[k] = sim[k] || campos[k] == "S";
+  }
+  DividirCampos(primeira, campos);
+  std::string linha = "|";
+  for (std::size_t k = 1; k < campos.size(); ++k) {
+    linha += sim[k] ? std::string_view("S") : campos[k];
+    linha += '|';
+  }
+  EscreverLinhaUnida(nos, linha, primeira);
+}
+
+// The line that stands for several records: theirs when it is the first's line, else built.
+void UniaoCompleta::EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original) {
+  if (linha == original) {
+    Escrever(nos.front());
+  } else {
+    Preparar(nos.front());
+    ConferirCodigos(nos.front());
+    saida_.Escrever(linha, Fonte::Gerada);
+    contagem_.Repetida(Tipo(nos.front()));
+  }
+  for (std::size_t i = 1; i < nos.size(); ++i) {
+    contagem_.Repetida(Tipo(nos[i]));
+    andamento_.Avancar(Arvore(nos[i])[nos[i].linha].size() + 2);
+  }
+}
+
+// Sum of campo over the records tipo under the records given (the records themselves included).
+std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo) {
+  std::int64_t soma = 0;
+  for (const No n : nos) {
+    const ArvoreSped& arvore = Arvore(n);
+    for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
+      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Descricao(j).tipo != tipo) continue;
+      const auto k = arvore.Descricao(j).Campo(campo);
+      const std::string_view texto = k ? Campo(arvore[j], *k).value_or("") : std::string_view();
+      const auto valor = TextoParaMoeda(texto);
+      if (!valor)
+        throw arvore.lista().ErroNaLinha(j, tipo, "o campo " + std::string(campo) + " (\"" + Utf8De1252(texto) +
+                                                      "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+      soma += *valor;
+    }
+  }
+  return soma;
+}
+
+// Records of one type and period from both files as one: the line combined (summed, recomputed,
+// the period joined), then the children of all of them, each type by the rules for a group.
+void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto) {
+  const std::string_view tipo = Tipo(nos.front());
+  // The children first: amounts summed from them go into the line.
+  std::vector<ValorDosFilhos> dosFilhos;
+  for (const SomaDeFilhos& soma : SomasDeFilhos()) {
+    if (soma.tipo != tipo) continue;
+    std::vector<No> filhos;
+    std::vector<std::uint32_t> deUm;
+    for (const No pai : nos) {
+      Arvore(pai).Filhos(pai.linha, deUm);
+      for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
+    }
+    std::stable_sort(filhos.begin(), filhos.end(), [this](No a, No b) { return Registro(a) < Registro(b); });
+    // The children as the group writes them: those of one key once.
+    std::vector<No> escritos;
+    for (std::size_t inicio = 0; inicio < filhos.size();) {
+      std::size_t fim = inicio + 1;
+      while (fim < filhos.size() && Registro(filhos[fim]) == Registro(filhos[inicio])) ++fim;
+      const std::span<const No> mesmos(filhos.data() + inicio, fim - inicio);
+      if (Resolver(mesmos.front()).linhaInteira) {
+        escritos.insert(escritos.end(), mesmos.begin(), mesmos.end());
+      } else {
+        const Selecao selecao = UmPorChave(mesmos);
+        escritos.insert(escritos.end(), selecao.mantidos.begin(), selecao.mantidos.end());
+      }
+      inicio = fim;
+    }
+    dosFilhos.push_back({soma.campo, SomarDescendentes(escritos, soma.tipoFilho, soma.campoFilho)});
+  }
+
+  std::vector<std::string> linhas;
+  for (const No n : nos) linhas.emplace_back(Preparar(n));
+  std::string linha = linhas.front();
+  const std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
+  FalhaNaApuracao falha;
+  if (auto combinada = CombinarLinhasApuracao(vistas, Arvore(nos.front()).leiaute().versao(), dosFilhos, &falha)) {
+    linha = std::move(*combinada);
+    contexto.somado = true;
+    achados_.gruposUnidos.push_back({std::string(tipo), contexto.uf, contexto.dtIni, contexto.dtFin, true});
+  } else if (!falha.campo.empty()) {
+    const No n = nos[falha.linha];
+    throw Arvore(n).lista().ErroNaLinha(n.linha, tipo,
+                                        "o campo " + std::string(falha.campo) + " (\"" + Utf8De1252(falha.valor) +
+                                            "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+  }
+  // The group's period is the union of its records' periods.
+  const RegistroNaVersao& d = Descricao(nos.front());
+  if (!regra.inicio.empty() && regra.inicio != regra.fim) {
+    if (const auto k = d.Campo(regra.inicio)) TrocarCampo(linha, *k, contexto.dtIni);
+    if (const auto k = d.Campo(regra.fim)) TrocarCampo(linha, *k, contexto.dtFin);
+  }
+  EscreverLinhaUnida(nos, linha, linhas.front());
+  MesclarFilhos(nos, true, &contexto);
+}
+
+Relatorio UniaoCompleta::Executar() {
+  ConhecerCadastros();
+  const std::string_view dtIni = !A_.DtIni().empty() ? A_.DtIni() : B_.DtIni();
+  std::vector<No> nos;
+  for (const char bloco : kBlocosEmOrdem) {
+    if (bloco == '9') continue;
+    const auto& topoA = A_.Topo(bloco);
+    const auto& topoB = B_.Topo(bloco);
+    const bool comDados = !topoA.empty() || !topoB.empty();
+    // Without a period that reads, the blocks of the declared layout stand for those of the period.
+    const bool exigido = VersaoDoPeriodo(dtIni) ? BlocoObrigatorio(bloco, dtIni)
+                                                : ExisteNaVersao(std::string(1, bloco) + "001", A_.leiaute().versao());
+    if (!comDados && !exigido && !A_.TemAbertura(bloco) && !B_.TemAbertura(bloco)) continue;
+    const std::uint64_t inicio = saida_.TotalLinhas();
+    if (bloco == '0') EscreverAbertura();
+    saida_.Escrever(std::string("|") + bloco + "001|" + (comDados ? "0" : "1") + "|", Fonte::Gerada);
+    nos.clear();
+    for (const std::uint32_t i : topoA) nos.push_back({false, i});
+    for (const std::uint32_t i : topoB) nos.push_back({true, i});
+    // Each file's records are in the layout's order already: a stable merge keeps file A's first.
+    std::inplace_merge(nos.begin(), nos.begin() + static_cast<std::ptrdiff_t>(topoA.size()), nos.end(),
+                       [this](No a, No b) { return Registro(a) < Registro(b); });
+    MesclarLista(nos, false, nullptr);
+    EscreverFechamento(saida_, std::string(1, bloco) + "990", inicio);
+  }
+  EscreverBloco9(saida_);
+
+  Relatorio r;
+  std::vector<std::string> recontados = {"9900", "9999"};
+  for (const char bloco : kBlocosEmOrdem) {
+    recontados.push_back(std::string(1, bloco) + "001");
+    recontados.push_back(std::string(1, bloco) + "990");
+  }
+  const std::vector<std::string_view> vistas(recontados.begin(), recontados.end());
+  r.registros = contagem_.Registros(
+      [](std::string_view x, std::string_view y) {
+        const int bx = OrdemDoBlocoSped(x), by = OrdemDoBlocoSped(y);
+        return bx != by ? bx < by : x < y;
+      },
+      vistas,
+      [this](const std::string& tipo) {
+        for (const ArvoreSped* arvore : {&A_, &B_})
+          if (const auto motivo = arvore->Motivos().find(tipo); motivo != arvore->Motivos().end()) return motivo->second;
+        return std::string("linhas que a união não soube onde pôr");
+      });
+  r.linhas = contagem_.Linhas();
+  for (const std::string_view tipo : kDocumentosSped) {
+    if (const ContagemTipo* c = contagem_.Procurar(tipo)) {
+      r.documentosA += c->deA;
+      r.documentosB += c->deB;
+    }
+  }
+  r.semTipoA = A_.SemTipo();
+  r.semTipoB = B_.SemTipo();
+  r.achados = std::move(achados_);
+  Achados& achados = r.achados;
+  achados.codigosMantidos = !achados.codigosIguais.empty();
+  // The layout each file declares, and the dates of its documents.
+  const auto Conhecer = [](const ArvoreSped& arvore, std::string& versao, std::string& primeira, std::string& ultima) {
+    const std::uint16_t c100 = LeiauteDaVersao::Linha("C100"), c405 = LeiauteDaVersao::Linha("C405");
+    for (std::uint32_t i = 0; i < arvore.size(); ++i) {
+      if (arvore.Estado(i) == EstadoLinha::Registro && (arvore.Registro(i) == c100 || arvore.Registro(i) == c405))
+        RegistrarDataDoDocumento(arvore[i], primeira, ultima);
+      if (versao.empty() && arvore.Estado(i) == EstadoLinha::Estrutura && arvore.Descricao(i).tipo == "0000")
+        versao = Campo(arvore[i], 2).value_or("");
+    }
+  };
+  Conhecer(A_, achados.versaoA, achados.primeiraDataA, achados.ultimaDataA);
+  Conhecer(B_, achados.versaoB, achados.primeiraDataB, achados.ultimaDataB);
+  return r;
+}
+
+}  // namespace
+
+Relatorio UnirSpedCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                           Andamento& andamento) {
+  return UniaoCompleta(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
+}
+
+}  // namespace fentravo::sped

@@ -1,0 +1,317 @@
+// The complete merge end to end. Whole-file cases, one per folder of data/sped_completo, each
+// showing one rule: fentravo-cli sped a.txt b.txt -o out.txt --completo must write expected.txt
+// byte for byte; a folder with expected_error.txt is a refusal whose message holds each of its
+// lines; an optional expected_avisos.txt lists warnings the result must carry. Every expected file
+// and every unified file passes the layout's structural rules but for the defects its inputs
+// already have, every count agrees with the lines, and the report accounts for every input line.
+// Then the real samples, merged with themselves and with a copy as Morlanis would write them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/texto.h"
+#include "sped/arvore_sped.h"
+#include "sped/leiaute.h"
+#include "sped/linha_sped.h"
+#include "tests/common/executar.h"
+#include "tests/common/json_simples.h"
+#include "tests/common/pasta_temporaria.h"
+#include "tests/sped/apoio_casos.h"
+#include "tests/sped/contagens.h"
+#include "tests/sped/estrutura_sped.h"
+
+namespace fentravo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::ArquivosSpedReais;
+using teste::Json;
+using teste::LinhasDoArquivo;
+using teste::LinhasNaoVazias;
+using teste::ProblemasEstruturais;
+using teste::ProblemasNovos;
+using teste::VerificarContagens;
+
+const fs::path kPastaCasos = fs::path(FENTRAVO_DADOS_TESTE) / "sped_completo";
+
+// The lines of an input as the merge reads them: through the first 9999, whatever the line breaks.
+std::vector<std::string> LinhasDaEntrada(const std::string& bytes) {
+  std::vector<std::string> linhas;
+  std::size_t inicio = 0;
+  while (inicio < bytes.size()) {
+    std::size_t fim = bytes.find_first_of("\r\n", inicio);
+    if (fim == std::string::npos) fim = bytes.size();
+    linhas.push_back(bytes.substr(inicio, fim - inicio));
+    if (linhas.back().rfind("|9999|", 0) == 0) break;
+    inicio = fim + (bytes.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return linhas;
+}
+
+std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis);
+
+// The unified file breaks no rule of the layout that its inputs do not break already (file A's
+// defects as the unified file writes its lines).
+void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b) {
+  auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
+  const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
+  deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
+  const auto novos = ProblemasNovos(ProblemasEstruturais(unificado), deA, ProblemasEstruturais(LinhasDaEntrada(b)));
+  for (const auto& p : novos) ADD_FAILURE() << "regra do leiaute quebrada: " << p.Texto();
+}
+
+// Every input line accounted for, type by type, and the written ones are the file's lines.
+void ConferirRelatorio(const Json& resultado, std::size_t linhasDoArquivo) {
+  std::int64_t escritas = 0;
+  for (const Json& r : resultado["registros"].lista) {
+    SCOPED_TRACE(r["tipo"].texto);
+    EXPECT_EQ(r["a"].numero + r["b"].numero, r["de_a"].numero + r["de_b"].numero + r["repetidos"].numero +
+                                                 r["nao_unidos"].numero + r["recontados"].numero);
+    EXPECT_GE(r["nao_unidos"].numero, 0);
+    if (r["nao_unidos"].numero > 0) {
+      EXPECT_FALSE(r["motivo"].texto.empty());
+    }
+    escritas += r["de_a"].numero + r["de_b"].numero + r["gerados"].numero;
+  }
+  EXPECT_EQ(escritas, resultado["linhas"].numero);
+  EXPECT_EQ(static_cast<std::size_t>(resultado["linhas"].numero), linhasDoArquivo);
+}
+
+struct Uniao {
+  int codigo = -1;
+  Json resultado;
+  std::vector<std::string> linhas;  // of the unified file, when written
+};
+
+Uniao UnirCompleto(const PastaTemporaria& pasta, const std::string& a, const std::string& b, bool forcar = false) {
+  std::vector<std::string> argumentos = {"sped", a, b, "-o", "out.txt", "--completo", "--json"};
+  if (forcar) argumentos.push_back("--forcar");
+  const Execucao execucao = ExecutarCli(pasta.caminho(), argumentos);
+  Uniao u;
+  u.codigo = execucao.codigo;
+  EXPECT_EQ(execucao.erros, "");
+  u.resultado = teste::LerJson(execucao.saida);
+  if (fs::exists(pasta.caminho() / "out.txt")) u.linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
+  return u;
+}
+
+class CasoCompleto : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
+  const fs::path caso = kPastaCasos / GetParam();
+  PastaTemporaria pasta;
+  fs::copy_file(caso / "a.txt", pasta.caminho() / "a.txt");
+  fs::copy_file(caso / "b.txt", pasta.caminho() / "b.txt");
+  const std::string a = PastaTemporaria::Ler(caso / "a.txt");
+  const std::string b = PastaTemporaria::Ler(caso / "b.txt");
+  const Uniao u = UnirCompleto(pasta, "a.txt", "b.txt");
+
+  if (fs::exists(caso / "expected_error.txt")) {
+    EXPECT_EQ(u.codigo, 1);
+    const std::string mensagem = u.resultado["erro"]["mensagem"].texto;
+    for (const auto& trecho : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_error.txt")))
+      EXPECT_NE(mensagem.find(trecho), std::string::npos) << "falta \"" << trecho << "\" em: " << mensagem;
+    EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    return;
+  }
+
+  const std::string esperado = PastaTemporaria::Ler(caso / "expected.txt");
+  ASSERT_FALSE(esperado.empty()) << "caso sem expected.txt nem expected_error.txt";
+  const auto linhasEsperadas = LinhasDoArquivo(esperado);
+  {
+    SCOPED_TRACE("expected.txt");
+    VerificarContagens(linhasEsperadas);
+    SemProblemasNovos(linhasEsperadas, a, b);
+  }
+
+  ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
+  const std::string obtido = PastaTemporaria::Ler(pasta.caminho() / "out.txt");
+  if (obtido != esperado) {
+    for (std::size_t i = 0; i < std::max(linhasEsperadas.size(), u.linhas.size()); ++i) {
+      const std::string e = i < linhasEsperadas.size() ? linhasEsperadas[i] : "(fim do arquivo)";
+      const std::string o = i < u.linhas.size() ? u.linhas[i] : "(fim do arquivo)";
+      if (e != o) {
+        ADD_FAILURE() << "primeira diferença na linha " << i + 1 << "\n  esperada: " << e << "\n  obtida:   " << o;
+        break;
+      }
+    }
+    EXPECT_EQ(obtido, esperado) << "os bytes diferem";
+  }
+  ConferirRelatorio(u.resultado, u.linhas.size());
+
+  std::set<std::string> avisos;
+  for (const Json& aviso : u.resultado["avisos"].lista) avisos.insert(aviso.texto);
+  if (fs::exists(caso / "expected_avisos.txt")) {
+    for (const auto& aviso : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_avisos.txt")))
+      EXPECT_TRUE(avisos.count(aviso)) << "falta o aviso: " << aviso;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CasoCompleto, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)), teste::NomeDoCaso);
+
+// ------------------------------------------------------------------------------------------------
+// The real samples.
+
+// A file with its item codes of eight characters, in every field that holds one. As Morlanis
+// writes the same month (every code padded, and each reduction Z moved to another day, day d to
+// 29 - d, so that the printers' days differ from file A's), or as the unified file writes file
+// A's lines (codes that padding would make equal to another item's keep their own). Only lines up
+// to 9999 are rewritten; a signature trailer goes through untouched.
+std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis) {
+  using namespace sped;
+  const auto entrada = LinhasDaEntrada(bytes);
+  const auto versao = VersaoDoCodigo(Campo(entrada.front(), 2).value_or(""));
+  const LeiauteDaVersao leiaute(versao ? versao->numero : kUltimaVersao);
+  std::map<std::string, std::set<std::string>> deCadaCodigo;  // padded code -> the items' codes padding to it
+  for (const std::string& linha : entrada)
+    if (TipoDoRegistro(linha) == "0200") {
+      const std::string codigo(Campo(linha, 2).value_or(""));
+      deCadaCodigo[PreencherOitoZeros(codigo)].insert(codigo);
+    }
+  const auto Preencher = [&](const std::string& codigo) {
+    const std::string preenchido = PreencherOitoZeros(codigo);
+    if (comoMorlanis) return preenchido;
+    const auto itens = deCadaCodigo.find(preenchido);
+    return itens != deCadaCodigo.end() && itens->second.size() > 1 ? codigo : preenchido;
+  };
+
+  std::string copia;
+  bool depois9999 = false;
+  std::size_t inicio = 0;
+  while (inicio < bytes.size()) {
+    std::size_t fim = bytes.find('\n', inicio);
+    if (fim == std::string::npos) fim = bytes.size();
+    std::string linha = bytes.substr(inicio, fim - inicio);
+    std::string quebra = fim < bytes.size() ? "\n" : "";
+    if (!linha.empty() && linha.back() == '\r') {
+      linha.pop_back();
+      quebra = "\r" + quebra;
+    }
+    const std::uint16_t r = depois9999 ? kSemRegistro : LeiauteDaVersao::Linha(TipoDoRegistro(linha));
+    if (r != kSemRegistro && !leiaute[r].camposDeItem.empty()) {
+      Campos campos = DividirCampos(linha);
+      std::vector<std::string> novos(campos.begin(), campos.end());
+      for (const std::size_t k : leiaute[r].camposDeItem)
+        if (k < novos.size() && !novos[k].empty()) novos[k] = Preencher(novos[k]);
+      std::string nova;
+      for (std::size_t k = 0; k < novos.size(); ++k) nova += (k ? "|" : "") + novos[k];
+      if (linha.back() == '|') nova += '|';
+      linha = nova;
+    } else if (comoMorlanis && r != kSemRegistro && leiaute[r].tipo == "C405") {
+      const std::string data(Campo(linha, 2).value_or(""));
+      if (data.size() == 8 && std::isdigit(static_cast<unsigned char>(data[0])) &&
+          std::isdigit(static_cast<unsigned char>(data[1]))) {
+        const int dia = (data[0] - '0') * 10 + (data[1] - '0');
+        const int outro = std::max(1, 29 - dia);
+        linha = "|C405|" + std::string(1, static_cast<char>('0' + outro / 10)) +
+                std::string(1, static_cast<char>('0' + outro % 10)) + data.substr(2) + linha.substr(14);
+      }
+    }
+    depois9999 = depois9999 || linha.rfind("|9999|", 0) == 0;
+    copia += linha + quebra;
+    inicio = fim + 1;
+  }
+  return copia;
+}
+
+// Lines of each record type.
+std::map<std::string, std::size_t> PorTipo(const std::vector<std::string>& linhas) {
+  std::map<std::string, std::size_t> n;
+  for (const std::string& linha : linhas)
+    if (sped::TemTipo(linha)) ++n[std::string(sped::TipoDoRegistro(linha))];
+  return n;
+}
+
+class DadosReaisCompletos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(FENTRAVO_REALDATA)) GTEST_SKIP() << "sem a pasta " << FENTRAVO_REALDATA;
+    arquivos_ = ArquivosSpedReais();
+    if (arquivos_.empty()) GTEST_SKIP() << "nenhum arquivo do SPED Fiscal em " << FENTRAVO_REALDATA;
+  }
+
+  // The unified file, its counts, its structure and its report checked.
+  static std::vector<std::string> Unir(const fs::path& a, const fs::path& b, const PastaTemporaria& pasta) {
+    const Uniao u = UnirCompleto(pasta, a.string(), b.string(), true);
+    EXPECT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
+    if (u.codigo != 0) return {};
+    VerificarContagens(u.linhas);
+    SemProblemasNovos(u.linhas, PastaTemporaria::Ler(a), PastaTemporaria::Ler(b));
+    ConferirRelatorio(u.resultado, u.linhas.size());
+    return u.linhas;
+  }
+
+  std::vector<fs::path> arquivos_;
+};
+
+// Records the file writes anew, and those of blocks E, G, H and K, whose groups of one period hold
+// the records of both files.
+bool ContadoDeNovo(std::string_view tipo) {
+  return tipo.substr(1) == "001" || tipo.substr(1) == "990" || tipo[0] == '9' || tipo[0] == 'E' || tipo[0] == 'G' ||
+         tipo[0] == 'H' || tipo[0] == 'K';
+}
+
+TEST_F(DadosReaisCompletos, ArquivoUnidoComEleMesmo) {
+  for (const auto& arquivo : arquivos_) {
+    SCOPED_TRACE(arquivo.filename().string());
+    PastaTemporaria pasta;
+    const auto linhas = Unir(arquivo, arquivo, pasta);
+    if (linhas.empty()) continue;
+    const auto entrada = LinhasDaEntrada(PastaTemporaria::Ler(arquivo));
+    const auto antes = PorTipo(entrada);
+    const auto depois = PorTipo(linhas);
+
+    // Every register and document once; an item twice when its padded code is not its own, as
+    // file A's padded item and file B's.
+    std::map<std::string, std::set<std::string>> deCadaCodigo;  // padded code -> the codes padding to it
+    for (const std::string& linha : entrada)
+      if (sped::TipoDoRegistro(linha) == "0200") {
+        const std::string codigo(sped::Campo(linha, 2).value_or(""));
+        deCadaCodigo[PreencherOitoZeros(codigo)].insert(codigo);
+      }
+    std::size_t itensEmDobro = 0;
+    for (const auto& [preenchido, codigos] : deCadaCodigo)
+      if (codigos.size() == 1 && *codigos.begin() != preenchido) ++itensEmDobro;
+    std::size_t itens = 0;
+    for (const auto& [preenchido, codigos] : deCadaCodigo) itens += codigos.size();
+    EXPECT_EQ(depois.count("0200") ? depois.at("0200") : 0, itens + itensEmDobro);
+
+    for (const auto& [tipo, quantidade] : antes) {
+      if (ContadoDeNovo(tipo) || tipo == "0000" || tipo.rfind("02", 0) == 0) continue;
+      SCOPED_TRACE(tipo);
+      EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, quantidade);
+    }
+  }
+}
+
+TEST_F(DadosReaisCompletos, ArquivoUnidoComOMesmoMesDoMorlanis) {
+  for (const auto& arquivo : arquivos_) {
+    SCOPED_TRACE(arquivo.filename().string());
+    PastaTemporaria pasta;
+    const std::string bytes = PastaTemporaria::Ler(arquivo);
+    const auto copia = pasta.Escrever("morlanis.txt", ComItensDeOitoCaracteres(bytes, true));
+    const auto linhas = Unir(arquivo, copia, pasta);
+    if (linhas.empty()) continue;
+    const auto antes = PorTipo(LinhasDaEntrada(bytes));
+    const auto depois = PorTipo(linhas);
+    // Each document once, and each printer once with the days of both files.
+    for (const auto& [tipo, quantidade] : antes) {
+      if (ContadoDeNovo(tipo) || tipo[0] == '0') continue;
+      SCOPED_TRACE(tipo);
+      const bool dia = tipo == "C405" || tipo == "C410" || tipo == "C420" || tipo == "C425" || tipo == "C460" ||
+                       tipo == "C470" || tipo == "C490";
+      EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, dia ? 2 * quantidade : quantidade);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fentravo
