@@ -23,6 +23,14 @@ std::string DataDoRegistro(const std::string& ddmmaaaa) {
   return ddmmaaaa.substr(0, 2) + "/" + ddmmaaaa.substr(2, 2) + "/" + ddmmaaaa.substr(4, 4);
 }
 
+// Record types are letters and digits ("C170", "60M"); anything else is a line the file should not have.
+bool PareceTipo(const std::string& tipo) {
+  if (tipo.empty() || tipo.size() > 4) return false;
+  for (const char c : tipo)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
 std::string Linhas(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " linha" : " linhas"); }
 
 // "3 (Dovrela, linha 12, C177: ...; ...; e mais 1)": how many, and the first few where they are.
@@ -44,15 +52,26 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
   const Achados& achados = r.achados;
 
   std::vector<std::string> naoLevados, cortados;
+  std::uint64_t estranhosA = 0, estranhosB = 0;  // lines whose "type" is no record type at all
   for (const LinhaRelatorio& l : r.registros) {
-    if (l.naoUnidos > 0 && l.deA + l.deB + l.gerados == 0)
-      naoLevados.push_back(l.tipo + " (" + std::to_string(l.a) + " no Dovrela, " + std::to_string(l.b) +
-                           " no Morlanis)");
+    if (l.naoUnidos > 0 && l.deA + l.deB + l.gerados == 0) {
+      if (PareceTipo(l.tipo)) {
+        naoLevados.push_back(l.tipo + " (" + std::to_string(l.a) + " no Dovrela, " + std::to_string(l.b) +
+                             " no Morlanis)");
+      } else {
+        estranhosA += l.a;
+        estranhosB += l.b;
+      }
+    }
     if (l.cortados > 0) cortados.push_back(l.tipo + " (" + Linhas(l.cortados) + ")");
   }
   if (!naoLevados.empty())
     avisos.push_back("Registros que não foram levados ao arquivo unificado: " + Lista(naoLevados) +
                      ". Confira se fazem falta a ele.");
+  if (estranhosA + estranhosB > 0)
+    avisos.push_back("Linhas com um tipo de registro que não existe, não levadas ao arquivo unificado: " +
+                     std::to_string(estranhosA) + " no Dovrela, " + std::to_string(estranhosB) +
+                     " no Morlanis (o que vem depois do fim de um arquivo, como uma assinatura, é assim).");
   if (r.semTipoA + r.semTipoB > 0)
     avisos.push_back("Linhas sem tipo de registro, ignoradas: " + std::to_string(r.semTipoA) + " no Dovrela, " +
                      std::to_string(r.semTipoB) + " no Morlanis.");

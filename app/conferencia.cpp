@@ -123,11 +123,13 @@ std::optional<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view p
   if (MesmoArquivo(a, b))
     return Achado(TipoErro::ArquivosIguais, "Os dois arquivos selecionados são o mesmo arquivo (" + pedido.arquivoA +
                                                 "). Selecione o arquivo gerado no Dovrela e o gerado no Morlanis.");
-  if (MesmoConteudo(a, b))
-    return Achado(TipoErro::ArquivosIguais,
-                  "Os arquivos do Dovrela (" + pedido.arquivoA + ") e do Morlanis (" + pedido.arquivoB +
-                      ") têm o mesmo conteúdo: unidos, cada documento apareceria duas vezes. Selecione o arquivo "
-                      "gerado em cada sistema.");
+  if (MesmoConteudo(a, b)) {
+    // The complete merge would write each document once, but the pair is still no pair.
+    const char* efeito = pedido.completo ? "" : ": unidos, cada documento apareceria duas vezes";
+    return Achado(TipoErro::ArquivosIguais, "Os arquivos do Dovrela (" + pedido.arquivoA + ") e do Morlanis (" +
+                                                pedido.arquivoB + ") têm o mesmo conteúdo" + efeito +
+                                                ". Selecione o arquivo gerado em cada sistema.");
+  }
   return pedido.formato == Formato::Sped ? EmpresaEMesSped(primeiraA, primeiraB)
                                          : EmpresaEMesSintegra(primeiraA, primeiraB);
 }

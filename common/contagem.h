@@ -86,7 +86,7 @@ std::vector<LinhaRelatorio> Contagem::Registros(Antes antes, const std::vector<s
   std::vector<LinhaRelatorio> linhas;
   for (const auto& [tipo, c] : Tipos()) {
     LinhaRelatorio l;
-    l.tipo = tipo;
+    l.tipo = Citar(tipo);  // text of the file: a reader sees it as UTF-8, its control characters hidden
     l.a = c.a;
     l.b = c.b;
     l.deA = c.deA;

@@ -131,6 +131,9 @@ TEST(ConferirPar, TheSameFileOrTheSameContentsAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(pasta.caminho() / "u.txt"));
     EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "a.txt"), a);
   }
+  EXPECT_EQ(ExecutarCli(pasta.caminho(), "sped a.txt copia.txt -o u.txt --completo").erros,
+            "Os arquivos do Dovrela (a.txt) e do Morlanis (copia.txt) têm o mesmo conteúdo. Selecione o arquivo "
+            "gerado em cada sistema.\n");
   EXPECT_EQ(ExecutarCli(pasta.caminho(), "sped a.txt copia.txt -o u.txt --forcar").codigo, 0);
 }
 

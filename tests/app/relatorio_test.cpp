@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/erro.h"
 #include "tests/common/executar.h"
 #include "tests/common/json.h"
 
@@ -60,7 +61,8 @@ struct Contado {
 Contado Contar(const std::vector<std::string>& linhas, bool sped) {
   Contado c;
   for (const auto& linha : linhas) {
-    const std::string tipo = sped ? TipoSped(linha) : TipoSintegra(linha);
+    // The report names a type as a person reads it: UTF-8, control characters hidden.
+    const std::string tipo = Citar(sped ? TipoSped(linha) : TipoSintegra(linha));
     // A line "||x|" has a type, the empty one: it is counted under it.
     const bool semTipo = sped ? (linha.find('|') == std::string::npos || linha.find('|') + 1 >= linha.size()) : tipo.empty();
     if (semTipo) {
