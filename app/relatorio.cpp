@@ -27,8 +27,21 @@ std::string Preencher(std::string_view texto, std::size_t largura, bool aDireita
 
 using Celulas = std::array<std::string, 9>;
 
+// A record type is four characters; the "type" of a stray line can be anything, and is cut short.
+std::string Abreviado(const std::string& tipo) {
+  constexpr std::size_t kMaximo = 12;
+  if (Largura(tipo) <= kMaximo) return tipo;
+  std::string r;
+  std::size_t caracteres = 0;
+  for (const char c : tipo) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++caracteres > kMaximo - 1) break;
+    r += c;
+  }
+  return r + "…";
+}
+
 Celulas CelulasDe(const LinhaRelatorio& l) {
-  return {l.tipo,
+  return {Abreviado(l.tipo),
           std::to_string(l.a),
           std::to_string(l.b),
           std::to_string(l.deA),
