@@ -57,7 +57,15 @@ const ArquivoReal kArquivosReais[] = {
     {"sped_efd_2026-01_lay020_c400_h010_k_small.txt", 20, {}},
 };
 
-TEST(LeiauteArquivosReais, CadaLinhaTemOsCamposDaSuaVersao) {
+// The real files live beside the repository, where this machine has them.
+class LeiauteArquivosReais : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(FENTRAVO_REALDATA)) GTEST_SKIP() << "sem arquivos reais nesta máquina: " << FENTRAVO_REALDATA;
+  }
+};
+
+TEST_F(LeiauteArquivosReais, CadaLinhaTemOsCamposDaSuaVersao) {
   for (const ArquivoReal& arquivo : kArquivosReais) {
     SCOPED_TRACE(arquivo.nome);
     const auto linhas = LinhasAte9999(fs::path(FENTRAVO_REALDATA) / arquivo.nome);
@@ -85,7 +93,7 @@ TEST(LeiauteArquivosReais, CadaLinhaTemOsCamposDaSuaVersao) {
 
 // The derived amounts of E110, E210, E310, E520 and G110 in files the PVA accepted equal what the guide's
 // formulas give from the other amounts.
-TEST(LeiauteArquivosReais, ApuracoesRecalculadasSaoAsMesmas) {
+TEST_F(LeiauteArquivosReais, ApuracoesRecalculadasSaoAsMesmas) {
   for (const ArquivoReal& arquivo : kArquivosReais) {
     SCOPED_TRACE(arquivo.nome);
     int apuracoes = 0;
