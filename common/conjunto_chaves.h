@@ -7,19 +7,23 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "common/memoria.h"
 
 namespace fentravo {
 
-class MapaChaves {
+// The table of both: a key's place holds its view and, for a map, its number. A set's places hold
+// the view alone, so that a set of millions of keys costs no more than their views.
+template <class Valor>
+class TabelaChaves {
  public:
   // The number of the key, inserting it with valor when it is new; novo says which.
   struct Achado {
-    std::uint32_t& valor;
+    Valor& valor;
     bool novo;
   };
-  Achado Inserir(std::string_view chave, std::uint32_t valor) {
+  Achado Inserir(std::string_view chave, Valor valor) {
     if ((ocupadas_ + 1) * 2 > casas_.size()) Crescer();
     Casa& casa = casas_[Posicao(casas_, chave)];
     if (casa.chave.data() != nullptr) return {casa.valor, false};
@@ -30,7 +34,7 @@ class MapaChaves {
   }
 
   // The number of the key, or nullptr.
-  const std::uint32_t* Procurar(std::string_view chave) const {
+  const Valor* Procurar(std::string_view chave) const {
     const Casa& casa = casas_[Posicao(casas_, chave)];
     return casa.chave.data() != nullptr ? &casa.valor : nullptr;
   }
@@ -47,7 +51,7 @@ class MapaChaves {
 
   struct Casa {
     std::string_view chave;  // free while it has no data
-    std::uint32_t valor = 0;
+    [[no_unique_address]] Valor valor{};
   };
 
   // An empty key points at a static byte so as not to look free.
@@ -64,6 +68,8 @@ class MapaChaves {
     return i;
   }
 
+  static_assert(!std::is_empty_v<Valor> || sizeof(Casa) == sizeof(std::string_view), "a set's place is its key alone");
+
   void Crescer() {
     VetorGrande<Casa> novas(casas_.size() * 2);
     for (const Casa& casa : casas_)
@@ -75,16 +81,20 @@ class MapaChaves {
   std::size_t ocupadas_ = 0;
 };
 
+// Keys with a number each.
+using MapaChaves = TabelaChaves<std::uint32_t>;
+
 // The same keys without numbers.
 class ConjuntoChaves {
  public:
   // Adds the key; false when it was there already.
-  bool Inserir(std::string_view chave) { return mapa_.Inserir(chave, 0).novo; }
-  bool Contem(std::string_view chave) const { return mapa_.Contem(chave); }
-  void Limpar() { mapa_.Limpar(); }
+  bool Inserir(std::string_view chave) { return tabela_.Inserir(chave, {}).novo; }
+  bool Contem(std::string_view chave) const { return tabela_.Contem(chave); }
+  void Limpar() { tabela_.Limpar(); }
 
  private:
-  MapaChaves mapa_;
+  struct Nada {};
+  TabelaChaves<Nada> tabela_;
 };
 
 }  // namespace fentravo
