@@ -83,8 +83,8 @@ void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::
   ASSERT_EQ(e.codigo, 0) << e.saida << e.erros;
   EXPECT_EQ(e.erros, "");
   const Json r = LerJson(e.saida);
-  EXPECT_EQ(r["desfecho"].Texto(), "gerado");
-  EXPECT_TRUE(r["erro"].Nulo());
+  EXPECT_EQ(r["desfecho"].texto, "gerado");
+  EXPECT_EQ(r["erro"].tipo, Json::Tipo::Nulo);
 
   const bool sped = formato == "sped";
   const auto linhasA = Linhas(PastaTemporaria::Ler(a));
@@ -92,23 +92,23 @@ void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::
   const auto linhasU = Linhas(PastaTemporaria::Ler(pasta.caminho() / "u.txt"));
   const Contado emA = Contar(linhasA, sped), emB = Contar(linhasB, sped), emU = Contar(linhasU, sped);
 
-  EXPECT_EQ(r["linhas"].Numero(), static_cast<std::int64_t>(linhasU.size()));
-  EXPECT_EQ(r["sem_tipo"]["a"].Numero(), emA.semTipo);
-  EXPECT_EQ(r["sem_tipo"]["b"].Numero(), emB.semTipo);
+  EXPECT_EQ(r["linhas"].numero, static_cast<std::int64_t>(linhasU.size()));
+  EXPECT_EQ(r["sem_tipo"]["a"].numero, emA.semTipo);
+  EXPECT_EQ(r["sem_tipo"]["b"].numero, emB.semTipo);
   std::int64_t escritas = 0;
   std::map<std::string, bool> vistos;
-  for (const Json& l : r["registros"].Itens()) {
-    const std::string tipo = l["tipo"].Texto();
+  for (const Json& l : r["registros"].lista) {
+    const std::string tipo = l["tipo"].texto;
     SCOPED_TRACE(tipo);
     vistos[tipo] = true;
-    const std::int64_t deA = l["de_a"].Numero(), deB = l["de_b"].Numero(), gerados = l["gerados"].Numero();
-    EXPECT_EQ(l["a"].Numero(), emA.porTipo.count(tipo) ? emA.porTipo.at(tipo) : 0);
-    EXPECT_EQ(l["b"].Numero(), emB.porTipo.count(tipo) ? emB.porTipo.at(tipo) : 0);
+    const std::int64_t deA = l["de_a"].numero, deB = l["de_b"].numero, gerados = l["gerados"].numero;
+    EXPECT_EQ(l["a"].numero, emA.porTipo.count(tipo) ? emA.porTipo.at(tipo) : 0);
+    EXPECT_EQ(l["b"].numero, emB.porTipo.count(tipo) ? emB.porTipo.at(tipo) : 0);
     EXPECT_EQ(deA + deB + gerados, emU.porTipo.count(tipo) ? emU.porTipo.at(tipo) : 0);
-    EXPECT_EQ(l["a"].Numero() + l["b"].Numero(),
-              deA + deB + l["repetidos"].Numero() + l["nao_unidos"].Numero() + l["recontados"].Numero());
-    EXPECT_GE(l["nao_unidos"].Numero(), 0);
-    EXPECT_EQ(l["nao_unidos"].Numero() > 0, !l.Campos().count("motivo") == false) << "a reason for what was left out";
+    EXPECT_EQ(l["a"].numero + l["b"].numero,
+              deA + deB + l["repetidos"].numero + l["nao_unidos"].numero + l["recontados"].numero);
+    EXPECT_GE(l["nao_unidos"].numero, 0);
+    EXPECT_EQ(l["nao_unidos"].numero > 0, !l["motivo"].texto.empty()) << "a reason for what was left out";
     escritas += deA + deB + gerados;
   }
   EXPECT_EQ(escritas, static_cast<std::int64_t>(linhasU.size()));
@@ -158,23 +158,23 @@ TEST(Relatorio, ARefusalInJsonToo) {
   EXPECT_EQ(e.codigo, 1);
   EXPECT_EQ(e.erros, "");
   const Json r = LerJson(e.saida);
-  EXPECT_EQ(r["desfecho"].Texto(), "recusado");
-  EXPECT_EQ(r["erro"]["tipo"].Texto(), "periodos_diferentes");
-  EXPECT_TRUE(r["erro"]["pode_forcar"].Logico());
-  EXPECT_EQ(r["erro"]["mensagem"].Texto(),
+  EXPECT_EQ(r["desfecho"].texto, "recusado");
+  EXPECT_EQ(r["erro"]["tipo"].texto, "periodos_diferentes");
+  EXPECT_TRUE(r["erro"]["pode_forcar"].booleano);
+  EXPECT_EQ(r["erro"]["mensagem"].texto,
             "Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024. Selecione os dois arquivos do "
             "mesmo mês.");
-  EXPECT_EQ(r["mensagem"].Texto(), r["erro"]["mensagem"].Texto());
+  EXPECT_EQ(r["mensagem"].texto, r["erro"]["mensagem"].texto);
 
   pasta.Escrever("b.txt", "|0000|017|0|01012024|31012024|A|12345678000190||SP|\r\n|0200|1|\r\n");
   const Execucao linha = ExecutarCli(pasta.caminho(), "sped b.txt a.txt -o u.txt --json");
   EXPECT_EQ(linha.codigo, 1);
   const Json erro = LerJson(linha.saida)["erro"];
-  EXPECT_EQ(erro["tipo"].Texto(), "linha_invalida");
-  EXPECT_EQ(erro["arquivo"].Texto(), "a");
-  EXPECT_EQ(erro["caminho"].Texto(), "b.txt");
-  EXPECT_EQ(erro["linha"].Numero(), 2);
-  EXPECT_EQ(erro["registro"].Texto(), "0200");
+  EXPECT_EQ(erro["tipo"].texto, "linha_invalida");
+  EXPECT_EQ(erro["arquivo"].texto, "a");
+  EXPECT_EQ(erro["caminho"].texto, "b.txt");
+  EXPECT_EQ(erro["linha"].numero, 2);
+  EXPECT_EQ(erro["registro"].texto, "0200");
   EXPECT_FALSE(std::filesystem::exists(pasta.caminho() / "u.txt"));
 }
 

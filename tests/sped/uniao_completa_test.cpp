@@ -22,7 +22,7 @@
 #include "sped/leiaute.h"
 #include "sped/linha_sped.h"
 #include "tests/common/executar.h"
-#include "tests/common/json_simples.h"
+#include "tests/common/json.h"
 #include "tests/common/pasta_temporaria.h"
 #include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
