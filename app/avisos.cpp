@@ -19,7 +19,7 @@ std::string Data(const std::string& aaaammdd) {
 
 // A date as the records write it, DDMMAAAA, for a person.
 std::string DataDoRegistro(const std::string& ddmmaaaa) {
-  if (ddmmaaaa.size() != 8) return Utf8De1252(ddmmaaaa);
+  if (ddmmaaaa.size() != 8) return Citar(ddmmaaaa);
   return ddmmaaaa.substr(0, 2) + "/" + ddmmaaaa.substr(2, 2) + "/" + ddmmaaaa.substr(4, 4);
 }
 
@@ -112,7 +112,7 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
   }
   for (const Achados::GrupoUnido& g : achados.gruposUnidos) {
     const std::string periodo = "de " + DataDoRegistro(g.dtIni) + (g.dtIni == g.dtFin ? "" : " a " + DataDoRegistro(g.dtFin));
-    avisos.push_back("Revise: " + g.tipo + (g.uf.empty() ? "" : " (" + Utf8De1252(g.uf) + ")") + " " + periodo + ", " +
+    avisos.push_back("Revise: " + g.tipo + (g.uf.empty() ? "" : " (" + Citar(g.uf) + ")") + " " + periodo + ", " +
                      (g.somado ? "somado" : "reunido") + " dos dois arquivos.");
   }
   if (achados.camposForaDoLeiaute.quantidade > 0)

@@ -49,7 +49,7 @@ struct Achados {
     Origem arquivo = Origem::Dovrela;
     std::uint64_t linha = 0;  // 1-based
     std::string registro;
-    std::string detalhe;  // what is wrong, in words (Windows-1252 text quoted from the file)
+    std::string detalhe;  // what is wrong, in words, as UTF-8
   };
   struct Ocorrencias {
     static constexpr std::size_t kExemplos = 5;
@@ -68,7 +68,7 @@ struct Achados {
   struct Conflito {
     std::string tipo;
     std::uint64_t quantidade = 0;
-    std::vector<std::string> chaves;  // the first few keys, as written (Windows-1252)
+    std::vector<std::string> chaves;  // the first few keys, as UTF-8
   };
   std::vector<Conflito> conflitos;
   // Records of the same period in both files made one, to be reviewed.

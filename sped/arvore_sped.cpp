@@ -117,7 +117,7 @@ ArvoreSped::ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& ac
   const Origem origem = lista.origem();
   const std::string versao = (leiaute_.versao() < 10 ? "00" : "0") + std::to_string(leiaute_.versao());
   const auto Anotacao = [&](std::size_t i, std::string_view tipo, std::string detalhe) {
-    return Achados::Exemplo{origem, i + 1, Utf8De1252(tipo), std::move(detalhe)};
+    return Achados::Exemplo{origem, i + 1, Citar(tipo), std::move(detalhe)};
   };
 
   // The open records, the innermost last; a record of level 2 hangs from its block.

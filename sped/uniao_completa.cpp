@@ -64,8 +64,8 @@ void TrocarCampo(std::string& linha, std::size_t k, std::string_view valor) {
 std::string ChaveParaLer(std::string_view chave) {
   while (!chave.empty() && chave.back() == '|') chave.remove_suffix(1);
   constexpr std::size_t kMaximo = 60;
-  if (chave.size() <= kMaximo) return Utf8De1252(chave);
-  return Utf8De1252(chave.substr(0, kMaximo)) + "...";
+  if (chave.size() <= kMaximo) return Citar(chave);
+  return Citar(chave.substr(0, kMaximo)) + "...";
 }
 
 // The period of a group and what the report says of it.
@@ -223,7 +223,7 @@ void UniaoCompleta::ConferirCodigos(No n) {
     if (semCadastro_[c].Contem(codigo)) continue;
     semCadastro_[c].Inserir(textos_.Guardar(codigo));
     achados_.semCadastro.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
-                                 std::string(d.nomes[referencia.campo - 1]) + " \"" + Utf8De1252(codigo) +
+                                 std::string(d.nomes[referencia.campo - 1]) + " \"" + Citar(codigo) +
                                      "\" sem o registro " + std::string(TipoDoCadastro(referencia.cadastro))});
   }
 }
@@ -621,7 +621,7 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
       const std::string_view texto = k ? Campo(arvore[j], *k).value_or("") : std::string_view();
       const auto valor = TextoParaMoeda(texto);
       if (!valor)
-        throw arvore.lista().ErroNaLinha(j, tipo, "o campo " + std::string(campo) + " (\"" + Utf8De1252(texto) +
+        throw arvore.lista().ErroNaLinha(j, tipo, "o campo " + std::string(campo) + " (\"" + Citar(texto) +
                                                       "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
       soma += *valor;
     }
@@ -673,7 +673,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
   } else if (!falha.campo.empty()) {
     const No n = nos[falha.linha];
     throw Arvore(n).lista().ErroNaLinha(n.linha, tipo,
-                                        "o campo " + std::string(falha.campo) + " (\"" + Utf8De1252(falha.valor) +
+                                        "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
   // The group's period is the union of its records' periods.
