@@ -241,4 +241,16 @@ void ExecutarEnquanto(const std::function<bool()>& aberta) {
   }
 }
 
+void RegistrarClasse(const wchar_t* nome, WNDPROC procedimento, HICON icone) {
+  WNDCLASSEXW c{};
+  c.cbSize = sizeof c;
+  c.lpfnWndProc = procedimento;
+  c.hInstance = GetModuleHandleW(nullptr);
+  c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+  c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  c.lpszClassName = nome;
+  c.hIcon = icone;
+  RegisterClassExW(&c);
+}
+
 }  // namespace fentravo::win32

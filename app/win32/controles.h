@@ -29,6 +29,10 @@ LRESULT CALLBACK ProcedimentoDe(HWND janela, UINT mensagem, WPARAM w, LPARAM l) 
   return eu ? eu->Tratar(mensagem, w, l) : DefWindowProcW(janela, mensagem, w, l);
 }
 
+// Registers a window class of the program: the arrow cursor and the button-face background of a
+// dialog, with its procedure and icon.
+void RegistrarClasse(const wchar_t* nome, WNDPROC procedimento, HICON icone = nullptr);
+
 // A length designed at 96 DPI, in pixels at dpi.
 int Escalar(int valor, UINT dpi);
 // The DPI of the monitor the window is on (the system's where Windows cannot tell).

@@ -85,19 +85,8 @@ std::wstring PastaDe(const std::wstring& caminho) {
 
 TFormFentravo::TFormFentravo(FuncaoUnir unir) : unir_(std::move(unir)), caixaAjuda_(Caixa(0, 243, 396, 310)) {
   static const bool registradas = [] {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    c.lpfnWndProc = ProcedimentoDe<TFormFentravo>;
-    c.lpszClassName = kClasse;
-    c.hIcon = CarregarIcone(false, 96);
-    RegisterClassExW(&c);
-    c.lpfnWndProc = ProcedimentoPainel;
-    c.lpszClassName = kClassePainel;
-    c.hIcon = nullptr;
-    RegisterClassExW(&c);
+    RegistrarClasse(kClasse, ProcedimentoDe<TFormFentravo>, CarregarIcone(false, 96));
+    RegistrarClasse(kClassePainel, ProcedimentoPainel);
     return true;
   }();
   (void)registradas;

@@ -24,17 +24,8 @@ constexpr int kIdBarra = 102;
 
 TFJanelaProgress::TFJanelaProgress(HWND dono, const std::wstring& stexto, std::uint64_t totalBytes)
     : barra_(totalBytes) {
-  static const ATOM classe = [] {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = ProcedimentoDe<TFJanelaProgress>;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    c.lpszClassName = kClasse;
-    return RegisterClassExW(&c);
-  }();
-  (void)classe;
+  static const bool registrada = (RegistrarClasse(kClasse, ProcedimentoDe<TFJanelaProgress>), true);
+  (void)registrada;
   janela_ = CreateWindowExW(WS_EX_TOPMOST, kClasse, L"Fentravo", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kLargura, kAltura,
                             dono, nullptr, GetModuleHandleW(nullptr), this);
   TratarComoDialogo(janela_);

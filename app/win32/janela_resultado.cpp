@@ -75,17 +75,8 @@ std::wstring TextoAvisos(const Resultado& resultado) {
 
 TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resultado& resultado)
     : pedido_(pedido), resultado_(resultado) {
-  static const ATOM classe = [] {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = ProcedimentoDe<TFJanelaResultado>;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    c.lpszClassName = kClasse;
-    return RegisterClassExW(&c);
-  }();
-  (void)classe;
+  static const bool registrada = (RegistrarClasse(kClasse, ProcedimentoDe<TFJanelaResultado>), true);
+  (void)registrada;
   janela_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClasse, L"Fentravo",
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                             kLargura, 480, dono, nullptr, GetModuleHandleW(nullptr), this);
