@@ -1,7 +1,7 @@
 #pragma once
-// File A's item codes as the complete merge writes them: padded to eight characters, as in the
-// specified merge, except the codes that padding would make equal to another item of file A:
-// those keep their own code everywhere, so that two items never become one.
+// File A's item codes as the merges write them: padded to eight characters, except the codes that
+// padding would make equal to another item of file A: those keep their own code everywhere, so that
+// two items never become one.
 
 #include <string>
 #include <string_view>
@@ -14,6 +14,12 @@
 
 namespace fentravo::sped {
 
+// To iguais, each of file A's item codes (given in the file's order) that padding makes equal to
+// an earlier, different one: that earlier code, this one, and the padded code. A code given again
+// as it is makes no pair.
+void ProcurarCodigosIguais(const std::vector<std::string_view>& codigos, std::vector<Achados::CodigosIguais>& iguais);
+
+// The complete merge's codes.
 class CodigosDeItem {
  public:
   // From file A's items (0200); each pair of its codes that padding makes one goes to iguais.
