@@ -2,13 +2,29 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
+#include "common/texto.h"
+#include "sped/codigos_item.h"
 #include "sped/mesclagem_interna.h"
 
 namespace fentravo::sped {
 
 void Mesclagem::Fechar(std::string_view tipo, std::uint64_t inicio) { EscreverFechamento(sUnir, tipo, inicio); }
+
+void Mesclagem::ManterCodigosIguais() {
+  std::vector<std::string_view> codigos;
+  const std::size_t fimItens = tiposDV.Primeira(Id("0990"));
+  for (std::size_t i = 0; i < fimItens; ++i)
+    if (tiposDV.Eh(i, Id("0200")))
+      if (const std::optional<std::string_view> codigo = Campo(sArquivo_DV[i], 2)) codigos.push_back(*codigo);
+  ProcurarCodigosIguais(codigos, codigosIguais);
+  if (codigosIguais.empty()) return;
+  std::unordered_set<std::string> iguais;
+  for (const Achados::CodigosIguais& par : codigosIguais) iguais.insert(par.preenchido);
+  for (const std::string_view codigo : codigos)
+    if (iguais.contains(PreencherOitoZeros(codigo))) codigosMantidos.Inserir(codigo);
+}
 
 void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
                  std::initializer_list<std::uint8_t> aceitos) {
@@ -127,19 +143,12 @@ void Bloco0(Mesclagem& m) {
   pGeraSped(m, A, m.tiposDV, "0190");
   pGeraSped(m, B, m.tiposMR, "0190");
 
-  // Items: file A's with the code padded and exactly 12 fields, then file B's as they stand.
+  // Items: file A's with the code padded (save the codes kept) and exactly 12 fields, then file B's
+  // as they stand.
   std::vector<std::string_view> sReg;
-  std::unordered_map<std::string_view, std::string_view> originais;  // padded code -> the first code written so
   const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
-  for (std::size_t i = 0; i < fimItens; ++i) {
-    if (!m.tiposDV.Eh(i, Id("0200"))) continue;
-    sReg.push_back(m.Reconstruida(A, i, "0200", 2, m.CamposDeA(A, i, 12, 13, 11)));
-    const std::string_view original = *Campo(A[i], 2);
-    const std::string_view preenchido = *Campo(sReg.back(), 2);
-    const auto [existente, novo] = originais.emplace(preenchido, original);
-    if (!novo && existente->second != original)
-      m.codigosIguais.push_back({std::string(existente->second), std::string(original), std::string(preenchido)});
-  }
+  for (std::size_t i = 0; i < fimItens; ++i)
+    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, m.CamposDeA(A, i, 12, 13, 11)));
   pGeraSped(m, sReg, "0200");
   pGeraSped(m, B, m.tiposMR, "0200");
 

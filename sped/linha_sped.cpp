@@ -101,7 +101,7 @@ ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_v
 }
 
 bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                          std::size_t nCampos, std::string& destino) {
+                          std::size_t nCampos, std::string& destino, const ConjuntoChaves* mantidos) {
   // One pass over the line: fields 1 to nCampos are the text from the first pipe through the pipe
   // that closes field nCampos, so the rebuilt line is that stretch with the code field replaced.
   const std::string_view linha = lista[i];
@@ -125,8 +125,12 @@ bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
   if (!completo) throw ErroDeCampos(lista, i, tipo, ContarCampos(linha), nCampos);
   const std::string_view codigo = linha.substr(inicioCodigo, fimCodigo - inicioCodigo);
   destino.assign(linha.substr(primeiroPipe, inicioCodigo - primeiroPipe));
-  if (codigo.size() < 8) destino.append(8 - codigo.size(), '0');
-  destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);  // Right("00000000" + code, 8)
+  if (mantidos != nullptr && mantidos->Contem(codigo)) {
+    destino += codigo;
+  } else {
+    if (codigo.size() < 8) destino.append(8 - codigo.size(), '0');
+    destino += codigo.size() <= 8 ? codigo : codigo.substr(codigo.size() - 8);  // Right("00000000" + code, 8)
+  }
   destino += linha.substr(fimCodigo, fim - fimCodigo);
   destino += '|';
   return fim + 1 < n;

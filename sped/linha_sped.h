@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/conjunto_chaves.h"
 #include "common/lista_linhas.h"
 
 namespace fentravo::sped {
@@ -45,12 +46,12 @@ std::size_t ContarCampos(std::string_view linha);
 std::optional<std::string_view> Campo(std::string_view linha, std::size_t k);
 
 // Line i of the list with field campoCodigo replaced by its padded item code, rebuilt from fields
-// 1 to nCampos. A line with fewer fields stops the run with an error naming file, line, record and
-// the fields found and needed.
+// 1 to nCampos; a code that mantidos holds stays as it is. A line with fewer fields stops the run
+// with an error naming file, line, record and the fields found and needed.
 // destino is a buffer the caller reuses, so that rebuilding a line allocates nothing. True when the
 // line had fields after nCampos, which the rebuilt line leaves out.
 bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                          std::size_t nCampos, std::string& destino);
+                          std::size_t nCampos, std::string& destino, const ConjuntoChaves* mantidos = nullptr);
 
 // The error for a line with fewer fields than a rebuild or a key reads.
 ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,

@@ -27,7 +27,9 @@ struct Mesclagem {
         tiposMR(b, contagem),
         andamento(andamento_),
         sUnir(destino, contagem, andamento_),
-        versaoA(VersaoDoLeiaute(a, tiposDV)) {}
+        versaoA(VersaoDoLeiaute(a, tiposDV)) {
+    ManterCodigosIguais();
+  }
 
   const ListaLinhas& sArquivo_DV;
   const ListaLinhas& sArquivo_MR;
@@ -40,8 +42,10 @@ struct Mesclagem {
   std::string sReconstruida;  // scratch rebuilt line, reused line after line
   // COD_VER of file A's first 0000 line ("011" is 11), 0 when it is not three digits.
   const int versaoA;
-  // Item codes of file A that padding made one.
+  // Item codes of file A (0200) that padding would make one, and the codes of those pairs: these
+  // are written as they are wherever the merge pads a code, so that two items never become one.
   std::vector<Achados::CodigosIguais> codigosIguais;
+  ConjuntoChaves codigosMantidos;  // views into file A's lines
   // Lines of the ECF group written again, as its rules make them for a printer repeated.
   std::uint64_t copiasNoGrupoEcf = 0;
 
@@ -57,11 +61,13 @@ struct Mesclagem {
     return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B;
   }
 
-  // Line i of the file rebuilt with its item code padded, into sReconstruida; a rebuild that
-  // leaves fields out is tallied.
+  // Line i of the file rebuilt with its item code padded (unless it is kept), into sReconstruida;
+  // a rebuild that leaves fields out is tallied.
   std::string_view Reconstruir(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
                                std::size_t campoCodigo, std::size_t nCampos) {
-    if (ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida)) ++contagem[tipo].cortados;
+    const ConjuntoChaves* mantidos = codigosIguais.empty() ? nullptr : &codigosMantidos;
+    if (ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida, mantidos))
+      ++contagem[tipo].cortados;
     return sReconstruida;
   }
 
@@ -80,6 +86,10 @@ struct Mesclagem {
   // Writes the closing line of a block: its type and the lines from the block's first line (the
   // output's line number inicio, 0-based) through this one.
   void Fechar(std::string_view tipo, std::uint64_t inicio);
+
+ private:
+  // Fills codigosIguais and codigosMantidos from file A's items, before its first 0990.
+  void ManterCodigosIguais();
 };
 
 // pGeraSped: writes every line of sArquivo of type sRegistro whose key (field iChave) the output

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,31 @@ inline bool Eh(const std::string& linha, const char* tipo) {
   return linha.size() >= 6 && linha.compare(0, 6, std::string("|") + tipo + "|") == 0;
 }
 
-// The line from its fields 1 to n, the code field padded: "|" + f1 + "|" + ... + fn + "|".
-inline std::string Reconstruida(const std::string& linha, std::size_t campo, std::size_t n) {
+// File A's item codes (0200, before its 0990) that padding would make equal to another of them.
+inline std::set<std::string> CodigosMantidos(const V& A) {
+  std::map<std::string, std::set<std::string>> porPreenchido;
+  for (const auto& l : A) {
+    if (Eh(l, "0990")) break;
+    if (!Eh(l, "0200")) continue;
+    const Campos campos = DividirCampos(l);
+    if (campos.size() > 2) porPreenchido[PreencherOitoZeros(campos[2])].emplace(campos[2]);
+  }
+  std::set<std::string> mantidos;
+  for (const auto& [preenchido, codigos] : porPreenchido)
+    if (codigos.size() > 1) mantidos.insert(codigos.begin(), codigos.end());
+  return mantidos;
+}
+
+// The line from its fields 1 to n, the code field padded unless it is kept: "|" + f1 + "|" + ... +
+// fn + "|".
+inline std::string Reconstruida(const std::string& linha, std::size_t campo, std::size_t n,
+                                const std::set<std::string>& mantidos = {}) {
   const Campos campos = DividirCampos(linha);
   if (campos.size() <= n) throw Recusa{};
   std::string r = "|";
   for (std::size_t k = 1; k <= n; ++k) {
-    r += k == campo ? PreencherOitoZeros(campos[k]) : std::string(campos[k]);
+    const bool preencher = k == campo && !mantidos.contains(std::string(campos[k]));
+    r += preencher ? PreencherOitoZeros(campos[k]) : std::string(campos[k]);
     r += '|';
   }
   return r;
@@ -43,13 +63,14 @@ inline std::optional<V> Plano(const V& A, const V& B, std::size_t limite = SIZE_
     return p != std::string::npos && p + 1 < l.size();
   };
   V L;
+  const std::set<std::string> mantidos = CodigosMantidos(A);
   for (const auto& l : A) {
     if (Eh(l, "C990")) break;
     if (Eh(l, "C400") || Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C460") || Eh(l, "C490"))
       L.push_back(l);
-    else if (Eh(l, "C425")) L.push_back(Reconstruida(l, 2, 7));
-    else if (Eh(l, "C470")) L.push_back(Reconstruida(l, 2, 11));
-    else if (Eh(l, "C495")) L.push_back(Reconstruida(l, 3, 15));
+    else if (Eh(l, "C425")) L.push_back(Reconstruida(l, 2, 7, mantidos));
+    else if (Eh(l, "C470")) L.push_back(Reconstruida(l, 2, 11, mantidos));
+    else if (Eh(l, "C495")) L.push_back(Reconstruida(l, 3, 15, mantidos));
   }
   bool bAchouIF = false;
   for (std::size_t y = 0; y < B.size(); ++y) {

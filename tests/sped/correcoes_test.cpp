@@ -1,5 +1,5 @@
 // What the SPED merge keeps that a plain reading of its stages would lose: file A's fields of the
-// layout it declares, its accounts by their code, and participants written once.
+// layout it declares, its items apart, its accounts by their code, and participants written once.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/erro.h"
+#include "sped/linha_sped.h"
 #include "sped/mesclagem_sped.h"
 #include "tests/common/coletor_linhas.h"
 
@@ -100,6 +101,77 @@ TEST(CamposDoLeiaute, FewerFieldsThanTheOldCountIsStillAnError) {
               "Arquivo gerado no Dovrela (a.txt), linha 2, registro 0200: a linha tem 11 campos e o registro precisa "
               "de pelo menos 12.");
   }
+}
+
+std::string Item(const std::string& codigo) { return "|0200|" + codigo + "|ITEM|||UN|00|22030000||22||18,00|"; }
+
+// Codes that padding would make one are kept as they are, so that two items of file A stay two;
+// file B's items meet file A's codes as file A's lines now say them.
+TEST(CodigosIguais, FileAsItemsStayApart) {
+  const struct {
+    const char* nome;
+    V itensA, itensB, esperados;
+    std::size_t pares;  // in the report's warning
+  } casos[] = {
+      {"two codes, one of eight already", {"7", "00000007"}, {}, {"7", "00000007"}, 1},
+      {"123 and 0123; another code is padded", {"123", "0123", "9"}, {}, {"123", "0123", "00000009"}, 1},
+      {"three codes", {"5", "05", "005", "6"}, {}, {"5", "05", "005", "00000006"}, 2},
+      {"a long code against a short one", {"SC0000002788", "2788", "123456789"}, {},
+       {"SC0000002788", "2788", "23456789"}, 1},
+      {"a code also in file B", {"123", "0123"}, {"123", "00000123", "0123"}, {"123", "0123", "00000123"}, 1},
+      {"one code twice is one item", {"7", "7"}, {"00000007"}, {"00000007"}, 0},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    V a = {Abertura("017")}, b = {Abertura("017")};
+    for (const auto& codigo : caso.itensA) a.push_back(Item(codigo));
+    for (const auto& codigo : caso.itensB) b.push_back(Item(codigo));
+    ColetorLinhas saida;
+    Andamento andamento;
+    const Relatorio r = MesclarSped(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
+    V codigos;
+    for (const auto& l : saida.linhas)
+      if (l.rfind("|0200|", 0) == 0) codigos.emplace_back(*Campo(l, 2));
+    EXPECT_EQ(codigos, caso.esperados);
+    EXPECT_EQ(r.achados.codigosIguais.size(), caso.pares);
+  }
+}
+
+TEST(CodigosIguais, AKeptCodeStaysSoInEveryRecordThatNamesIt) {
+  const V a = {Abertura("017"),
+               Item("123"),
+               Item("0123"),
+               Item("7"),
+               "|C170|1|0123" + kC170De37.substr(9),
+               kC170De37,
+               "|C321|123|1|UN|10|0|0|0|0|0|",
+               "|C370|1|0123|1|UN|10|0|",
+               "|C400|2D|ECF|P1|1|",
+               "|C405|01012024|1|1|1|0|0|",
+               "|C425|123|1|UN|2|0|0|",
+               "|C470|0123|1|2|3|4|5|6|7|8|9|",
+               "|C490|1|",
+               "|C495|1|123|3|4|5|6|7|8|9|10|11|12|13|14|",
+               "|C990|1|",
+               "|H001|0|",
+               "|H005|31122023|10|01|",
+               "|H010|123|UN|1|10|10|0||||",
+               "|H010|0123|UN|1|10|10|0||||",
+               kH010De10};
+  const V b = {Abertura("017"), "|H001|0|", "|H005|31122023|5|01|", "|H010|123|UN|2|10|20|0||||",
+               "|H010|00000123|UN|3|10|30|0||||"};
+  ColetorLinhas saida;
+  Andamento andamento;
+  MesclarSped(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
+  V codigos;
+  for (const auto& l : saida.linhas) {
+    const std::string tipo = l.substr(1, 4);
+    if (tipo == "C170" || tipo == "C370" || tipo == "C495") codigos.push_back(tipo + " " + std::string(*Campo(l, 3)));
+    if (tipo == "C321" || tipo == "C425" || tipo == "C470" || tipo == "H010")
+      codigos.push_back(tipo + " " + std::string(*Campo(l, 2)));
+  }
+  EXPECT_EQ(codigos, (V{"C170 0123", "C170 00000007", "C321 123", "C370 0123", "C425 123", "C470 0123", "C495 123",
+                        "H010 123", "H010 0123", "H010 00000007", "H010 00000123"}));
 }
 
 TEST(Contas, AreOnePerCodeWhateverTheirDates) {

@@ -7,13 +7,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tests/common/pasta_temporaria.h"
+#include "common/andamento.h"
+#include "common/lista_linhas.h"
+#include "sped/mesclagem_sped.h"
+#include "tests/common/coletor_linhas.h"
 #include "tests/common/executar.h"
+#include "tests/common/pasta_temporaria.h"
 #include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
 
@@ -139,17 +144,23 @@ TEST_F(DadosReais, ArquivoUnidoComOMesmoMesDoMorlanis) {
     if (linhas.empty()) continue;
 
     // Every printer of file B is one of file A's, so B adds days to A's groups and no group; and
-    // every item of B is an item of A with its code as A's becomes.
+    // every item of B is an item of A with its code as A's becomes, save where codes of A pad to one
+    // code: A keeps them as they are, and B's padded code is one item more.
     std::size_t impressorasA = 0, diasA = 0;
-    std::set<std::string> itensA;
+    std::map<std::string, std::set<std::string>> codigosA;  // padded code -> file A's codes that pad to it
     std::size_t inicio = 0;
     while (inicio < bytes.size()) {
       auto fim = bytes.find('\n', inicio);
       if (fim == std::string::npos) fim = bytes.size();
       std::string_view linha(bytes.data() + inicio, fim - inicio);
       if (linha.substr(0, 6) == "|0990|") break;
-      if (linha.substr(0, 6) == "|0200|") itensA.insert(OitoDigitos(Campo(linha, 2)));
+      if (linha.substr(0, 6) == "|0200|") codigosA[OitoDigitos(Campo(linha, 2))].emplace(Campo(linha, 2));
       inicio = fim + 1;
+    }
+    std::set<std::string> itens;
+    for (const auto& [preenchido, codigos] : codigosA) {
+      itens.insert(preenchido);
+      if (codigos.size() > 1) itens.insert(codigos.begin(), codigos.end());
     }
     for (inicio = 0; inicio < bytes.size();) {
       auto fim = bytes.find('\n', inicio);
@@ -166,7 +177,27 @@ TEST_F(DadosReais, ArquivoUnidoComOMesmoMesDoMorlanis) {
     };
     EXPECT_EQ(Contar("|C400|"), impressorasA);
     EXPECT_EQ(Contar("|C405|"), 2 * diasA);
-    EXPECT_EQ(Contar("|0200|"), itensA.size());
+    EXPECT_EQ(Contar("|0200|"), itens.size());
+  }
+}
+
+// Two items of file A never become one: each code of its items is written from file A (in the 2017
+// sample 1,502 items, "2788" and "SC0000002788" among them, which padding would make one).
+TEST_F(DadosReais, CadaItemDoDovrelaContinuaUmItem) {
+  for (const auto& arquivo : arquivos_) {
+    SCOPED_TRACE(arquivo.filename().string());
+    const ListaLinhas a = CarregarLinhas(arquivo, Origem::Dovrela);
+    const ListaLinhas b = CarregarLinhas(arquivo, Origem::Morlanis);
+    std::set<std::string_view> codigos;
+    for (std::size_t i = 0; i < a.size() && a[i].substr(0, 6) != "|0990|"; ++i)
+      if (a[i].substr(0, 6) == "|0200|") codigos.insert(Campo(a[i], 2));
+    ColetorLinhas saida;
+    Andamento andamento;
+    const Relatorio r = sped::MesclarSped(a, b, saida, andamento);
+    const auto itens = std::find_if(r.registros.begin(), r.registros.end(),
+                                    [](const LinhaRelatorio& l) { return l.tipo == "0200"; });
+    ASSERT_NE(itens, r.registros.end());
+    EXPECT_EQ(itens->deA, codigos.size());
   }
 }
 
