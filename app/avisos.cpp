@@ -95,8 +95,8 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
       avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos com o código "
                        "original: " + Lista(pares) + ". Confira esses itens antes de validar o arquivo unificado.");
     else
-      avisos.push_back("Códigos de item do Dovrela que ficam iguais com oito caracteres: " + Lista(pares) +
-                       ". O arquivo unificado tem um só item para cada par.");
+      avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam "
+                       "para que continuem dois itens: " + Lista(pares) + ".");
   }
 
   if (!achados.conflitos.empty()) {

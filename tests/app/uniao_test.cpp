@@ -86,10 +86,10 @@ TEST(Unir, EachFindingIsOneWarning) {
        {"Linhas sem tipo de registro, ignoradas: 2 no Dovrela, 0 no Morlanis."}},
       {"fields past the declared layout", Formato::Sped, {k0000, item + "X|"}, {k0000},
        {"Linhas do Dovrela gravadas sem os campos além do leiaute declarado: 0200 (1 linha)."}},
-      {"item codes made one by padding", Formato::Sped, {k0000, item, "|0200|012|ITEM|||UN|00|22030000||22||18,00||"},
+      {"item codes that padding would make one", Formato::Sped, {k0000, item, "|0200|012|ITEM|||UN|00|22030000||22||18,00||"},
        {k0000},
-       {"Códigos de item do Dovrela que ficam iguais com oito caracteres: \"12\" e \"012\" (00000012). O arquivo "
-        "unificado tem um só item para cada par."}},
+       {"Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam para que "
+        "continuem dois itens: \"12\" e \"012\" (00000012)."}},
       {"other layouts", Formato::Sped, {k0000}, {"|0000|016|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|"},
        {"Os arquivos declaram leiautes diferentes: Dovrela 017, Morlanis 016."}},
       {"file A's documents after file B's", Formato::Sped, {k0000, c100("20012024"), c100("25012024")},
