@@ -95,11 +95,13 @@ struct VerificacaoEstrutura::Estado {
   std::map<std::string, Declarado> declarados;      // 9900 lines by the type they count
   std::unordered_set<std::uint64_t> definidos;      // codes of block 0, hashed with their table
   std::vector<Pendente> pendentes;
+  std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   Campos campos;
   std::string chave;
 
   void Anotar(std::string_view regra, std::string_view registro, std::string mensagem, std::uint64_t linha) {
-    if (resultado.total++ >= limite) return;
+    ++resultado.total;
+    if (porRegra[std::string(regra)]++ >= limite) return;
     resultado.problemas.push_back({std::string(regra), Citar(registro.substr(0, 12)), linha, std::move(mensagem)});
   }
 
@@ -265,7 +267,7 @@ struct VerificacaoEstrutura::Estado {
       const std::uint64_t h = Hash(codigo, static_cast<std::uint64_t>(referencia.cadastro));
       if (definidos.count(h)) continue;
       pendentes.push_back({h, n, r, static_cast<std::uint16_t>(k),
-                           pendentes.size() < limite ? std::string(codigo) : std::string()});
+                           pendentes.size() < 16 * limite ? std::string(codigo) : std::string()});
     }
     Abrir(r, d.nivel, n);
   }
@@ -309,8 +311,11 @@ struct VerificacaoEstrutura::Estado {
       Anotar("obrigatorio", "0000", "arquivo vazio", 0);
       return;
     }
+    std::unordered_set<std::uint64_t> ditos;  // each missing code once per record and field
     for (const Pendente& p : pendentes) {
       if (definidos.count(p.codigo)) continue;
+      const std::uint64_t uso = p.codigo ^ ((std::uint64_t{p.registro} << 16 | p.referencia) * 0x9E3779B97F4A7C15ull);
+      if (!ditos.insert(uso).second) continue;
       const RegistroNaVersao& d = (*leiaute)[p.registro];
       const Referencia& referencia = d.referencias[p.referencia];
       const std::string citado = p.texto.empty() ? std::string() : " \"" + Citar(p.texto) + "\"";

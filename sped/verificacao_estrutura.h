@@ -32,12 +32,13 @@ struct EstruturaDoArquivo {
   std::vector<ProblemaEstrutura> problemas;  // by line; those of the whole file last
   std::uint64_t total = 0;                   // problems found, those beyond the list included
 };
+// A code missing from block 0 is one problem per record type and field, at its first use.
 
 class VerificacaoEstrutura {
  public:
-  // A broken file can break a rule on every line: the list keeps the first limite problems and
-  // counts the rest.
-  static constexpr std::size_t kLimitePadrao = 200;
+  // A broken file can break a rule on every line: the list keeps the first limite problems of each
+  // rule and counts the rest.
+  static constexpr std::size_t kLimitePadrao = 50;
   explicit VerificacaoEstrutura(std::size_t limite = kLimitePadrao);
   ~VerificacaoEstrutura();
   VerificacaoEstrutura(const VerificacaoEstrutura&) = delete;

@@ -176,14 +176,28 @@ TEST(EstruturaSped, CadaRegraQuebradaEAchada) {
   }
 }
 
-// A file that breaks a rule on every line lists the first problems and counts them all.
-TEST(EstruturaSped, ListaLimitadaContaTodos) {
-  std::vector<std::string> linhas = kValido;
+// A file that breaks a rule on every line lists the first problems of each rule and counts them
+// all; a rule broken late (what the file lacks) is listed still.
+TEST(EstruturaSped, ListaLimitadaPorRegraContaTodos) {
+  std::vector<std::string> linhas = Tirar(kValido, Indice("|1010|"));
   for (int i = 0; i < 50; ++i) linhas.insert(linhas.begin() + 1, "|XXXX|");
   std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
   const auto estrutura = sped::VerificarEstrutura(vistas, 10);
-  EXPECT_EQ(estrutura.problemas.size(), 10u);
+  const auto desconhecidos = std::count_if(estrutura.problemas.begin(), estrutura.problemas.end(),
+                                           [](const sped::ProblemaEstrutura& p) { return p.regra == "desconhecido"; });
+  EXPECT_EQ(desconhecidos, 10);
   EXPECT_GT(estrutura.total, 50u);
+  EXPECT_TRUE(std::any_of(estrutura.problemas.begin(), estrutura.problemas.end(),
+                          [](const sped::ProblemaEstrutura& p) { return p.registro == "1010"; }));
+}
+
+// A code missing from block 0 is said once per record and field, at its first use.
+TEST(EstruturaSped, CodigoAusenteUmaVezPorCampo) {
+  const std::string semCadastro = "|C100|0|1|P9|55|00|1|100||05012023|05012023|10,00|0|||10,00|9|||||||||||||";
+  std::vector<std::string> linhas = Trocar(kValido, Indice("|C100|"), semCadastro);
+  const auto problemas = ProblemasEstruturais(Inserir(Inserir(linhas, Indice("|C990|"), semCadastro), Indice("|C990|"), semCadastro));
+  const auto codigos = std::count_if(problemas.begin(), problemas.end(), [](const Problema& p) { return p.regra == "codigo"; });
+  EXPECT_EQ(codigos, 1);
 }
 
 }  // namespace
