@@ -229,6 +229,32 @@ std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a,
                     "Morlanis no lugar do arquivo B.");
 }
 
+std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string& caminho, std::string_view primeira) {
+  const bool sped = formato == Formato::Sped;
+  const std::string arquivo = std::string("O arquivo do ") + NomeProduto(origem) + " (" + caminho + ")";
+  const std::string texto = std::string("o arquivo de texto gerado pelo ") + NomeProduto(origem);
+  std::string motivo;
+  if (primeira.starts_with("PK\x03\x04") || primeira.starts_with("PK\x05\x06")) {
+    motivo = arquivo + " é um arquivo compactado (zip): extraia o .txt e selecione-o.";
+  } else if (primeira.starts_with("%PDF-")) {
+    motivo = arquivo + " é um PDF, não o arquivo que o validador recebe: selecione " + texto + ".";
+  } else if (std::any_of(primeira.begin(), primeira.end(), [](char c) {
+               const auto b = static_cast<unsigned char>(c);
+               return b < 0x20 && c != '\t';
+             })) {
+    motivo = arquivo + " não é um arquivo de texto: selecione " + texto + ".";
+  } else if (sped && primeira.starts_with("10")) {
+    motivo = arquivo + " parece um arquivo do Sintegra: marque Sintegra.";
+  } else if (!sped && primeira.starts_with("|0000|")) {
+    motivo = arquivo + " parece um arquivo do SPED Fiscal: marque SPED Fiscal.";
+  } else {
+    motivo = arquivo + (sped ? " não começa com |0000|, como todo arquivo do SPED Fiscal: selecione "
+                             : " não começa com o registro 10, como todo arquivo do Sintegra: selecione ") +
+             texto + ".";
+  }
+  return std::string(sped ? "Selecione arquivos do SPED Fiscal. " : "Selecione arquivos do Sintegra. ") + motivo;
+}
+
 std::string MensagemDosAchados(const std::vector<ErroFentravo>& achados) {
   if (achados.size() == 1) return achados.front().what();
   std::string texto = "Os arquivos selecionados não parecem as duas partes do mês de uma empresa (" +

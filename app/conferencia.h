@@ -25,6 +25,11 @@ std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view pri
 // date from the documents' lines only.
 std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b);
 
+// Why a file does not begin like the chosen format, and what to do: the message names the box
+// (Dovrela or Morlanis) and the file, and tells the other format, a zip, a PDF or another binary
+// file apart from a text that is no such file. primeira is the file's first line.
+std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string& caminho, std::string_view primeira);
+
 // The refusal of a pair: one finding's sentence as it is; several listed, one paragraph each.
 std::string MensagemDosAchados(const std::vector<ErroFentravo>& achados);
 

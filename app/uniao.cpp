@@ -19,12 +19,11 @@ namespace {
 struct DadosFormato {
   const char* assinatura;
   const char* nome;
-  const char* recusa;
 };
 
 DadosFormato Dados(Formato formato) {
-  if (formato == Formato::Sped) return {"|0000|", kNomeSped, "Selecione arquivos do SPED Fiscal."};
-  return {"10", kNomeSintegra, "Selecione arquivos do Sintegra."};
+  if (formato == Formato::Sped) return {"|0000|", kNomeSped};
+  return {"10", kNomeSintegra};
 }
 
 ErroUniao ErroDe(const ErroFentravo& erro) {
@@ -101,7 +100,8 @@ Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::strin
     const std::string& caminho = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
     if (!*primeira) return Recusa(ErroNoArquivo(TipoErro::ArquivoVazio, origem, caminho, "o arquivo está vazio."));
     if (!(*primeira)->starts_with(dados.assinatura))
-      return Aviso(TipoErro::AssinaturaErrada, dados.recusa, Campo::ArquivoA, origem);
+      return Aviso(TipoErro::AssinaturaErrada, RecusaDaAssinatura(pedido.formato, origem, caminho, **primeira),
+                   Campo::ArquivoA, origem);
   }
   r.desfecho = Desfecho::Gerado;
   r.nomeProposto = dados.nome;

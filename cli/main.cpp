@@ -139,7 +139,5 @@ int main(int argc, char** argv) {
   std::ostream& destino = gerado ? std::cout : std::cerr;
   for (const auto& mensagem : resultado.mensagens) destino << ParaTerminal(mensagem.texto) << '\n';
   destino << completa;
-  if (resultado.erro && resultado.erro->podeForcar)
-    destino << "Se tem certeza de que os arquivos formam o par certo, use --forcar.\n";
   return gerado ? 0 : 1;
 }

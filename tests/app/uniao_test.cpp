@@ -40,7 +40,8 @@ TEST(ConferirEntradas, MessagesCarryTheBoxToGoBackTo) {
   pedido.arquivoB = pasta.Escrever("b.txt", "10xyz\r\n").string();
   r = ConferirEntradas(pedido);
   ASSERT_EQ(r.mensagens.size(), 1u);
-  EXPECT_EQ(r.mensagens[0].texto, "Selecione arquivos do SPED Fiscal.");
+  EXPECT_EQ(r.mensagens[0].texto, "Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (" + pedido.arquivoB +
+                                       ") parece um arquivo do Sintegra: marque Sintegra.");
   EXPECT_EQ(r.mensagens[0].tipo, TipoMensagem::Informacao);
   EXPECT_EQ(r.mensagens[0].foco, Campo::ArquivoA);
   EXPECT_EQ(r.erro->tipo, TipoErro::AssinaturaErrada);
@@ -92,9 +93,10 @@ TEST(Unir, EachFindingIsOneWarning) {
         "unificado tem um só item para cada par."}},
       {"other layouts", Formato::Sped, {k0000}, {"|0000|016|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|"},
        {"Os arquivos declaram leiautes diferentes: Dovrela 017, Morlanis 016."}},
-      {"file A's documents after file B's", Formato::Sped, {k0000, c100("20012024"), c100("25012024")},
+      // All of them later is a finding about the pair (ConferirTroca); overlapping is a warning.
+      {"file A's documents begin and end after file B's", Formato::Sped, {k0000, c100("05012024"), c100("25012024")},
        {k0000, c100("02012024"), c100("10012024")},
-       {"Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de 20/01/2024 a 25/01/2024, "
+       {"Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de 05/01/2024 a 25/01/2024, "
         "Morlanis de 02/01/2024 a 10/01/2024): confira se os arquivos não foram trocados."}},
       {"an inventory total summed", Formato::Sped, {k0000, "|H001|0|", "|H005|31122023|10|01|"},
        {k0000, "|H001|0|", "|H005|31122023|5|01|"}, {kAvisoH005}},
