@@ -230,7 +230,7 @@ std::optional<std::string> AvisoDaEstrutura(const sped::EstruturaDoArquivo& estr
   if (estrutura.total == 0) return std::nullopt;
   std::string texto = "O arquivo unificado tem " + std::to_string(estrutura.total) +
                       (estrutura.total == 1 ? " problema" : " problemas") +
-                      " de estrutura que o validador do SPED recusa (veja o relatório): ";
+                      " de estrutura que o validador do SPED pode recusar (veja o relatório): ";
   constexpr std::size_t kExemplos = 3;
   for (std::size_t i = 0; i < estrutura.problemas.size() && i < kExemplos; ++i)
     texto += (i == 0 ? "" : "; ") + TextoDoProblema(estrutura.problemas[i]);

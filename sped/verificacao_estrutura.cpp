@@ -60,7 +60,7 @@ struct VerificacaoEstrutura::Estado {
     std::uint64_t linha;
     std::uint16_t registro;
     std::uint16_t referencia;  // index in the record's referencias
-    std::string texto;         // kept for the first ones only, to quote
+    std::string texto;
   };
   struct Declarado {
     std::uint64_t quantidade;
@@ -94,7 +94,8 @@ struct VerificacaoEstrutura::Estado {
   std::map<std::string, std::uint64_t> desconhecidos;  // lines of types the table lacks
   std::map<std::string, Declarado> declarados;      // 9900 lines by the type they count
   std::unordered_set<std::uint64_t> definidos;      // codes of block 0, hashed with their table
-  std::vector<Pendente> pendentes;
+  std::vector<Pendente> pendentes;  // each code once per record type and field
+  std::unordered_set<std::uint64_t> pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   Campos campos;
   std::string chave;
@@ -266,8 +267,9 @@ struct VerificacaoEstrutura::Estado {
       if (codigo.empty()) continue;
       const std::uint64_t h = Hash(codigo, static_cast<std::uint64_t>(referencia.cadastro));
       if (definidos.count(h)) continue;
-      pendentes.push_back({h, n, r, static_cast<std::uint16_t>(k),
-                           pendentes.size() < 16 * limite ? std::string(codigo) : std::string()});
+      // A missing code is said once per record and field, at its first use.
+      if (!pendentesDitos.insert(h ^ ((std::uint64_t{r} << 16 | k) * 0x9E3779B97F4A7C15ull)).second) continue;
+      pendentes.push_back({h, n, r, static_cast<std::uint16_t>(k), std::string(codigo)});
     }
     Abrir(r, d.nivel, n);
   }
@@ -311,16 +313,13 @@ struct VerificacaoEstrutura::Estado {
       Anotar("obrigatorio", "0000", "arquivo vazio", 0);
       return;
     }
-    std::unordered_set<std::uint64_t> ditos;  // each missing code once per record and field
     for (const Pendente& p : pendentes) {
       if (definidos.count(p.codigo)) continue;
-      const std::uint64_t uso = p.codigo ^ ((std::uint64_t{p.registro} << 16 | p.referencia) * 0x9E3779B97F4A7C15ull);
-      if (!ditos.insert(uso).second) continue;
       const RegistroNaVersao& d = (*leiaute)[p.registro];
       const Referencia& referencia = d.referencias[p.referencia];
-      const std::string citado = p.texto.empty() ? std::string() : " \"" + Citar(p.texto) + "\"";
       Anotar("codigo", d.tipo,
-             std::string(d.nomes[referencia.campo - 1]) + citado + " sem " + std::string(TipoDoCadastro(referencia.cadastro)),
+             std::string(d.nomes[referencia.campo - 1]) + " \"" + Citar(p.texto) + "\" sem " +
+                 std::string(TipoDoCadastro(referencia.cadastro)),
              p.linha);
     }
 
