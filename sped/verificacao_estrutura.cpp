@@ -1,10 +1,10 @@
 #include "sped/verificacao_estrutura.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 
 #include "common/erro.h"
 #include "sped/arvore_sped.h"
@@ -41,6 +41,55 @@ std::optional<std::uint64_t> LerContagem(std::string_view texto) {
 
 std::string NomeDaVersao(int versao) { return (versao < 10 ? "00" : "0") + std::to_string(versao); }
 
+// Hashes seen, in one array (open addressing): inserting and looking up cost about one cache miss,
+// and emptying costs as many steps as hashes were inserted, so that a record's set of its
+// children's keys is emptied for the next record at no more than it cost to fill.
+class HashesVistos {
+ public:
+  // False when h was there already.
+  bool Inserir(std::uint64_t h) {
+    if ((usadas_.size() + 1) * 2 > casas_.size()) Crescer();
+    const std::size_t i = Posicao(h);
+    if (casas_[i] != 0) return false;
+    casas_[i] = Marcar(h);
+    usadas_.push_back(static_cast<std::uint32_t>(i));
+    return true;
+  }
+  bool Contem(std::uint64_t h) const { return !casas_.empty() && casas_[Posicao(h)] != 0; }
+  // Asks for h's place ahead of Inserir or Contem: in a table larger than the cache each costs a
+  // trip to memory, and a line's few lookups then overlap.
+  void Antecipar(std::uint64_t h) const {
+    if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(Marcar(h))]);
+  }
+  void Limpar() {
+    for (const std::uint32_t i : usadas_) casas_[i] = 0;
+    usadas_.clear();
+  }
+
+ private:
+  static std::uint64_t Marcar(std::uint64_t h) { return h == 0 ? 1 : h; }  // 0 marks a free place
+  std::size_t Inicio(std::uint64_t h) const {
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 20) & (casas_.size() - 1);
+  }
+  std::size_t Posicao(std::uint64_t h) const {
+    h = Marcar(h);
+    const std::size_t mascara = casas_.size() - 1;
+    std::size_t i = Inicio(h);
+    while (casas_[i] != 0 && casas_[i] != h) i = (i + 1) & mascara;
+    return i;
+  }
+  void Crescer() {
+    std::vector<std::uint64_t> antigas(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    antigas.swap(casas_);
+    std::vector<std::uint32_t> usadas;
+    usadas.swap(usadas_);
+    for (const std::uint32_t i : usadas) Inserir(antigas[i]);
+  }
+
+  std::vector<std::uint64_t> casas_;
+  std::vector<std::uint32_t> usadas_;
+};
+
 }  // namespace
 
 struct VerificacaoEstrutura::Estado {
@@ -52,7 +101,7 @@ struct VerificacaoEstrutura::Estado {
     std::uint16_t ultimoFilho = 0;
     std::uint64_t linha = 0;
     std::vector<std::pair<std::uint16_t, std::uint32_t>> vezes;  // children that occur once, seen
-    std::unordered_set<std::uint64_t> chaves;                     // the children's keys, hashed
+    HashesVistos chaves;                                          // the children's keys
   };
   // A code used before its table's record: resolved when the file ends.
   struct Pendente {
@@ -93,9 +142,10 @@ struct VerificacaoEstrutura::Estado {
   std::vector<std::uint64_t> porRegistro;           // lines by row
   std::map<std::string, std::uint64_t> desconhecidos;  // lines of types the table lacks
   std::map<std::string, Declarado> declarados;      // 9900 lines by the type they count
-  std::unordered_set<std::uint64_t> definidos;      // codes of block 0, hashed with their table
+  HashesVistos definidos;                            // codes of block 0, hashed with their table
+  std::array<std::string, 16> ultimoDefinido;  // by table: the last code found in it
   std::vector<Pendente> pendentes;  // each code once per record type and field
-  std::unordered_set<std::uint64_t> pendentesDitos;
+  HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   Campos campos;
   std::string chave;
@@ -129,9 +179,7 @@ struct VerificacaoEstrutura::Estado {
     a.ultimoFilho = 0;
     a.linha = linha;
     a.vezes.clear();
-    // A slot that once held a huge register would make every later clear walk its buckets.
-    if (a.chaves.bucket_count() > 4096) std::unordered_set<std::uint64_t>().swap(a.chaves);
-    else a.chaves.clear();
+    a.chaves.Limpar();
     return a;
   }
 
@@ -250,26 +298,43 @@ struct VerificacaoEstrutura::Estado {
       if (v == pai.vezes.end()) pai.vezes.emplace_back(r, 1);
     }
     const auto Campo = [&](std::size_t k) { return k < campos.size() ? campos[k] : std::string_view(); };
+    // The hashes first and their places asked for, then the lookups.
+    std::uint64_t hashChave = 0;
     if (!d.chave.empty()) {
       chave.clear();
       for (const std::size_t k : d.chave) {
         chave += Campo(k);
         chave += '|';
       }
-      if (!pai.chaves.insert(Hash(chave, r)).second)
-        Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(chave), n);
+      hashChave = Hash(chave, r);
+      pai.chaves.Antecipar(hashChave);
     }
-    if (d.define != Cadastro::Nenhum)
-      definidos.insert(Hash(Campo(d.campoDefinido), static_cast<std::uint64_t>(d.define)));
-    for (std::size_t k = 0; k < d.referencias.size(); ++k) {
+    constexpr std::size_t kMaximoReferencias = 16;
+    std::array<std::uint64_t, kMaximoReferencias> hashes{};
+    const std::size_t nReferencias = std::min(d.referencias.size(), kMaximoReferencias);
+    for (std::size_t k = 0; k < nReferencias; ++k) {
       const Referencia& referencia = d.referencias[k];
       const std::string_view codigo = Campo(referencia.campo);
-      if (codigo.empty()) continue;
-      const std::uint64_t h = Hash(codigo, static_cast<std::uint64_t>(referencia.cadastro));
-      if (definidos.count(h)) continue;
+      // Units, natures and accounts repeat line after line: the last code found needs no lookup.
+      if (codigo.empty() || codigo == ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)]) continue;
+      hashes[k] = Hash(codigo, static_cast<std::uint64_t>(referencia.cadastro));
+      definidos.Antecipar(hashes[k]);
+    }
+    if (!d.chave.empty() && !pai.chaves.Inserir(hashChave))
+      Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(chave), n);
+    if (d.define != Cadastro::Nenhum)
+      definidos.Inserir(Hash(Campo(d.campoDefinido), static_cast<std::uint64_t>(d.define)));
+    for (std::size_t k = 0; k < nReferencias; ++k) {
+      if (hashes[k] == 0) continue;
+      const Referencia& referencia = d.referencias[k];
+      const std::string_view codigo = Campo(referencia.campo);
+      if (definidos.Contem(hashes[k])) {
+        ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)].assign(codigo);
+        continue;
+      }
       // A missing code is said once per record and field, at its first use.
-      if (!pendentesDitos.insert(h ^ ((std::uint64_t{r} << 16 | k) * 0x9E3779B97F4A7C15ull)).second) continue;
-      pendentes.push_back({h, n, r, static_cast<std::uint16_t>(k), std::string(codigo)});
+      if (!pendentesDitos.Inserir(hashes[k] ^ ((std::uint64_t{r} << 16 | k) * 0x9E3779B97F4A7C15ull))) continue;
+      pendentes.push_back({hashes[k], n, r, static_cast<std::uint16_t>(k), std::string(codigo)});
     }
     Abrir(r, d.nivel, n);
   }
@@ -314,7 +379,7 @@ struct VerificacaoEstrutura::Estado {
       return;
     }
     for (const Pendente& p : pendentes) {
-      if (definidos.count(p.codigo)) continue;
+      if (definidos.Contem(p.codigo)) continue;
       const RegistroNaVersao& d = (*leiaute)[p.registro];
       const Referencia& referencia = d.referencias[p.referencia];
       Anotar("codigo", d.tipo,
