@@ -60,7 +60,11 @@ std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_cod
   const HANDLE h = CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    if (motivo) *motivo = ErroWindows(GetLastError());
+    const DWORD erro = GetLastError();
+    // Windows refuses to open a folder as "access denied"; the user is better told what it is.
+    const DWORD atributos = GetFileAttributesW(caminho.c_str());
+    const bool pasta = atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (motivo) *motivo = pasta ? std::make_error_code(std::errc::is_a_directory) : ErroWindows(erro);
     return nullptr;
   }
   const int descritor = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);

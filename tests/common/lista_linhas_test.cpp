@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/plataforma.h"
 #include "tests/common/pasta_temporaria.h"
 
 namespace fentravo {
@@ -95,14 +94,14 @@ TEST(CarregarLinhas, FolderIsRefusedWithTheSystemsReason) {
     FAIL() << "a folder was read as a file";
   } catch (const ErroFentravo& erro) {
     const std::string mensagem = erro.what();
-    // Linux refuses the read ("é uma pasta"), Windows the opening (access denied): the sentence
-    // names the action, the box, the path and the system's reason in either case.
+    // Linux refuses the read, Windows the opening: the sentence names the action, the box, the path
+    // and what the path is in either case.
     EXPECT_EQ(erro.tipo(), TipoErro::ArquivoIlegivel);
     EXPECT_EQ(erro.caminho(), pasta.caminho().string());
     EXPECT_TRUE(mensagem == "Não foi possível ler o arquivo do Dovrela \"" + pasta.caminho().string() + "\": " +
                                MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + "." ||
                 mensagem == "Não foi possível abrir o arquivo do Dovrela \"" + pasta.caminho().string() + "\": " +
-                                plataforma::MotivoDoWindows(5) + ".")
+                                MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + ".")
         << mensagem;
   }
 }
