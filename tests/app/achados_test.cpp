@@ -18,12 +18,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string Juntar(const V& linhas) {
-  std::string texto;
-  for (const auto& l : linhas) texto += l + "\r\n";
-  return texto;
-}
-
 std::string Sped0000(const std::string& cnpj, const std::string& inicio, const std::string& fim) {
   return "|0000|017|0|" + inicio + "|" + fim + "|EMPRESA|" + cnpj + "||SP|1|3550308|||A|1|";
 }
@@ -109,8 +103,8 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
   for (const CasoPar& caso : casos) {
     SCOPED_TRACE(caso.nome);
     PastaTemporaria pasta;
-    pasta.Escrever("a.txt", Juntar(caso.a));
-    pasta.Escrever("b.txt", Juntar(caso.b));
+    pasta.Escrever("a.txt", JuntarLinhas(caso.a));
+    pasta.Escrever("b.txt", JuntarLinhas(caso.b));
     const std::string formato = caso.formato == Formato::Sped ? "sped" : "sintegra";
 
     // The core call, as the windows make it: every finding apart, and one message.
@@ -173,9 +167,9 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
 TEST(AchadosDoPar, TheJsonSaysWhetherTheMergeWasForced) {
   PastaTemporaria pasta;
   const std::string janeiro = Sped0000(kCnpj, "01012024", "31012024");
-  pasta.Escrever("a.txt", Juntar({janeiro, C100("1", "20012024")}));
-  pasta.Escrever("b.txt", Juntar({janeiro, C100("2", "03012024")}));
-  pasta.Escrever("c.txt", Juntar({janeiro, C100("3", "25012024")}));
+  pasta.Escrever("a.txt", JuntarLinhas({janeiro, C100("1", "20012024")}));
+  pasta.Escrever("b.txt", JuntarLinhas({janeiro, C100("2", "03012024")}));
+  pasta.Escrever("c.txt", JuntarLinhas({janeiro, C100("3", "25012024")}));
   Execucao e = ExecutarCli(pasta.caminho(), "sped b.txt a.txt -o u.txt --json");
   ASSERT_EQ(e.codigo, 0) << e.erros;
   teste::Json j = teste::LerJson(e.saida);

@@ -16,12 +16,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string Juntar(const V& linhas) {
-  std::string texto;
-  for (const auto& l : linhas) texto += l + "\r\n";
-  return texto;
-}
-
 TEST(ConferirEntradas, MessagesCarryTheBoxToGoBackTo) {
   PastaTemporaria pasta;
   Pedido pedido;
@@ -108,8 +102,8 @@ TEST(Unir, EachFindingIsOneWarning) {
     PastaTemporaria pasta;
     Pedido pedido;
     pedido.formato = caso.formato;
-    pedido.arquivoA = pasta.Escrever("a.txt", Juntar(caso.a)).string();
-    pedido.arquivoB = pasta.Escrever("b.txt", Juntar(caso.b)).string();
+    pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas(caso.a)).string();
+    pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas(caso.b)).string();
     pedido.saida = (pasta.caminho() / "u.txt").string();
     pedido.forcar = true;
     const Resultado r = Unir(pedido);
@@ -124,8 +118,8 @@ TEST(Unir, ProgressGoesStageByStageAndAStopLeavesTheOutputAsItWas) {
   for (int i = 0; i < 20000; ++i) a.push_back("|0200|" + std::to_string(i) + "|ITEM|||UN|00|22030000||22||18,00||");
   Pedido pedido;
   pedido.formato = Formato::Sped;
-  pedido.arquivoA = pasta.Escrever("a.txt", Juntar(a)).string();
-  pedido.arquivoB = pasta.Escrever("b.txt", Juntar({k0000, "|0001|0|"})).string();
+  pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas(a)).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas({k0000, "|0001|0|"})).string();
   pedido.saida = pasta.Escrever("u.txt", "antes").string();
 
   std::vector<Etapa> etapas;
@@ -154,8 +148,8 @@ TEST(Unir, ALineErrorSaysFileLineAndRecordApart) {
   PastaTemporaria pasta;
   Pedido pedido;
   pedido.formato = Formato::Sped;
-  pedido.arquivoA = pasta.Escrever("a.txt", Juntar({k0000, "|0001|0|", "|C001|0|", "|C170|1|7|"})).string();
-  pedido.arquivoB = pasta.Escrever("b.txt", Juntar({k0000})).string();
+  pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas({k0000, "|0001|0|", "|C001|0|", "|C170|1|7|"})).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas({k0000})).string();
   pedido.saida = (pasta.caminho() / "u.txt").string();
   const Resultado r = Unir(pedido);
   EXPECT_EQ(r.desfecho, Desfecho::Falhou);
