@@ -1,5 +1,7 @@
 #include "app/avisos.h"
 
+#include <algorithm>
+
 #include "common/erro.h"
 #include "common/mensagens.h"
 
@@ -135,8 +137,11 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     avisos.push_back("Os arquivos declaram leiautes diferentes: Dovrela " + Citar(achados.versaoA) +
                      ", Morlanis " + Citar(achados.versaoB) + ".");
 
+  // Documents of file A all later than file B's refuse the pair (conferencia.cpp); overlapping
+  // ones that begin and end later only deserve a look.
   if (!achados.primeiraDataA.empty() && !achados.primeiraDataB.empty() &&
-      achados.primeiraDataA > achados.primeiraDataB && achados.ultimaDataA > achados.ultimaDataB)
+      achados.primeiraDataA > achados.primeiraDataB && achados.ultimaDataA > achados.ultimaDataB &&
+      achados.primeiraDataA <= achados.ultimaDataB)
     avisos.push_back("Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de " +
                      Data(achados.primeiraDataA) + " a " + Data(achados.ultimaDataA) + ", Morlanis de " +
                      Data(achados.primeiraDataB) + " a " + Data(achados.ultimaDataB) +
@@ -162,6 +167,87 @@ std::string MensagemDeSucesso(const Relatorio& relatorio) {
     mensagem += kAvisoH005;
   }
   return mensagem;
+}
+
+namespace {
+
+// "a, b e c".
+std::string ListaComE(const std::vector<std::string>& itens) {
+  std::string texto;
+  for (std::size_t i = 0; i < itens.size(); ++i)
+    texto += (i == 0 ? "" : i + 1 == itens.size() ? " e " : ", ") + itens[i];
+  return texto;
+}
+
+bool NasEntradas(const Relatorio& relatorio, std::string_view tipo) {
+  for (const LinhaRelatorio& l : relatorio.registros)
+    if (l.tipo == tipo) return l.a + l.b > 0;
+  return false;
+}
+
+}  // namespace
+
+std::string RecusaDoValidador(const sped::EstruturaDoArquivo& estrutura, const Relatorio& relatorio) {
+  std::vector<std::string> blocos, registros, indicadores;
+  std::uint64_t foraDoLugar = 0;
+  const auto Juntar = [](std::vector<std::string>& lista, const std::string& item) {
+    if (std::find(lista.begin(), lista.end(), item) == lista.end()) lista.push_back(item);
+  };
+  for (const sped::ProblemaEstrutura& p : estrutura.problemas) {
+    if (p.regra == "bloco" && p.mensagem == "bloco ausente") {
+      Juntar(blocos, p.registro.substr(0, 1));
+    } else if (p.regra == "obrigatorio" && p.mensagem == "registro obrigatório ausente") {
+      if (NasEntradas(relatorio, p.registro)) Juntar(registros, p.registro);
+    } else if (p.regra == "obrigatorio" && p.mensagem.starts_with("sem o registro ")) {
+      const std::string filho = p.mensagem.substr(15, 4);
+      if (NasEntradas(relatorio, filho)) Juntar(registros, filho);
+    } else if (p.regra == "bloco" && p.mensagem.starts_with("indicador de movimento")) {
+      Juntar(indicadores, p.registro);
+    } else if (p.regra == "hierarquia" || p.regra == "ordem" || p.regra == "bloco" || p.regra == "desconhecido") {
+      ++foraDoLugar;
+    }
+  }
+  std::vector<std::string> motivos;
+  if (!blocos.empty()) motivos.push_back(std::string(blocos.size() == 1 ? "o bloco " : "os blocos ") + ListaComE(blocos));
+  if (!registros.empty())
+    motivos.push_back(std::string(registros.size() == 1 ? "o registro obrigatório " : "os registros obrigatórios ") +
+                      ListaComE(registros));
+  std::string porque;
+  if (!motivos.empty()) porque = (registros.size() + blocos.size() > 1 ? "faltam " : "falta ") + ListaComE(motivos);
+  if (foraDoLugar > 0)
+    porque += (porque.empty() ? "" : ", e ") + std::to_string(foraDoLugar) +
+              (foraDoLugar == 1 ? " linha está fora" : " linhas estão fora") + " da hierarquia ou da ordem do leiaute";
+  if (!indicadores.empty())
+    porque += (porque.empty() ? "" : ", e ") + std::string("o indicador de movimento de ") + ListaComE(indicadores) +
+              " não confere com o que o bloco tem";
+  if (porque.empty()) return {};
+  return "O validador do SPED vai recusar este arquivo: " + porque +
+         ". A união completa leva todos os registros dos dois arquivos, na ordem do leiaute, e não tem esses "
+         "problemas.";
+}
+
+std::optional<std::string> AvisoDaEstrutura(const sped::EstruturaDoArquivo& estrutura) {
+  if (estrutura.total == 0) return std::nullopt;
+  std::string texto = "O arquivo unificado tem " + std::to_string(estrutura.total) +
+                      (estrutura.total == 1 ? " problema" : " problemas") +
+                      " de estrutura que o validador do SPED pode recusar (veja o relatório): ";
+  constexpr std::size_t kExemplos = 3;
+  for (std::size_t i = 0; i < estrutura.problemas.size() && i < kExemplos; ++i)
+    texto += (i == 0 ? "" : "; ") + TextoDoProblema(estrutura.problemas[i]);
+  if (estrutura.total > kExemplos) texto += "; e mais " + std::to_string(estrutura.total - kExemplos);
+  return texto + ".";
+}
+
+std::string MensagemDeUniaoForcada(const std::vector<ErroUniao>& achados) {
+  std::string texto = "Os arquivos foram unidos mesmo assim (união forçada), apesar de:";
+  for (const ErroUniao& achado : achados) texto += "\r\r- " + achado.mensagem;
+  return texto;
+}
+
+std::string TextoDoProblema(const sped::ProblemaEstrutura& p) {
+  std::string texto = p.linha == 0 ? std::string("no arquivo") : "linha " + std::to_string(p.linha);
+  if (!p.registro.empty()) texto += ", registro " + p.registro;
+  return texto + " (" + p.regra + "): " + p.mensagem;
 }
 
 }  // namespace fentravo

@@ -1,21 +1,36 @@
 #pragma once
-// The checks a request passes before anything is loaded or written: the output must not be one of
-// the inputs, and the two inputs must look like the two halves of one company's month.
+// The checks a request passes before anything is written: the output must not be one of the
+// inputs, and the two inputs must look like the two halves of one company's month, in their boxes.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/uniao.h"
+#include "common/lista_linhas.h"
 
 namespace fentravo {
 
 // The output would replace an input (the same file by any path that reaches it). Never overridden.
 std::optional<ErroFentravo> SaidaEhEntrada(const Pedido& pedido);
 
-// The pair looks wrong: the same file twice or identical contents, another company, another month.
-// primeiraA and primeiraB are the files' first lines (record 0000 or record 10). The first finding
-// in that order, or nothing.
-std::optional<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view primeiraA, std::string_view primeiraB);
+// What the pair's first lines (record 0000 or record 10) and the files' bytes say against it: the
+// same file twice or identical contents, another company, another month, periods that are not one
+// month together. Every finding, in that order.
+std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view primeiraA, std::string_view primeiraB);
+
+// The files swapped: every dated document of file A (SPED: C100, C405, D100; SINTEGRA: records 50
+// and 60M) later than every dated document of file B. One pass over the loaded lines, reading a
+// date from the documents' lines only.
+std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b);
+
+// Why a file does not begin like the chosen format, and what to do: the message names the box
+// (Dovrela or Morlanis) and the file, and tells the other format, a zip, a PDF or another binary
+// file apart from a text that is no such file. primeira is the file's first line.
+std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string& caminho, std::string_view primeira);
+
+// The refusal of a pair: one finding's sentence as it is; several listed, one paragraph each.
+std::string MensagemDosAchados(const std::vector<ErroFentravo>& achados);
 
 }  // namespace fentravo

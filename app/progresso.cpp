@@ -6,7 +6,8 @@ namespace fentravo {
 
 namespace {
 
-std::string Megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 19)) >> 20); }
+// MB of 1,000,000 bytes, as the system's file windows count them, rounded to the nearest.
+std::string Megabytes(std::uint64_t bytes) { return std::to_string((bytes + 500'000) / 1'000'000); }
 
 }  // namespace
 

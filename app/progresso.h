@@ -10,7 +10,7 @@
 
 namespace fentravo {
 
-// "Lendo o arquivo do Dovrela: 12 de 200 MB", and so on for each stage. UTF-8.
+// "Lendo o arquivo do Dovrela: 12 de 200 MB" (MB of 1,000,000 bytes), and so on for each stage. UTF-8.
 std::string TextoDaEtapa(const Progresso& progresso);
 
 class BarraDaUniao {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/avisos.h"
 #include "common/saida.h"
 #include "common/texto.h"
 
@@ -97,6 +98,8 @@ const char* NomeTipoErro(TipoErro t) {
     case TipoErro::ArquivosIguais: return "arquivos_iguais";
     case TipoErro::EmpresasDiferentes: return "empresas_diferentes";
     case TipoErro::PeriodosDiferentes: return "periodos_diferentes";
+    case TipoErro::PeriodoIncompleto: return "periodo_incompleto";
+    case TipoErro::ArquivosTrocados: return "arquivos_trocados";
     case TipoErro::LinhaInvalida: return "linha_invalida";
     case TipoErro::Gravacao: return "gravacao";
     case TipoErro::Memoria: return "memoria";
@@ -167,6 +170,21 @@ std::string TextoRelatorio(const Pedido& pedido, const Resultado& resultado) {
     texto += "\nAvisos:\n";
     for (const std::string& aviso : resultado.avisos) texto += "- " + aviso + "\n";
   }
+  if (resultado.forcado) {
+    texto += "\nUnião forçada, apesar de:\n";
+    for (const ErroUniao& achado : resultado.achados) texto += "- " + achado.mensagem + "\n";
+  }
+  if (resultado.desfecho == Desfecho::Gerado && pedido.formato == Formato::Sped) {
+    const sped::EstruturaDoArquivo& e = resultado.estrutura;
+    texto += "\nEstrutura do arquivo unificado (leiaute do SPED): ";
+    if (e.total == 0) {
+      texto += "nenhum problema.\n";
+    } else {
+      texto += std::to_string(e.total) + (e.total == 1 ? " problema" : " problemas") + "\n";
+      for (const sped::ProblemaEstrutura& p : e.problemas) texto += "- " + TextoDoProblema(p) + "\n";
+      if (e.total > e.problemas.size()) texto += "- e mais " + std::to_string(e.total - e.problemas.size()) + "\n";
+    }
+  }
   if (!r.registros.empty()) texto += "\n" + TabelaRelatorio(r);
   return texto;
 }
@@ -184,7 +202,24 @@ std::string JsonResultado(const Pedido& pedido, const Resultado& resultado) {
   j += "]";
   j += ",\"arquivo_a\":" + Json(pedido.arquivoA) + ",\"arquivo_b\":" + Json(pedido.arquivoB);
   j += ",\"saida\":" + Json(pedido.saida);
+  j += std::string(",\"forcado\":") + (resultado.forcado ? "true" : "false");
+  // The findings about the pair: those the refusal lists, or those a forced merge went past.
+  j += ",\"achados\":[";
+  for (std::size_t i = 0; i < resultado.achados.size(); ++i)
+    j += (i ? ",{\"tipo\":" : "{\"tipo\":") + Json(NomeTipoErro(resultado.achados[i].tipo)) +
+         ",\"mensagem\":" + Json(resultado.achados[i].mensagem) + "}";
+  j += "]";
   if (resultado.desfecho == Desfecho::Gerado) {
+    j += ",\"estrutura\":[";
+    for (std::size_t i = 0; i < resultado.estrutura.problemas.size(); ++i) {
+      const sped::ProblemaEstrutura& p = resultado.estrutura.problemas[i];
+      j += i ? ",{" : "{";
+      j += "\"regra\":" + Json(p.regra) + ",\"registro\":" + Json(p.registro) +
+           ",\"linha\":" + std::to_string(p.linha) + ",\"mensagem\":" + Json(p.mensagem) + "}";
+    }
+    j += "]";
+    j += ",\"estrutura_total\":" + std::to_string(resultado.estrutura.total);
+    j += ",\"recusa_do_validador\":" + (resultado.recusaDoValidador.empty() ? std::string("null") : Json(resultado.recusaDoValidador));
     j += ",\"linhas\":" + std::to_string(r.linhas);
     j += ",\"documentos\":{\"a\":" + std::to_string(r.documentosA) + ",\"b\":" + std::to_string(r.documentosB) + "}";
     j += ",\"sem_tipo\":{\"a\":" + std::to_string(r.semTipoA) + ",\"b\":" + std::to_string(r.semTipoB) + "}";

@@ -19,12 +19,11 @@ namespace {
 struct DadosFormato {
   const char* assinatura;
   const char* nome;
-  const char* recusa;
 };
 
 DadosFormato Dados(Formato formato) {
-  if (formato == Formato::Sped) return {"|0000|", kNomeSped, "Selecione arquivos do SPED Fiscal."};
-  return {"10", kNomeSintegra, "Selecione arquivos do Sintegra."};
+  if (formato == Formato::Sped) return {"|0000|", kNomeSped};
+  return {"10", kNomeSintegra};
 }
 
 ErroUniao ErroDe(const ErroFentravo& erro) {
@@ -37,6 +36,21 @@ ErroUniao ErroDe(const ErroFentravo& erro) {
   e.mensagem = erro.what();
   return e;
 }
+
+// The unified file's lines on their way out, checked against the layout as they pass.
+class SaidaVerificada : public SaidaLinhas {
+ public:
+  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao)
+      : destino_(destino), verificacao_(verificacao) {}
+  void Escrever(std::string_view linha) override {
+    verificacao_.Linha(linha);
+    destino_.Escrever(linha);
+  }
+
+ private:
+  SaidaLinhas& destino_;
+  sped::VerificacaoEstrutura& verificacao_;
+};
 
 Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusado) {
   Resultado r;
@@ -86,7 +100,8 @@ Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::strin
     const std::string& caminho = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
     if (!*primeira) return Recusa(ErroNoArquivo(TipoErro::ArquivoVazio, origem, caminho, "o arquivo está vazio."));
     if (!(*primeira)->starts_with(dados.assinatura))
-      return Aviso(TipoErro::AssinaturaErrada, dados.recusa, Campo::ArquivoA, origem);
+      return Aviso(TipoErro::AssinaturaErrada, RecusaDaAssinatura(pedido.formato, origem, caminho, **primeira),
+                   Campo::ArquivoA, origem);
   }
   r.desfecho = Desfecho::Gerado;
   r.nomeProposto = dados.nome;
@@ -107,13 +122,7 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
   Resultado r = Conferir(pedido, primeiraA, primeiraB);
   if (r.desfecho != Desfecho::Gerado) return r;
   if (auto erro = SaidaEhEntrada(pedido)) return Recusa(*erro);
-  if (!pedido.forcar) {
-    if (auto achado = ConferirPar(pedido, primeiraA, primeiraB)) {
-      Resultado recusa = Recusa(*achado);
-      recusa.erro->podeForcar = true;
-      return recusa;
-    }
-  }
+  std::vector<ErroFentravo> achados = ConferirPar(pedido, primeiraA, primeiraB);
   r.desfecho = Desfecho::Falhou;
 
   Andamento andamento(acompanhar);
@@ -123,20 +132,44 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
     const ListaLinhas sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
     carregados = true;
 
+    if (auto troca = ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR)) achados.push_back(std::move(*troca));
+    for (const ErroFentravo& achado : achados) {
+      r.achados.push_back(ErroDe(achado));
+      r.achados.back().podeForcar = true;
+    }
+    if (!achados.empty() && !pedido.forcar) {
+      Resultado recusa = Recusa(ErroFentravo(achados.front().tipo(), MensagemDosAchados(achados)));
+      recusa.erro->podeForcar = true;
+      recusa.achados = std::move(r.achados);
+      return recusa;
+    }
+    r.forcado = !achados.empty();
+
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, sArquivo_DV.bytes() + sArquivo_MR.bytes());
+    sped::VerificacaoEstrutura verificacao;
+    SaidaVerificada verificada(arquivo, verificacao);
     if (pedido.formato == Formato::Sintegra) {
       r.relatorio = sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
     } else if (pedido.completo) {
-      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
     } else {
-      r.relatorio = sped::MesclarSped(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+      r.relatorio = sped::MesclarSped(sArquivo_DV, sArquivo_MR, verificada, andamento);
+    }
+    if (pedido.formato == Formato::Sped) {
+      r.estrutura = verificacao.Concluir();
+      if (!pedido.completo) r.recusaDoValidador = RecusaDoValidador(r.estrutura, r.relatorio);
     }
     andamento.Iniciar(Etapa::Gravando, 0);
     arquivo.Confirmar();
     r.desfecho = Desfecho::Gerado;
-    r.mensagens = {{MensagemDeSucesso(r.relatorio), TipoMensagem::Informacao, Campo::Nenhum}};
+    std::string mensagem = MensagemDeSucesso(r.relatorio);
+    if (!r.recusaDoValidador.empty()) mensagem += "\r\r" + r.recusaDoValidador;
+    if (r.forcado) mensagem += "\r\r" + MensagemDeUniaoForcada(r.achados);
+    r.mensagens = {{mensagem, TipoMensagem::Informacao, Campo::Nenhum}};
     r.avisos = Avisos(pedido.formato, r.relatorio);
+    if (r.recusaDoValidador.empty())
+      if (auto aviso = AvisoDaEstrutura(r.estrutura)) r.avisos.insert(r.avisos.begin(), std::move(*aviso));
   } catch (const ErroFentravo& erro) {
     return Recusa(erro, Desfecho::Falhou);
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 #include "common/andamento.h"
 #include "common/erro.h"
 #include "common/relatorio.h"
+#include "sped/verificacao_estrutura.h"
 
 namespace fentravo {
 
@@ -71,6 +72,15 @@ struct Resultado {
   std::optional<ErroUniao> erro;
   // The name a save dialog proposes for the chosen format.
   std::string nomeProposto;
+  // SPED: the unified file checked against the layout as it was written (no problems when it
+  // breaks no rule); nothing for SINTEGRA.
+  sped::EstruturaDoArquivo estrutura;
+  // The default SPED merge's file breaks rules that the complete merge keeps: why the validator
+  // will refuse it, in one sentence; empty otherwise.
+  std::string recusaDoValidador;
+  // Every finding about the pair: those a refusal lists, or those a forced merge went past.
+  std::vector<ErroUniao> achados;
+  bool forcado = false;  // written with forcar over at least one finding
 };
 
 inline constexpr const char* kNomeSped = "Sped_Unificado.txt";
@@ -83,8 +93,9 @@ inline constexpr const char* kPerguntaForcar = "Deseja unir mesmo assim?";
 // "go on"; Recusado carries the messages to show.
 Resultado ConferirEntradas(const Pedido& pedido);
 
-// The whole run: the checks above, the output check, the pair checks (unless forcar), loading,
-// merging and the atomic save. Whatever stops it, the output path is left as it was.
+// The whole run: the checks above, the output check, the pair checks (all of them, refused unless
+// forcar), loading, merging, the atomic save and, for SPED, the structural check of the lines as
+// they are written. Whatever stops it, the output path is left as it was.
 Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar = {});
 
 }  // namespace fentravo

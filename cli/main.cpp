@@ -126,11 +126,18 @@ int main(int argc, char** argv) {
     std::cout << fentravo::JsonResultado(pedido, resultado) << '\n';
     return gerado ? 0 : 1;
   }
+  // The window offers to merge again with the complete merge; here the option is named.
+  const std::string completa = resultado.recusaDoValidador.empty()
+                                   ? std::string()
+                                   : "Para um arquivo que o validador aceite, una de novo com --completo: "
+                                     "fentravo-cli sped ARQUIVO_A ARQUIVO_B --completo.\n";
   if (relatorio && gerado) {
     std::cout << fentravo::TextoRelatorio(pedido, resultado);  // the message comes first in it
+    std::cout << (completa.empty() ? "" : "\n") << completa;
     return 0;
   }
   std::ostream& destino = gerado ? std::cout : std::cerr;
   for (const auto& mensagem : resultado.mensagens) destino << ParaTerminal(mensagem.texto) << '\n';
+  destino << completa;
   return gerado ? 0 : 1;
 }

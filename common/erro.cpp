@@ -1,5 +1,6 @@
 #include "common/erro.h"
 
+#include "common/plataforma.h"
 #include "common/windows1252.h"
 
 namespace fentravo {
@@ -56,17 +57,21 @@ ErroFentravo ErroNoArquivo(TipoErro tipo, Origem origem, const std::string& cami
 
 ErroFentravo ErroDoSistema(TipoErro tipo, const std::string& acao, const std::string& caminho, std::error_code motivo,
                            std::optional<Origem> origem) {
-  return ErroFentravo(tipo, "Não foi possível " + acao + " \"" + caminho + "\": " + MotivoDoSistema(motivo) + ".",
+  // An input is named by its box too: the same path could be either.
+  const std::string qual = origem ? std::string(" do ") + NomeProduto(*origem) : std::string();
+  return ErroFentravo(tipo, "Não foi possível " + acao + qual + " \"" + caminho + "\": " + MotivoDoSistema(motivo) + ".",
                       origem, caminho);
 }
 
 std::string MotivoDoSistema(std::error_code motivo) {
-  // Windows words its own errors in the user's language (plataforma.cpp); the C library's errno
-  // texts are English everywhere.
+  // Windows' codes are worded in plataforma.cpp; the C library's errno texts are English everywhere,
+  // and a text of the system is never shown raw.
+  if (motivo.category() == std::system_category())
+    if (auto texto = plataforma::MotivoDoCodigoDoSistema(motivo.value())) return *texto;
   if (motivo.category() != std::generic_category() && motivo.category() != std::system_category())
     return motivo.message();
   const std::error_condition condicao = motivo.default_error_condition();
-  if (condicao.category() != std::generic_category()) return motivo.message();
+  if (condicao.category() != std::generic_category()) return "erro " + std::to_string(motivo.value()) + " do sistema";
   switch (static_cast<std::errc>(condicao.value())) {
     case std::errc::no_such_file_or_directory: return "arquivo ou pasta inexistente";
     case std::errc::permission_denied: return "permissão negada";
@@ -90,7 +95,7 @@ std::string MotivoDoSistema(std::error_code motivo) {
     case std::errc::no_such_device: return "dispositivo inexistente";
     case std::errc::resource_unavailable_try_again: return "recurso temporariamente indisponível";
     case std::errc::interrupted: return "operação interrompida";
-    default: return motivo.message();
+    default: return "erro " + std::to_string(motivo.value()) + " do sistema";
   }
 }
 

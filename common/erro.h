@@ -28,6 +28,8 @@ enum class TipoErro {
   ArquivosIguais,      // the same file twice, or identical contents
   EmpresasDiferentes,
   PeriodosDiferentes,
+  PeriodoIncompleto,   // the two periods together are not one whole month
+  ArquivosTrocados,    // every document of file A is later than every one of file B
   LinhaInvalida,       // a line the merge cannot use
   Gravacao,            // the output cannot be written
   Memoria,

@@ -157,8 +157,9 @@ ErroFentravo ListaLinhas::ErroNaLinha(std::size_t i, std::string_view registro, 
 
 std::optional<std::string> LerPrimeiraLinha(const std::filesystem::path& caminho, Origem origem) {
   const std::string nome = Utf8DeCaminho(caminho);
-  std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho);
-  if (!arquivo) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "abrir o arquivo", nome, {errno, std::generic_category()}, origem);
+  std::error_code motivo;
+  std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho, &motivo);
+  if (!arquivo) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "abrir o arquivo", nome, motivo, origem);
   std::string bytes(std::size_t{64} << 10, '\0');
   const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), arquivo);
   const bool falhou = std::ferror(arquivo) != 0;
@@ -172,8 +173,9 @@ std::optional<std::string> LerPrimeiraLinha(const std::filesystem::path& caminho
 
 ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem, Andamento* andamento) {
   const std::string nome = Utf8DeCaminho(caminho);
-  std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho);
-  if (!arquivo) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "abrir o arquivo", nome, {errno, std::generic_category()}, origem);
+  std::error_code motivo;
+  std::FILE* arquivo = plataforma::AbrirParaLeitura(caminho, &motivo);
+  if (!arquivo) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "abrir o arquivo", nome, motivo, origem);
   struct Fechar {
     std::FILE* f;
     ~Fechar() { std::fclose(f); }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #ifdef _WIN32
 #include <cwchar>
@@ -34,26 +35,13 @@ static std::string Utf8DeLargo(const wchar_t* texto, int tamanho) {
   return utf8;
 }
 
-// The system's own words for a Windows error, in the user's language and as UTF-8 like every other
-// text of the program: the standard library's system_category gives them in the ANSI code page.
+// Windows errors worded in Portuguese (MotivoDoWindows): the standard library's system_category
+// gives the system's own words, in the installation's language and its ANSI code page.
 class CategoriaWindows : public std::error_category {
  public:
   const char* name() const noexcept override { return "windows"; }
 
-  std::string message(int codigo) const override {
-    wchar_t* texto = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(codigo), 0, reinterpret_cast<LPWSTR>(&texto), 0, nullptr);
-    std::wstring largo(texto != nullptr ? texto : L"", n);
-    LocalFree(texto);
-    // The callers end the sentence themselves.
-    while (!largo.empty() && (largo.back() == L'\r' || largo.back() == L'\n' || largo.back() == L' ' ||
-                              largo.back() == L'.'))
-      largo.pop_back();
-    if (largo.empty()) return "erro " + std::to_string(codigo) + " do Windows";
-    return Utf8DeLargo(largo.data(), static_cast<int>(largo.size()));
-  }
+  std::string message(int codigo) const override { return MotivoDoWindows(static_cast<unsigned long>(codigo)); }
 
   // Compares with std::errc as the system category does.
   std::error_condition default_error_condition(int codigo) const noexcept override {
@@ -66,9 +54,34 @@ static std::error_code ErroWindows(DWORD codigo) {
   return {static_cast<int>(codigo), categoria};
 }
 
-std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho) {
-  return _wfopen(caminho.c_str(), L"rb");
+std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_code* motivo) {
+  // CreateFileW rather than _wfopen, whose errno calls a file open in another program "permission
+  // denied".
+  const HANDLE h = CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD erro = GetLastError();
+    // Windows refuses to open a folder as "access denied"; the user is better told what it is.
+    const DWORD atributos = GetFileAttributesW(caminho.c_str());
+    const bool pasta = atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (motivo) *motivo = pasta ? std::make_error_code(std::errc::is_a_directory) : ErroWindows(erro);
+    return nullptr;
+  }
+  const int descritor = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (descritor < 0) {
+    if (motivo) *motivo = ErroErrno();
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* arquivo = _fdopen(descritor, "rb");
+  if (!arquivo) {
+    if (motivo) *motivo = ErroErrno();
+    _close(descritor);
+  }
+  return arquivo;
 }
+
+std::optional<std::string> MotivoDoCodigoDoSistema(int codigo) { return MotivoDoWindows(static_cast<unsigned long>(codigo)); }
 
 ArquivoNovo::~ArquivoNovo() { Fechar(); }
 
@@ -137,7 +150,13 @@ Memoria AlocarMemoria(std::size_t tamanho) {
 
 #else
 
-std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho) { return std::fopen(caminho.c_str(), "rb"); }
+std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_code* motivo) {
+  std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
+  if (!arquivo && motivo) *motivo = ErroErrno();
+  return arquivo;
+}
+
+std::optional<std::string> MotivoDoCodigoDoSistema(int) { return std::nullopt; }
 
 ArquivoNovo::~ArquivoNovo() { Fechar(); }
 
@@ -192,5 +211,37 @@ Memoria AlocarMemoria(std::size_t tamanho) {
 #endif
 
 void LiberarMemoria::operator()(char* p) const noexcept { std::free(p); }
+
+std::string MotivoDoWindows(unsigned long codigo) {
+  constexpr const char* kAbertoEmOutroPrograma =
+      "o arquivo está aberto em outro programa: feche-o no outro programa e tente de novo";
+  switch (codigo) {
+    case 2: return "arquivo inexistente";                // ERROR_FILE_NOT_FOUND
+    case 3: return "pasta inexistente";                  // ERROR_PATH_NOT_FOUND
+    case 5:                                              // ERROR_ACCESS_DENIED
+      return "acesso negado: o arquivo pode ser somente leitura, estar numa pasta protegida ou aberto em outro "
+             "programa (feche-o no outro programa)";
+    case 8:                                              // ERROR_NOT_ENOUGH_MEMORY
+    case 14: return "memória insuficiente";              // ERROR_OUTOFMEMORY
+    case 15: return "unidade de disco inexistente";      // ERROR_INVALID_DRIVE
+    case 19: return "o disco está protegido contra gravação";  // ERROR_WRITE_PROTECT
+    case 21: return "a unidade não está pronta";         // ERROR_NOT_READY
+    case 32:                                             // ERROR_SHARING_VIOLATION
+    case 33:                                             // ERROR_LOCK_VIOLATION
+    case 1224: return kAbertoEmOutroPrograma;            // ERROR_USER_MAPPED_FILE
+    case 39:                                             // ERROR_HANDLE_DISK_FULL
+    case 112: return "não há espaço livre no disco";     // ERROR_DISK_FULL
+    case 53:                                             // ERROR_BAD_NETPATH
+    case 67: return "caminho de rede inexistente";       // ERROR_BAD_NET_NAME
+    case 64: return "a conexão de rede caiu";            // ERROR_NETNAME_DELETED
+    case 80:                                             // ERROR_FILE_EXISTS
+    case 183: return "o arquivo já existe";              // ERROR_ALREADY_EXISTS
+    case 123: return "nome de arquivo inválido";         // ERROR_INVALID_NAME
+    case 206: return "nome de arquivo longo demais";     // ERROR_FILENAME_EXCED_RANGE
+    case 267: return "o caminho não é uma pasta";        // ERROR_DIRECTORY
+    case 1392: return "o arquivo está corrompido";       // ERROR_FILE_CORRUPT
+    default: return "erro " + std::to_string(codigo) + " do Windows";
+  }
+}
 
 }  // namespace fentravo::plataforma

@@ -6,14 +6,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace fentravo::plataforma {
 
-// Opens a file for reading in binary mode; nullptr with errno set on failure.
-std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho);
+// Opens a file for reading in binary mode, letting other programs read and write it meanwhile;
+// nullptr on failure, with the system's reason in motivo when given (on Windows its own code, which
+// tells a file open in another program apart from one the user may not read).
+std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_code* motivo = nullptr);
+
+// The reason of a Windows error code in Portuguese, the same on every installation: the system's own
+// text follows its language (and Wine's is English), so it is never shown. Known on every system,
+// so that its table is tested anywhere.
+std::string MotivoDoWindows(unsigned long codigo);
+
+// The reason of an error code of std::system_category() in Portuguese where this system's codes need
+// it (Windows'); nothing where they are errno values, which the caller words.
+std::optional<std::string> MotivoDoCodigoDoSistema(int codigo);
 
 // A file opened for writing that did not exist before (exclusive creation).
 class ArquivoNovo {

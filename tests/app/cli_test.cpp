@@ -44,12 +44,16 @@ TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
     const char* argumentos;
     std::string mensagem;
   } casos[] = {
-      {"sped sintegra.txt sped.txt -o saida.txt", "Selecione arquivos do SPED Fiscal.\n"},
-      {"sintegra sintegra.txt sped.txt -o saida.txt", "Selecione arquivos do Sintegra.\n"},
+      {"sped sintegra.txt sped.txt -o saida.txt",
+       "Selecione arquivos do SPED Fiscal. O arquivo do Dovrela (sintegra.txt) parece um arquivo do Sintegra: marque "
+       "Sintegra.\n"},
+      {"sintegra sintegra.txt sped.txt -o saida.txt",
+       "Selecione arquivos do Sintegra. O arquivo do Morlanis (sped.txt) parece um arquivo do SPED Fiscal: marque SPED "
+       "Fiscal.\n"},
       {"sped '' sped.txt -o saida.txt", "Selecione o arquivo gerado no Dovrela.\n"},
       {"sped '' '' -o saida.txt", "Selecione o arquivo gerado no Dovrela.\nSelecione o arquivo gerado no Morlanis.\n"},
       {"sped vazio.txt sped.txt -o saida.txt", "Arquivo gerado no Dovrela (vazio.txt): o arquivo está vazio.\n"},
-      {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo \"nada.txt\": arquivo ou pasta inexistente.\n"},
+      {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo do Morlanis \"nada.txt\": arquivo ou pasta inexistente.\n"},
       {"sped sped.txt outro.txt -o pasta_nao_existe/saida.txt",
        "Não foi possível gravar o arquivo \"pasta_nao_existe/saida.txt\": arquivo ou pasta inexistente.\n"},
   };
@@ -70,7 +74,11 @@ TEST(Cli, SuccessWritesTheProposedNameInTheCurrentFolder) {
   pasta.Escrever("b.txt", "|0000|017|\r\n|0001|0|\r\n");
   const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt b.txt");
   EXPECT_EQ(e.codigo, 0);
-  EXPECT_EQ(e.saida, "Arquivo gerado com sucesso.\n");
+  // A file this bare breaks the layout: the success says so, and names the complete merge.
+  EXPECT_TRUE(e.saida.starts_with("Arquivo gerado com sucesso.\n\nO validador do SPED vai recusar este arquivo: "))
+      << e.saida;
+  EXPECT_TRUE(e.saida.ends_with("una de novo com --completo: fentravo-cli sped ARQUIVO_A ARQUIVO_B --completo.\n"))
+      << e.saida;
   EXPECT_EQ(e.erros, "");
   EXPECT_EQ(pasta.Arquivos(), (V{"Sped_Unificado.txt", "a.txt", "b.txt"}));
 }

@@ -9,8 +9,16 @@
 namespace fentravo {
 namespace {
 
+// The last day of the month of a date DDMMAAAA, as DT_FIN writes it.
+std::string FimDoMes(const std::string& inicio) {
+  if (inicio.size() != 8) return "31012024";
+  const int mes = std::stoi(inicio.substr(2, 2)), ano = std::stoi(inicio.substr(4));
+  const int dias = mes == 2 ? (ano % 4 == 0 ? 29 : 28) : (mes == 4 || mes == 6 || mes == 9 || mes == 11) ? 30 : 31;
+  return std::to_string(dias) + inicio.substr(2);
+}
+
 std::string Sped(const std::string& cnpj, const std::string& cpf, const std::string& inicio, const std::string& item) {
-  return "|0000|017|0|" + inicio + "|31012024|EMPRESA|" + cnpj + "|" + cpf + "|SP|1|3550308|||A|1|\r\n"
+  return "|0000|017|0|" + inicio + "|" + FimDoMes(inicio) + "|EMPRESA|" + cnpj + "|" + cpf + "|SP|1|3550308|||A|1|\r\n"
          "|0001|0|\r\n|0200|" + item + "|ITEM|||UN|00|22030000||22||18,00||\r\n|0990|4|\r\n|9999|5|\r\n";
 }
 
@@ -59,10 +67,13 @@ TEST(ConferirPar, RefusesAnotherCompanyOrMonthAndSkipsWhatIsMissing) {
        "mesmo mês.\n"},
       {"SPED, a start date that is not eight digits is not compared", "sped", Sped(cnpj, "", "1012017", "1"),
        Sped(cnpj, "", "01012026", "2"), ""},
-      {"SPED, company first when both differ", "sped", Sped(cnpj, "", "01012017", "1"),
+      {"SPED, company and month both differ: both listed, the company first", "sped", Sped(cnpj, "", "01012017", "1"),
        Sped("99999999000199", "", "01012026", "2"),
-       "Os arquivos são de empresas diferentes: Dovrela CNPJ 12345678000190, Morlanis CNPJ 99999999000199. "
-       "Selecione os dois arquivos da mesma empresa.\n"},
+       "Os arquivos selecionados não parecem as duas partes do mês de uma empresa (2 problemas):\n\n"
+       "- Os arquivos são de empresas diferentes: Dovrela CNPJ 12345678000190, Morlanis CNPJ 99999999000199. "
+       "Selecione os dois arquivos da mesma empresa.\n\n"
+       "- Os arquivos são de meses diferentes: Dovrela 01/2017, Morlanis 01/2026. Selecione os dois arquivos do "
+       "mesmo mês.\n"},
       {"SPED, a 0000 line without the CNPJ is not compared", "sped", "|0000|017|0|01012024|31012024|EMPRESA|\r\n",
        Sped("99999999000199", "", "01012024", "2"), ""},
       {"SINTEGRA, same company and month", "sintegra", Sintegra(cnpj, "20240101", "000001"),

@@ -7,16 +7,18 @@
 namespace fentravo {
 namespace {
 
-// Megabytes are rounded to the nearest.
+// Megabytes of 1,000,000 bytes, as Windows Explorer and the file managers count them, rounded to
+// the nearest.
 TEST(TextoDaEtapa, SaysWhatIsBeingDone) {
   const struct {
     Progresso progresso;
     const char* texto;
   } casos[] = {
-      {{Etapa::LendoA, (1u << 19) - 1, 3u << 20}, "Lendo o arquivo do Dovrela: 0 de 3 MB"},
-      {{Etapa::LendoA, 1u << 19, 3u << 20}, "Lendo o arquivo do Dovrela: 1 de 3 MB"},
+      {{Etapa::LendoA, 499'999, 3'000'000}, "Lendo o arquivo do Dovrela: 0 de 3 MB"},
+      {{Etapa::LendoA, 500'000, 3'000'000}, "Lendo o arquivo do Dovrela: 1 de 3 MB"},
+      {{Etapa::LendoA, 3u << 20, 3u << 20}, "Lendo o arquivo do Dovrela: 3 de 3 MB"},
       {{Etapa::LendoB, 0, 0}, "Lendo o arquivo do Morlanis: 0 MB"},
-      {{Etapa::Unindo, 5ull << 30, 1}, "Unindo os registros: 5120 MB gravados"},
+      {{Etapa::Unindo, 5ull << 30, 1}, "Unindo os registros: 5369 MB gravados"},
       {{Etapa::Gravando, 0, 0}, "Concluindo a gravação do arquivo unificado..."},
   };
   for (const auto& caso : casos) {

@@ -16,12 +16,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string Juntar(const V& linhas) {
-  std::string texto;
-  for (const auto& l : linhas) texto += l + "\r\n";
-  return texto;
-}
-
 TEST(ConferirEntradas, MessagesCarryTheBoxToGoBackTo) {
   PastaTemporaria pasta;
   Pedido pedido;
@@ -40,7 +34,8 @@ TEST(ConferirEntradas, MessagesCarryTheBoxToGoBackTo) {
   pedido.arquivoB = pasta.Escrever("b.txt", "10xyz\r\n").string();
   r = ConferirEntradas(pedido);
   ASSERT_EQ(r.mensagens.size(), 1u);
-  EXPECT_EQ(r.mensagens[0].texto, "Selecione arquivos do SPED Fiscal.");
+  EXPECT_EQ(r.mensagens[0].texto, "Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (" + pedido.arquivoB +
+                                       ") parece um arquivo do Sintegra: marque Sintegra.");
   EXPECT_EQ(r.mensagens[0].tipo, TipoMensagem::Informacao);
   EXPECT_EQ(r.mensagens[0].foco, Campo::ArquivoA);
   EXPECT_EQ(r.erro->tipo, TipoErro::AssinaturaErrada);
@@ -92,9 +87,10 @@ TEST(Unir, EachFindingIsOneWarning) {
         "continuem dois itens: \"12\" e \"012\" (00000012)."}},
       {"other layouts", Formato::Sped, {k0000}, {"|0000|016|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|"},
        {"Os arquivos declaram leiautes diferentes: Dovrela 017, Morlanis 016."}},
-      {"file A's documents after file B's", Formato::Sped, {k0000, c100("20012024"), c100("25012024")},
+      // All of them later is a finding about the pair (ConferirTroca); overlapping is a warning.
+      {"file A's documents begin and end after file B's", Formato::Sped, {k0000, c100("05012024"), c100("25012024")},
        {k0000, c100("02012024"), c100("10012024")},
-       {"Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de 20/01/2024 a 25/01/2024, "
+       {"Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de 05/01/2024 a 25/01/2024, "
         "Morlanis de 02/01/2024 a 10/01/2024): confira se os arquivos não foram trocados."}},
       {"an inventory total summed", Formato::Sped, {k0000, "|H001|0|", "|H005|31122023|10|01|"},
        {k0000, "|H001|0|", "|H005|31122023|5|01|"}, {kAvisoH005}},
@@ -106,8 +102,8 @@ TEST(Unir, EachFindingIsOneWarning) {
     PastaTemporaria pasta;
     Pedido pedido;
     pedido.formato = caso.formato;
-    pedido.arquivoA = pasta.Escrever("a.txt", Juntar(caso.a)).string();
-    pedido.arquivoB = pasta.Escrever("b.txt", Juntar(caso.b)).string();
+    pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas(caso.a)).string();
+    pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas(caso.b)).string();
     pedido.saida = (pasta.caminho() / "u.txt").string();
     pedido.forcar = true;
     const Resultado r = Unir(pedido);
@@ -122,8 +118,8 @@ TEST(Unir, ProgressGoesStageByStageAndAStopLeavesTheOutputAsItWas) {
   for (int i = 0; i < 20000; ++i) a.push_back("|0200|" + std::to_string(i) + "|ITEM|||UN|00|22030000||22||18,00||");
   Pedido pedido;
   pedido.formato = Formato::Sped;
-  pedido.arquivoA = pasta.Escrever("a.txt", Juntar(a)).string();
-  pedido.arquivoB = pasta.Escrever("b.txt", Juntar({k0000, "|0001|0|"})).string();
+  pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas(a)).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas({k0000, "|0001|0|"})).string();
   pedido.saida = pasta.Escrever("u.txt", "antes").string();
 
   std::vector<Etapa> etapas;
@@ -152,8 +148,8 @@ TEST(Unir, ALineErrorSaysFileLineAndRecordApart) {
   PastaTemporaria pasta;
   Pedido pedido;
   pedido.formato = Formato::Sped;
-  pedido.arquivoA = pasta.Escrever("a.txt", Juntar({k0000, "|0001|0|", "|C001|0|", "|C170|1|7|"})).string();
-  pedido.arquivoB = pasta.Escrever("b.txt", Juntar({k0000})).string();
+  pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas({k0000, "|0001|0|", "|C001|0|", "|C170|1|7|"})).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas({k0000})).string();
   pedido.saida = (pasta.caminho() / "u.txt").string();
   const Resultado r = Unir(pedido);
   EXPECT_EQ(r.desfecho, Desfecho::Falhou);

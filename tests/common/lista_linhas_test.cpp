@@ -82,7 +82,7 @@ TEST(CarregarLinhas, MissingFileNamesPathAndReason) {
     CarregarLinhas(caminho, Origem::Dovrela);
     FAIL() << "no error";
   } catch (const ErroFentravo& erro) {
-    EXPECT_EQ(std::string(erro.what()), "Não foi possível abrir o arquivo \"" + caminho.string() +
+    EXPECT_EQ(std::string(erro.what()), "Não foi possível abrir o arquivo do Dovrela \"" + caminho.string() +
                                             "\": " + MotivoDoSistema(std::make_error_code(std::errc::no_such_file_or_directory)) + ".");
   }
 }
@@ -94,14 +94,14 @@ TEST(CarregarLinhas, FolderIsRefusedWithTheSystemsReason) {
     FAIL() << "a folder was read as a file";
   } catch (const ErroFentravo& erro) {
     const std::string mensagem = erro.what();
-    // Linux refuses the read ("é uma pasta"), Windows the opening ("permissão negada"): the sentence
-    // names the action, the path and the system's reason in either case.
+    // Linux refuses the read, Windows the opening: the sentence names the action, the box, the path
+    // and what the path is in either case.
     EXPECT_EQ(erro.tipo(), TipoErro::ArquivoIlegivel);
     EXPECT_EQ(erro.caminho(), pasta.caminho().string());
-    EXPECT_TRUE(mensagem == "Não foi possível ler o arquivo \"" + pasta.caminho().string() + "\": " +
+    EXPECT_TRUE(mensagem == "Não foi possível ler o arquivo do Dovrela \"" + pasta.caminho().string() + "\": " +
                                MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + "." ||
-                mensagem == "Não foi possível abrir o arquivo \"" + pasta.caminho().string() + "\": " +
-                                MotivoDoSistema(std::make_error_code(std::errc::permission_denied)) + ".")
+                mensagem == "Não foi possível abrir o arquivo do Dovrela \"" + pasta.caminho().string() + "\": " +
+                                MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + ".")
         << mensagem;
   }
 }

@@ -62,4 +62,11 @@ class PastaTemporaria {
   std::filesystem::path caminho_;
 };
 
+// Lines as a file of the inputs writes them: CR LF after each.
+inline std::string JuntarLinhas(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (const auto& l : linhas) texto += l + "\r\n";
+  return texto;
+}
+
 }  // namespace fentravo

@@ -37,6 +37,9 @@ const std::string kSucesso = "Arquivo gerado com sucesso.\n";
 const std::string kSucessoH005 =
     "Arquivo gerado com sucesso.\n\nAtenção: Verifique o campo \"Valor total do estoque\" do Registro H005, pode ser "
     "necessário fazer ajuste.\n";
+const std::string kBinarioA =
+    "Selecione arquivos do SPED Fiscal. O arquivo do Dovrela (a.txt) não é um arquivo de texto: selecione o arquivo "
+    "de texto gerado pelo Dovrela.\n";
 const std::string kAntes = "conteúdo anterior da saída\r\n";
 const std::string kSaidaSobreA =
     "O arquivo unificado não pode ser gravado sobre o arquivo gerado no Dovrela (a.txt), que seria perdido. Escolha "
@@ -44,6 +47,17 @@ const std::string kSaidaSobreA =
 const std::string kSaidaSobreB =
     "O arquivo unificado não pode ser gravado sobre o arquivo gerado no Morlanis (b.txt), que seria perdido. "
     "Escolha outro nome ou outra pasta para o arquivo unificado.\n";
+
+// The success message without what a merge of broken inputs adds after it as a matter of course
+// (the validator's refusal of the structure, the pair's findings forced over), which other tests
+// assert.
+std::string SemParagrafosDoResultado(const std::string& saida) {
+  for (const char* marca : {"\nO validador do SPED vai recusar", "\nOs arquivos foram unidos mesmo assim"}) {
+    const auto i = saida.find(marca);
+    if (i != std::string::npos) return saida.substr(0, i);
+  }
+  return saida;
+}
 
 std::string Lixo(std::size_t tamanho, unsigned semente) {
   std::mt19937 gerador(semente);
@@ -134,7 +148,7 @@ void Executar(const Caso& caso) {
   pasta.Escrever("saida.txt", kAntes);
   const Execucao e = ExecutarCli(pasta.caminho(), caso.formato + " a.txt b.txt -o saida.txt --forcar");
   EXPECT_EQ(e.codigo, caso.codigo);
-  EXPECT_EQ(caso.codigo == 0 ? e.saida : e.erros, caso.mensagem);
+  EXPECT_EQ(caso.codigo == 0 ? SemParagrafosDoResultado(e.saida) : e.erros, caso.mensagem);
   EXPECT_EQ(caso.codigo == 0 ? e.erros : e.saida, "");
   EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "saida.txt"})) << "a temporary file was left behind";
   EXPECT_EQ(PastaTemporaria::Ler(pasta.caminho() / "a.txt"), caso.a);
@@ -164,12 +178,14 @@ TEST(Hostil, BrokenInputs) {
   comNul += std::string(40, '\0') + "\r\n";
 
   const Caso casos[] = {
-      {"binary garbage as file A", "sped", Lixo(65536, 1), kSpedB, 1, "Selecione arquivos do SPED Fiscal.\n"},
-      {"binary garbage as file B", "sintegra", kSintegraA, Lixo(65536, 2), 1, "Selecione arquivos do Sintegra.\n"},
+      {"binary garbage as file A", "sped", Lixo(65536, 1), kSpedB, 1, kBinarioA},
+      {"binary garbage as file B", "sintegra", kSintegraA, Lixo(65536, 2), 1,
+       "Selecione arquivos do Sintegra. O arquivo do Morlanis (b.txt) não é um arquivo de texto: selecione o arquivo "
+       "de texto gerado pelo Morlanis.\n"},
       {"binary garbage after the signature", "sped", "|0000|" + Lixo(65536, 3), "|0000|" + Lixo(65536, 4), 0, kSucesso},
       {"binary garbage between records 10 and 90", "sintegra", "10" + Lixo(65536, 5) + "\r\n" + kSintegraA.substr(kSintegraA.rfind("\r\n90") + 2),
        "10" + Lixo(65536, 6), 0, kSucesso},
-      {"a file of NUL bytes", "sped", std::string(4096, '\0'), kSpedB, 1, "Selecione arquivos do SPED Fiscal.\n"},
+      {"a file of NUL bytes", "sped", std::string(4096, '\0'), kSpedB, 1, kBinarioA},
       {"NUL bytes inside the lines are kept", "sped", comNul, kSpedB, 0, kSucessoH005, {}, linhaComNul},
       {"a 10 MB line of a carried record", "sped", TrocarLinha(kSpedA, 4, linha10MB), kSpedB, 0, kSucessoH005, {},
        linha10MB},
@@ -231,7 +247,7 @@ TEST(Hostil, BrokenInputsInTheCompleteMerge) {
   aoContrario = kSpedA.substr(0, kSpedA.find('\n') + 1) + aoContrario;
 
   const Caso casos[] = {
-      {"binary garbage as file A", completa, Lixo(65536, 1), kSpedB, 1, "Selecione arquivos do SPED Fiscal.\n"},
+      {"binary garbage as file A", completa, Lixo(65536, 1), kSpedB, 1, kBinarioA},
       {"binary garbage after the signature", completa, "|0000|" + Lixo(65536, 3), "|0000|" + Lixo(65536, 4), 0, kSucesso},
       {"NUL bytes inside the lines are kept", completa, comNul, kSpedB, 0, kSucesso, {}, linhaComNul},
       {"a 10 MB line of a carried record", completa, TrocarLinha(kSpedA, 4, linha10MB), kSpedB, 0, kSucesso, {}, linha10MB},
@@ -314,7 +330,7 @@ void Executar(const CasoCaminhos& caso) {
   const Execucao e = caso.prefixo.empty() ? ExecutarCli(pasta.caminho(), caso.argumentos)
                                           : ExecutarComPrefixo(pasta.caminho(), caso.prefixo, caso.argumentos);
   EXPECT_EQ(e.codigo, caso.codigo);
-  EXPECT_EQ(caso.codigo == 0 ? e.saida : e.erros, caso.mensagem);
+  EXPECT_EQ(caso.codigo == 0 ? SemParagrafosDoResultado(e.saida) : e.erros, caso.mensagem);
   EXPECT_EQ(caso.codigo == 0 ? e.erros : e.saida, "");
   auto depois = Conteudo(pasta.caminho());
   if (caso.codigo == 0) {
@@ -357,7 +373,7 @@ TEST(Hostil, PathsOfInputAndOutput) {
       {"an output path that is a folder", "sped a.txt b.txt -o pasta", 1,
        "Não foi possível gravar o arquivo \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
       {"an input path that is a folder", "sped pasta b.txt -o saida.txt", 1,
-       "Não foi possível ler o arquivo \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
+       "Não foi possível ler o arquivo do Dovrela \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
       {"a read-only existing output file", "sped a.txt b.txt -o saida.txt", 1,
        "Não foi possível gravar o arquivo \"saida.txt\": permissão negada.\n", {}, {}, kSpedA,
        [](const std::filesystem::path& p) {

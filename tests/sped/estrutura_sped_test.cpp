@@ -1,8 +1,10 @@
-// The structural checker the complete merge's tests lean on: a valid file has no problem, and each
-// near-copy that breaks one rule of the layout is caught by that rule.
+// The structural check of the product (sped/verificacao_estrutura.h), which every SPED merge runs on
+// its unified file and the complete merge's tests lean on: a valid file has no problem, and each
+// near-copy that breaks one rule of the layout is caught by that rule, its line named.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,14 +13,16 @@
 namespace fentravo::teste {
 namespace {
 
-// A small valid file of January 2023 (layout 017), its counts right.
+// A small valid file of January 2023 (layout 017): the records every file carries, its counts right.
 const std::vector<std::string> kValido = {
     "|0000|017|0|01012023|31012023|EMPRESA EXEMPLO LTDA|11222333000181||SP|110042490114|3550308|||A|1|",
     "|0001|0|",
+    "|0005|EXEMPLO|01001000|RUA A|1||CENTRO|1133334444|||",
+    "|0100|CONTADOR|12345678909|SP123456||01001000|RUA B|2||CENTRO||||3550308|",
     "|0150|P1|CLIENTE UM|01058|11111111000191|||3550308||RUA C|3||CENTRO|",
     "|0190|UN|UNIDADE|",
     "|0200|00000007|PARAFUSO|||UN|00|73181500||73|||1234567|",
-    "|0990|6|",
+    "|0990|8|",
     "|B001|1|",
     "|B990|2|",
     "|C001|0|",
@@ -28,20 +32,64 @@ const std::vector<std::string> kValido = {
     "|C990|5|",
     "|D001|1|",
     "|D990|2|",
-    "|E001|1|",
-    "|E990|2|",
+    "|E001|0|",
+    "|E100|01012023|31012023|",
+    "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|",
+    "|E990|4|",
     "|G001|1|",
     "|G990|2|",
     "|H001|1|",
     "|H990|2|",
     "|K001|1|",
     "|K990|2|",
-    "|1001|1|",
-    "|1990|2|",
+    "|1001|0|",
+    "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|",
+    "|1990|3|",
     "|9001|0|",
-    "|9990|3|",
-    "|9999|29|",
+    "|9900|0000|1|",
+    "|9900|0001|1|",
+    "|9900|0005|1|",
+    "|9900|0100|1|",
+    "|9900|0150|1|",
+    "|9900|0190|1|",
+    "|9900|0200|1|",
+    "|9900|0990|1|",
+    "|9900|B001|1|",
+    "|9900|B990|1|",
+    "|9900|C001|1|",
+    "|9900|C100|1|",
+    "|9900|C170|1|",
+    "|9900|C190|1|",
+    "|9900|C990|1|",
+    "|9900|D001|1|",
+    "|9900|D990|1|",
+    "|9900|E001|1|",
+    "|9900|E100|1|",
+    "|9900|E110|1|",
+    "|9900|E990|1|",
+    "|9900|G001|1|",
+    "|9900|G990|1|",
+    "|9900|H001|1|",
+    "|9900|H990|1|",
+    "|9900|K001|1|",
+    "|9900|K990|1|",
+    "|9900|1001|1|",
+    "|9900|1010|1|",
+    "|9900|1990|1|",
+    "|9900|9001|1|",
+    "|9900|9900|34|",
+    "|9900|9990|1|",
+    "|9900|9999|1|",
+    "|9990|37|",
+    "|9999|67|",
 };
+
+// The index of the first line that begins with inicio.
+std::size_t Indice(const std::string& inicio) {
+  const auto i = std::find_if(kValido.begin(), kValido.end(), [&](const std::string& l) { return l.starts_with(inicio); });
+  EXPECT_NE(i, kValido.end()) << inicio;
+  return static_cast<std::size_t>(i - kValido.begin());
+}
 
 std::vector<std::string> Trocar(std::vector<std::string> linhas, std::size_t i, std::string nova) {
   linhas[i] = std::move(nova);
@@ -61,42 +109,95 @@ TEST(EstruturaSped, ArquivoValidoNaoTemProblemas) {
 }
 
 TEST(EstruturaSped, CadaRegraQuebradaEAchada) {
+  const std::string kC190 = "|C190|000|1102|0|10,00|0|0|0|0|0|0||";
   struct Caso {
     const char* nome;
     std::vector<std::string> linhas;
     Problema esperado;
   };
   const Caso casos[] = {
-      {"um campo a mais", Trocar(kValido, 11, "|C190|000|1102|0|10,00|0|0|0|0|0|0|||"),
-       {"campos", "C190", "13 campos, o leiaute 017 pede 12"}},
-      {"registro que a versão não tem", Inserir(kValido, 5, "|0210|00000007|1|0|"),
-       {"versao", "0210", "fora do leiaute 017"}},
-      {"registro que o leiaute não tem", Inserir(kValido, 12, "|C999|X|"), {"desconhecido", "C999", "registro fora do leiaute"}},
-      {"filho sem o pai", Inserir(kValido, 9, "|C190|000|1102|0|10,00|0|0|0|0|0|0||"),
-       {"hierarquia", "C190", "sem o registro C100 antes dele"}},
-      {"filhos fora da ordem da tabela", Inserir(Tirar(kValido, 11), 10, "|C190|000|1102|0|10,00|0|0|0|0|0|0||"),
-       {"ordem", "C170", "depois de C190 sob C100"}},
-      {"registro único repetido sob o pai", Inserir(Inserir(kValido, 11, "|C172|0|0|0|"), 11, "|C172|0|0|0|"),
-       {"ocorrencia", "C172", "mais de uma vez sob C170"}},
-      {"chave repetida", Inserir(kValido, 3, "|0150|P1|CLIENTE UM|01058|11111111000191|||3550308||RUA C|3||CENTRO|"),
-       {"chave", "0150", "chave repetida sob 0001: P1|"}},
-      {"código sem cadastro", Trocar(kValido, 9, "|C100|0|1|P9|55|00|1|100||05012023|05012023|10,00|0|||10,00|9|||||||||||||"),
-       {"codigo", "C100", "COD_PART \"P9\" sem 0150"}},
-      {"bloco que o período pede", Tirar(kValido, 21, 2), {"bloco", "K001", "bloco ausente"}},
-      {"bloco fora da ordem", Inserir(Inserir(Tirar(kValido, 13, 2), 6, "|D990|2|"), 6, "|D001|1|"),
-       {"bloco", "B001", "o bloco B depois do bloco D"}},
-      {"indicador de movimento que não confere", Trocar(kValido, 8, "|C001|1|"),
-       {"bloco", "C001", "indicador de movimento 1 em bloco com registros"}},
+      {"um campo a mais", Trocar(kValido, Indice("|C190|"), kC190 + "|"),
+       {"campos", "C190", "13 campos, o leiaute 017 pede 12", Indice("|C190|") + 1}},
+      {"registro que a versão não tem", Inserir(kValido, Indice("|0990|"), "|0210|00000007|1|0|"),
+       {"versao", "0210", "fora do leiaute 017", Indice("|0990|") + 1}},
+      {"registro que o leiaute não tem", Inserir(kValido, Indice("|C990|"), "|C999|X|"),
+       {"desconhecido", "C999", "registro fora do leiaute", Indice("|C990|") + 1}},
+      {"filho sem o pai", Inserir(kValido, Indice("|C100|"), kC190),
+       {"hierarquia", "C190", "sem o registro C100 antes dele", Indice("|C100|") + 1}},
+      {"filhos fora da ordem da tabela", Inserir(Tirar(kValido, Indice("|C190|")), Indice("|C170|"), kC190),
+       {"ordem", "C170", "depois de C190 sob C100", Indice("|C170|") + 2}},
+      {"registro único repetido sob o pai",
+       Inserir(Inserir(kValido, Indice("|C190|"), "|C172|0|0|0|"), Indice("|C190|"), "|C172|0|0|0|"),
+       {"ocorrencia", "C172", "mais de uma vez sob C170", Indice("|C190|") + 2}},
+      {"chave repetida", Inserir(kValido, Indice("|0190|"), kValido[Indice("|0150|")]),
+       {"chave", "0150", "chave repetida sob 0001: P1|", Indice("|0190|") + 1}},
+      {"código sem cadastro",
+       Trocar(kValido, Indice("|C100|"), "|C100|0|1|P9|55|00|1|100||05012023|05012023|10,00|0|||10,00|9|||||||||||||"),
+       {"codigo", "C100", "COD_PART \"P9\" sem 0150", Indice("|C100|") + 1}},
+      {"bloco que o período pede", Tirar(kValido, Indice("|K001|"), 2), {"bloco", "K001", "bloco ausente", 0}},
+      {"bloco fora da ordem",
+       Inserir(Inserir(Tirar(kValido, Indice("|D001|"), 2), Indice("|B001|"), "|D990|2|"), Indice("|B001|"), "|D001|1|"),
+       {"bloco", "B001", "o bloco B depois do bloco D", Indice("|B001|") + 3}},
+      {"indicador de movimento que não confere", Trocar(kValido, Indice("|C001|"), "|C001|1|"),
+       {"bloco", "C001", "indicador de movimento 1 em bloco com registros", Indice("|C001|") + 1}},
+      {"bloco sem encerramento", Tirar(kValido, Indice("|D990|")), {"bloco", "D990", "bloco sem encerramento", 0}},
+      {"registro que todo arquivo tem", Tirar(kValido, Indice("|0005|")),
+       {"obrigatorio", "0005", "registro obrigatório ausente", 0}},
+      {"1010 em todo arquivo", Tirar(kValido, Indice("|1010|")), {"obrigatorio", "1010", "registro obrigatório ausente", 0}},
+      {"período de apuração sem a sua apuração", Tirar(kValido, Indice("|E110|")),
+       {"obrigatorio", "E100", "sem o registro E110 abaixo dele", Indice("|E100|") + 1}},
+      {"0000 fora do início", Inserir(kValido, 0, "|0001|0|"),
+       {"obrigatorio", "0000", "fora da primeira linha do arquivo", 2}},
+      {"contagem de um bloco", Trocar(kValido, Indice("|C990|"), "|C990|6|"),
+       {"contagem", "C990", "informa 6 linhas, o bloco C tem 5", Indice("|C990|") + 1}},
+      {"contagem ilegível", Trocar(kValido, Indice("|C990|"), "|C990|cinco|"),
+       {"contagem", "C990", "contagem ilegível: \"cinco\"", Indice("|C990|") + 1}},
+      {"9900 que não confere", Trocar(kValido, Indice("|9900|C170|"), "|9900|C170|2|"),
+       {"contagem", "9900", "C170 com 2 linhas, o arquivo tem 1", Indice("|9900|C170|") + 1}},
+      {"tipo sem 9900", Tirar(kValido, Indice("|9900|C190|")), {"contagem", "C190", "sem linha 9900", 0}},
+      {"9900 repetida", Inserir(kValido, Indice("|9900|C190|"), "|9900|C190|1|"),
+       {"contagem", "9900", "segunda linha 9900 de C190", Indice("|9900|C190|") + 2}},
+      {"9900 de um tipo ausente", Inserir(kValido, Indice("|9900|C190|"), "|9900|C195|1|"),
+       {"contagem", "9900", "C195 com 1 linhas, o arquivo tem 0", Indice("|9900|C190|") + 1}},
+      {"9999 que não confere", Trocar(kValido, kValido.size() - 1, "|9999|68|"),
+       {"contagem", "9999", "informa 68 linhas, o arquivo tem 67", kValido.size()}},
+      {"9990 que não confere", Trocar(kValido, kValido.size() - 2, "|9990|36|"),
+       {"contagem", "9990", "informa 36 linhas, o bloco 9 tem 37", kValido.size() - 1}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     const auto problemas = ProblemasEstruturais(c.linhas);
     bool achado = false;
-    for (const Problema& p : problemas) achado = achado || p.Identidade() == c.esperado.Identidade();
+    for (const Problema& p : problemas)
+      achado = achado || (p.Identidade() == c.esperado.Identidade() && p.linha == c.esperado.linha);
     EXPECT_TRUE(achado) << "esperado: " << c.esperado.Texto();
     if (!achado)
       for (const Problema& p : problemas) ADD_FAILURE() << "achado: " << p.Texto();
   }
+}
+
+// A file that breaks a rule on every line lists the first problems of each rule and counts them
+// all; a rule broken late (what the file lacks) is listed still.
+TEST(EstruturaSped, ListaLimitadaPorRegraContaTodos) {
+  std::vector<std::string> linhas = Tirar(kValido, Indice("|1010|"));
+  for (int i = 0; i < 50; ++i) linhas.insert(linhas.begin() + 1, "|XXXX|");
+  std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
+  const auto estrutura = sped::VerificarEstrutura(vistas, 10);
+  const auto desconhecidos = std::count_if(estrutura.problemas.begin(), estrutura.problemas.end(),
+                                           [](const sped::ProblemaEstrutura& p) { return p.regra == "desconhecido"; });
+  EXPECT_EQ(desconhecidos, 10);
+  EXPECT_GT(estrutura.total, 50u);
+  EXPECT_TRUE(std::any_of(estrutura.problemas.begin(), estrutura.problemas.end(),
+                          [](const sped::ProblemaEstrutura& p) { return p.registro == "1010"; }));
+}
+
+// A code missing from block 0 is said once per record and field, at its first use.
+TEST(EstruturaSped, CodigoAusenteUmaVezPorCampo) {
+  const std::string semCadastro = "|C100|0|1|P9|55|00|1|100||05012023|05012023|10,00|0|||10,00|9|||||||||||||";
+  std::vector<std::string> linhas = Trocar(kValido, Indice("|C100|"), semCadastro);
+  const auto problemas = ProblemasEstruturais(Inserir(Inserir(linhas, Indice("|C990|"), semCadastro), Indice("|C990|"), semCadastro));
+  const auto codigos = std::count_if(problemas.begin(), problemas.end(), [](const Problema& p) { return p.regra == "codigo"; });
+  EXPECT_EQ(codigos, 1);
 }
 
 }  // namespace

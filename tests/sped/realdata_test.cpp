@@ -1,6 +1,7 @@
 // Real SPED files, where the machine has them: each is merged with itself and with a copy written
 // the way Morlanis writes the same month (8-digit item codes, other days of the same printers),
-// and the unified file's counts must agree with its lines. The files stay where they are.
+// and the unified file's counts must agree with its lines; the structural check of the real 2017
+// pair after both merges. The files stay where they are.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/uniao.h"
 #include "common/andamento.h"
 #include "common/lista_linhas.h"
 #include "sped/mesclagem_sped.h"
@@ -20,7 +22,9 @@
 #include "tests/common/executar.h"
 #include "tests/common/pasta_temporaria.h"
 #include "tests/sped/apoio_casos.h"
+#include "tests/sped/como_morlanis.h"
 #include "tests/sped/contagens.h"
+#include "tests/sped/estrutura_sped.h"
 
 namespace fentravo {
 namespace {
@@ -29,77 +33,16 @@ namespace fs = std::filesystem;
 using teste::LinhasDoArquivo;
 using teste::ArquivosSpedReais;
 using teste::VerificarContagens;
+using teste::ComoMorlanis;
+using teste::Campo;
+using teste::OitoDigitos;
 
-// Field k of "|f1|f2|...|" replaced by novo; the line as it was when it has no field k.
-std::string TrocarCampo(std::string_view linha, std::size_t k, std::string_view novo) {
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < k; ++i) {
-    inicio = linha.find('|', inicio);
-    if (inicio == std::string_view::npos) return std::string(linha);
-    ++inicio;
-  }
-  const auto fim = linha.find('|', inicio);
-  if (fim == std::string_view::npos) return std::string(linha);
-  return std::string(linha.substr(0, inicio)) + std::string(novo) + std::string(linha.substr(fim));
-}
-
-std::string_view Campo(std::string_view linha, std::size_t k) {
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < k; ++i) {
-    inicio = linha.find('|', inicio);
-    if (inicio == std::string_view::npos) return {};
-    ++inicio;
-  }
-  const auto fim = linha.find('|', inicio);
-  return fim == std::string_view::npos ? std::string_view() : linha.substr(inicio, fim - inicio);
-}
-
-std::string OitoDigitos(std::string_view codigo) {
-  const std::string preenchido = "00000000" + std::string(codigo);
-  return preenchido.substr(preenchido.size() - 8);
-}
-
-// The same month as Morlanis would write it: item codes of eight characters, and each reduction Z
-// moved to another day (day d becomes 29 - d), so that the printers' days differ from file A's.
-// Lines are rewritten only where they have the record type; anything else (a signature trailer)
-// goes through untouched, with its own line breaks.
-std::string ComoMorlanis(const std::string& bytes) {
-  std::string copia;
-  copia.reserve(bytes.size() + bytes.size() / 8);
-  std::size_t inicio = 0;
-  while (inicio < bytes.size()) {
-    auto fim = bytes.find('\n', inicio);
-    if (fim == std::string::npos) fim = bytes.size();
-    std::string_view linha(bytes.data() + inicio, fim - inicio);
-    std::string_view quebra;
-    if (!linha.empty() && linha.back() == '\r') {
-      linha.remove_suffix(1);
-      quebra = "\r";
-    }
-    std::string nova(linha);
-    auto Tipo = [&](const char* tipo) { return linha.substr(0, 6) == std::string("|") + tipo + "|"; };
-    if (Tipo("0200") || Tipo("C425") || Tipo("C470") || Tipo("H010")) {
-      nova = TrocarCampo(linha, 2, OitoDigitos(Campo(linha, 2)));
-    } else if (Tipo("C170")) {
-      nova = TrocarCampo(linha, 3, OitoDigitos(Campo(linha, 3)));
-    } else if (Tipo("C405")) {
-      const auto data = Campo(linha, 2);
-      if (data.size() == 8 && std::isdigit(static_cast<unsigned char>(data[0])) &&
-          std::isdigit(static_cast<unsigned char>(data[1]))) {
-        const int dia = (data[0] - '0') * 10 + (data[1] - '0');
-        const int outro = 29 - dia < 1 ? 1 : 29 - dia;
-        std::string novaData(data);
-        novaData[0] = static_cast<char>('0' + outro / 10);
-        novaData[1] = static_cast<char>('0' + outro % 10);
-        nova = TrocarCampo(linha, 2, novaData);
-      }
-    }
-    copia += nova;
-    copia += quebra;
-    if (fim < bytes.size()) copia += '\n';
-    inicio = fim + 1;
-  }
-  return copia;
+// An input's lines as the program splits them.
+std::vector<std::string> Linhas(const std::string& bytes) {
+  const ListaLinhas lista = ListaLinhas::DeTexto(bytes);
+  std::vector<std::string> linhas;
+  for (std::size_t i = 0; i < lista.size(); ++i) linhas.emplace_back(lista[i]);
+  return linhas;
 }
 
 class DadosReais : public ::testing::Test {
@@ -199,6 +142,52 @@ TEST_F(DadosReais, CadaItemDoDovrelaContinuaUmItem) {
     ASSERT_NE(itens, r.registros.end());
     EXPECT_EQ(itens->deA, codigos.size());
   }
+}
+
+// The real 2017 month and its Morlanis copy through the core call, both ways. The default merge's
+// file lacks block K and the records every file carries, which both inputs have: the result says
+// the validator will refuse it and why. The complete merge's file breaks no rule its inputs do not
+// break already (accounts that no 0500 defines, in the real file itself).
+TEST_F(DadosReais, EstruturaDoPar2017NasDuasUnioes) {
+  const auto real = std::find_if(arquivos_.begin(), arquivos_.end(),
+                                 [](const fs::path& p) { return p.filename().string().find("2017-01") != std::string::npos; });
+  if (real == arquivos_.end()) GTEST_SKIP() << "sem o arquivo real de 2017";
+  PastaTemporaria pasta;
+  const std::string bytesA = PastaTemporaria::Ler(*real);
+  const std::string bytesB = ComoMorlanis(bytesA);
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  pedido.arquivoA = real->string();
+  pedido.arquivoB = pasta.Escrever("morlanis.txt", bytesB).string();
+  pedido.saida = (pasta.caminho() / "u.txt").string();
+
+  const Resultado padrao = fentravo::Unir(pedido);
+  ASSERT_EQ(padrao.desfecho, Desfecho::Gerado) << (padrao.erro ? padrao.erro->mensagem : "");
+  std::set<std::pair<std::string, std::string>> regras;
+  for (const auto& p : padrao.estrutura.problemas) regras.emplace(p.regra, p.registro);
+  // Both files carry each document: the default merge writes them twice (C100's key repeated).
+  const std::set<std::pair<std::string, std::string>> esperadas = {
+      {"bloco", "K001"},       {"obrigatorio", "E100"}, {"obrigatorio", "E110"}, {"obrigatorio", "1010"},
+      {"chave", "C100"},       {"codigo", "C170"},      {"codigo", "D100"},      {"codigo", "D500"}};
+  EXPECT_EQ(regras, esperadas);
+  EXPECT_EQ(padrao.recusaDoValidador,
+            "O validador do SPED vai recusar este arquivo: faltam o bloco K e os registros obrigatórios E100, E110 e "
+            "1010. A união completa leva todos os registros dos dois arquivos, na ordem do leiaute, e não tem esses "
+            "problemas.");
+  EXPECT_NE(padrao.mensagens.at(0).texto.find(padrao.recusaDoValidador), std::string::npos);
+
+  pedido.completo = true;
+  const Resultado completa = fentravo::Unir(pedido);
+  ASSERT_EQ(completa.desfecho, Desfecho::Gerado) << (completa.erro ? completa.erro->mensagem : "");
+  EXPECT_EQ(completa.recusaDoValidador, "");
+  const auto linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "u.txt"));
+  VerificarContagens(linhas);
+  const auto novos = teste::ProblemasNovos(teste::ProblemasEstruturais(linhas),
+                                           teste::ProblemasEstruturais(Linhas(bytesA)),
+                                           teste::ProblemasEstruturais(Linhas(bytesB)));
+  for (const auto& p : novos) ADD_FAILURE() << p.Texto();
+  EXPECT_GT(completa.estrutura.total, 0u);
+  for (const auto& p : completa.estrutura.problemas) EXPECT_EQ(p.regra, "codigo") << p.mensagem;
 }
 
 }  // namespace
