@@ -1,0 +1,262 @@
+#include "sintegra/uniao_completa_sintegra.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/conjunto_chaves.h"
+#include "common/contagem.h"
+#include "common/memoria.h"
+#include "sintegra/entrada_sintegra.h"
+#include "sintegra/leiaute_sintegra.h"
+#include "sintegra/mesclagem_sintegra.h"
+#include "sintegra/registro_sintegra.h"
+
+namespace fentravo::sintegra {
+
+namespace {
+
+constexpr std::uint8_t kSemRegistro = 0xFF;
+
+// The lines of one input by ordering group, each group in file order: one counting pass.
+class LinhasPorGrupo {
+ public:
+  explicit LinhasPorGrupo(const Entrada& entrada) : registros_(entrada.size()) {
+    const auto tabela = RegistrosSintegra();
+    std::vector<std::size_t> quantos(kGrupos + 1, 0);
+    for (std::size_t i = 0; i < entrada.size(); ++i) {
+      const int r = ProcurarRegistroSintegra(TipoParaRelatorio(entrada[i]));
+      registros_[i] = r < 0 ? kSemRegistro : static_cast<std::uint8_t>(r);
+      if (r >= 0) ++quantos[tabela[static_cast<std::size_t>(r)].grupo];
+    }
+    inicios_.assign(kGrupos + 2, 0);
+    for (std::size_t g = 0; g <= kGrupos; ++g) inicios_[g + 1] = inicios_[g] + quantos[g];
+    linhas_.resize(inicios_.back());
+    std::vector<std::size_t> proxima(inicios_.begin(), inicios_.end() - 1);
+    for (std::size_t i = 0; i < entrada.size(); ++i)
+      if (registros_[i] != kSemRegistro) linhas_[proxima[tabela[registros_[i]].grupo]++] = static_cast<std::uint32_t>(i);
+  }
+
+  std::span<const std::uint32_t> Grupo(std::size_t g) const {
+    return {linhas_.data() + inicios_[g], inicios_[g + 1] - inicios_[g]};
+  }
+  const RegistroSintegra& Registro(std::uint32_t linha) const { return RegistrosSintegra()[registros_[linha]]; }
+  std::size_t Posicao(std::uint32_t linha) const { return registros_[linha]; }
+
+  static constexpr std::size_t kGrupos = 255;
+
+ private:
+  VetorGrande<std::uint8_t> registros_;
+  std::vector<std::size_t> inicios_;
+  VetorGrande<std::uint32_t> linhas_;
+};
+
+class UniaoSintegraCompleta {
+ public:
+  UniaoSintegraCompleta(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                        Andamento& andamento)
+      : A_(sArquivo_DV, contagem_), B_(sArquivo_MR, contagem_), gruposA_(A_), gruposB_(B_), saida_(saida),
+        andamento_(andamento) {}
+
+  Relatorio Executar() {
+    // Record 90 needs file A's; without it nothing is written at all.
+    const std::string_view prefixo = PrefixoRegistro90(A_);
+    const auto tabela = RegistrosSintegra();
+    for (std::size_t i = 0; i < tabela.size(); ++i) {
+      if (i > 0 && tabela[i].grupo == tabela[i - 1].grupo) continue;
+      UnirGrupo(tabela[i]);
+    }
+    EscreverRegistros90(prefixo);
+    Relatorio r = RelatorioSintegra(contagem_, A_, B_, [](std::string_view tipo) -> std::string {
+      if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
+      return "a união não conhece este registro";
+    });
+    achados_.foraDaLarguraA = r.achados.foraDaLarguraA;
+    achados_.foraDaLarguraB = r.achados.foraDaLarguraB;
+    achados_.primeiraDataA = r.achados.primeiraDataA;
+    achados_.ultimaDataA = r.achados.ultimaDataA;
+    achados_.primeiraDataB = r.achados.primeiraDataB;
+    achados_.ultimaDataB = r.achados.ultimaDataB;
+    r.achados = std::move(achados_);
+    return r;
+  }
+
+ private:
+  // Each file's lines of the group in the layout's order (as a valid file has them already; sorted
+  // only when not), then merged, file A's first among equals: linear for the files the layout allows.
+  void UnirGrupo(const RegistroSintegra& primeiro) {
+    const std::size_t g = primeiro.grupo;
+    Ordenar(A_, gruposA_, gruposA_.Grupo(g), ordemA_);
+    Ordenar(B_, gruposB_, primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g), ordemB_);
+    chaves_ = MapaChaves();
+    repetidasDeA_.Limpar();
+    guardadas_ = ArenaTexto();
+    mantidas_.clear();
+    const auto& a = ordemA_;
+    const auto& b = ordemB_;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+      if (j == b.size() || (i < a.size() && !Antes(B_[b[j]], gruposB_.Posicao(b[j]), A_[a[i]], gruposA_.Posicao(a[i])))) {
+        Oferecer(A_, gruposA_, a[i++]);
+      } else {
+        Oferecer(B_, gruposB_, b[j++]);
+      }
+    }
+  }
+
+  static void Ordenar(const Entrada& entrada, const LinhasPorGrupo& grupos, std::span<const std::uint32_t> linhas,
+                      VetorGrande<std::uint32_t>& ordem) {
+    ordem.assign(linhas.begin(), linhas.end());
+    const auto antes = [&](std::uint32_t x, std::uint32_t y) {
+      return Antes(entrada[x], grupos.Posicao(x), entrada[y], grupos.Posicao(y));
+    };
+    if (!std::is_sorted(ordem.begin(), ordem.end(), antes)) std::stable_sort(ordem.begin(), ordem.end(), antes);
+  }
+
+  // x before y by the classification columns, then by the type's place in its group.
+  static bool Antes(std::string_view x, std::size_t px, std::string_view y, std::size_t py) {
+    const RegistroSintegra& r = RegistrosSintegra()[px];
+    for (const Faixa& f : r.ordem) {
+      if (f.quantidade == 0) break;
+      const std::string_view cx = Colunas(x, f.inicio, f.quantidade), cy = Colunas(y, f.inicio, f.quantidade);
+      if (cx != cy) return cx < cy;
+    }
+    return px < py;
+  }
+
+  // A line written unless a record of its key is there already.
+  void Oferecer(const Entrada& entrada, const LinhasPorGrupo& grupos, std::uint32_t i) {
+    const RegistroSintegra& r = grupos.Registro(i);
+    const bool deA = &entrada == &A_;
+    const std::string_view original = entrada[i];
+    std::string_view linha = original;
+    if (deA && r.colunaCodigo != 0) {
+      reconstruida_.clear();
+      if (r.codigoEmBrancoMantido)
+        ReconstruirCodigoOuBranco(original, r.colunaCodigo, reconstruida_);
+      else
+        ReconstruirCodigo(original, r.colunaCodigo, reconstruida_);
+      linha = reconstruida_;
+    }
+    const std::string_view tipo = TipoParaRelatorio(original);
+    MontarChave(r, linha);
+    const std::uint32_t* mantida = chaves_.Procurar(chave_);
+    if (mantida && mantidas_[*mantida].deA != deA) {
+      // File B's record with a key of file A's: made one with it.
+      contagem_.Repetida(tipo);
+      if (mantidas_[*mantida].linha != linha && !repetidasDeA_.Contem(linha)) AnotarConflito(r, tipo, linha);
+      return;
+    }
+    // A key repeated in one file is the file's own fault: both are carried, as the file has them.
+    if (mantida) AnotarChaveRepetida(r, entrada, i, linha);
+    if (linha.data() != original.data()) {
+      linha = guardadas_.Guardar(linha);
+      if (original.size() > kColunasRegistro) ++contagem_[tipo].cortados;
+    }
+    if (mantida && deA) repetidasDeA_.Inserir(linha);
+    if (!mantida) {
+      chaves_.Inserir(guardadas_.Guardar(chave_), static_cast<std::uint32_t>(mantidas_.size()));
+      mantidas_.push_back({linha, deA});
+    }
+    contagem_.Escrita(tipo, deA ? Fonte::A : Fonte::B);
+    andamento_.Avancar(linha.size() + 2);
+    saida_.Escrever(linha);
+  }
+
+  // The key's columns, each after its length, so that a short line's key is never another's.
+  void MontarChave(const RegistroSintegra& r, std::string_view linha) {
+    chave_.clear();
+    if (r.chaveLinhaInteira) {
+      chave_ = linha;
+      return;
+    }
+    for (const Faixa& f : r.chave) {
+      if (f.quantidade == 0) break;
+      const std::string_view parte = Colunas(linha, f.inicio, f.quantidade);
+      chave_ += static_cast<char>(parte.size());
+      chave_ += parte;
+    }
+  }
+
+  // The key's columns as a person reads them.
+  static std::string ChaveParaLer(const RegistroSintegra& r, std::string_view linha) {
+    if (r.chaveLinhaInteira) return Citar(linha);
+    std::string texto;
+    for (const Faixa& f : r.chave) {
+      if (f.quantidade == 0) break;
+      if (!texto.empty()) texto += ' ';
+      texto += Colunas(linha, f.inicio, f.quantidade);
+    }
+    return Citar(texto);
+  }
+
+  struct Mantida {
+    std::string_view linha;
+    bool deA;
+  };
+
+  // File B's record whose key file A's has, with other columns.
+  void AnotarConflito(const RegistroSintegra& r, std::string_view tipo, std::string_view linha) {
+    auto conflito = std::find_if(achados_.conflitos.begin(), achados_.conflitos.end(),
+                                 [&](const Achados::Conflito& c) { return c.tipo == tipo; });
+    if (conflito == achados_.conflitos.end()) {
+      achados_.conflitos.push_back({std::string(tipo), 0, {}});
+      conflito = achados_.conflitos.end() - 1;
+    }
+    if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(ChaveParaLer(r, linha));
+  }
+
+  void AnotarChaveRepetida(const RegistroSintegra& r, const Entrada& entrada, std::uint32_t i, std::string_view linha) {
+    achados_.chavesRepetidas.Anotar({entrada.lista().origem(), i + std::uint64_t{1}, Citar(TipoParaRelatorio(entrada[i])),
+                                     "a chave \"" + ChaveParaLer(r, linha) + "\" já veio antes; os dois foram levados"});
+  }
+
+  // As many records 90 as the types written need, nine pairs to a line, the grand total ("99", every
+  // line of the file, these included) last.
+  void EscreverRegistros90(std::string_view prefixo) {
+    std::vector<TotalRegistro> pares;
+    for (const RegistroSintegra& r : RegistrosSintegra()) {
+      if (r.totalizado.empty()) continue;
+      const std::uint64_t n = contagem_.Escritas(r.tipo);
+      if (n == 0) continue;
+      if (!pares.empty() && pares.back().tipo == r.totalizado)
+        pares.back().quantidade += n;
+      else
+        pares.push_back({r.totalizado, n});
+    }
+    const std::size_t registros90 = pares.size() / kParesPorRegistro90 + 1;
+    pares.push_back({"99", contagem_.Linhas() + registros90});
+    for (const std::string& linha : MontarRegistros90(prefixo, pares)) {
+      contagem_.Escrita("90", Fonte::Gerada);
+      andamento_.Avancar(linha.size() + 2);
+      saida_.Escrever(linha);
+    }
+  }
+
+  Contagem contagem_;  // first: classifying the inputs tallies them
+  const Entrada A_;
+  const Entrada B_;
+  const LinhasPorGrupo gruposA_;
+  const LinhasPorGrupo gruposB_;
+  SaidaLinhas& saida_;
+  Andamento& andamento_;
+  Achados achados_;
+  // The records of the group being merged: their keys, and the line kept for each.
+  MapaChaves chaves_;
+  VetorGrande<std::uint32_t> ordemA_, ordemB_;
+  ConjuntoChaves repetidasDeA_;  // file A's lines of a key it repeats: file B's equal to one is that record
+  std::vector<Mantida> mantidas_;
+  ArenaTexto guardadas_;  // keys, and file A's rebuilt lines kept
+  std::string reconstruida_;
+  std::string chave_;
+};
+
+}  // namespace
+
+Relatorio UnirSintegraCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                               Andamento& andamento) {
+  return UniaoSintegraCompleta(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
+}
+
+}  // namespace fentravo::sintegra
