@@ -87,8 +87,8 @@ class UniaoSintegraCompleta {
   // only when not), then merged, file A's first among equals: linear for the files the layout allows.
   void UnirGrupo(const RegistroSintegra& primeiro) {
     const std::size_t g = primeiro.grupo;
-    Ordenar(A_, gruposA_, gruposA_.Grupo(g), ordemA_);
-    Ordenar(B_, gruposB_, primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g), ordemB_);
+    Ordenar(A_, gruposA_.Grupo(g), ordemA_);
+    Ordenar(B_, primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g), ordemB_);
     chaves_ = MapaChaves();
     repetidasDeA_.Limpar();
     guardadas_ = ArenaTexto();
@@ -97,7 +97,7 @@ class UniaoSintegraCompleta {
     const auto& b = ordemB_;
     std::size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
-      if (j == b.size() || (i < a.size() && !Antes(B_[b[j]], gruposB_.Posicao(b[j]), A_[a[i]], gruposA_.Posicao(a[i])))) {
+      if (j == b.size() || (i < a.size() && !Antes(B_, b[j], A_, a[i]))) {
         Oferecer(A_, gruposA_, a[i++]);
       } else {
         Oferecer(B_, gruposB_, b[j++]);
@@ -105,22 +105,38 @@ class UniaoSintegraCompleta {
     }
   }
 
-  static void Ordenar(const Entrada& entrada, const LinhasPorGrupo& grupos, std::span<const std::uint32_t> linhas,
-                      VetorGrande<std::uint32_t>& ordem) {
+  void Ordenar(const Entrada& entrada, std::span<const std::uint32_t> linhas, VetorGrande<std::uint32_t>& ordem) {
     ordem.assign(linhas.begin(), linhas.end());
-    const auto antes = [&](std::uint32_t x, std::uint32_t y) {
-      return Antes(entrada[x], grupos.Posicao(x), entrada[y], grupos.Posicao(y));
-    };
+    const auto antes = [&](std::uint32_t x, std::uint32_t y) { return Antes(entrada, x, entrada, y); };
     if (!std::is_sorted(ordem.begin(), ordem.end(), antes)) std::stable_sort(ordem.begin(), ordem.end(), antes);
   }
 
-  // x before y by the classification columns, then by the type's place in its group.
-  static bool Antes(std::string_view x, std::size_t px, std::string_view y, std::size_t py) {
+  const LinhasPorGrupo& Grupos(const Entrada& entrada) const { return &entrada == &A_ ? gruposA_ : gruposB_; }
+
+  // A line as the unified file writes it: file A's with its product code rebuilt.
+  std::string_view Preparar(const Entrada& entrada, std::uint32_t i, std::string& destino) const {
+    const RegistroSintegra& r = Grupos(entrada).Registro(i);
+    if (&entrada != &A_ || r.colunaCodigo == 0) return entrada[i];
+    destino.clear();
+    if (r.codigoEmBrancoMantido)
+      ReconstruirCodigoOuBranco(entrada[i], r.colunaCodigo, destino);
+    else
+      ReconstruirCodigo(entrada[i], r.colunaCodigo, destino);
+    return destino;
+  }
+
+  // Line x before line y by the classification columns as the unified file writes them, then by
+  // the type's place in its group.
+  bool Antes(const Entrada& ex, std::uint32_t x, const Entrada& ey, std::uint32_t y) {
+    const std::size_t px = Grupos(ex).Posicao(x), py = Grupos(ey).Posicao(y);
     const RegistroSintegra& r = RegistrosSintegra()[px];
-    for (const Faixa& f : r.ordem) {
-      if (f.quantidade == 0) break;
-      const std::string_view cx = Colunas(x, f.inicio, f.quantidade), cy = Colunas(y, f.inicio, f.quantidade);
-      if (cx != cy) return cx < cy;
+    if (r.ordem[0].quantidade != 0) {
+      const std::string_view lx = Preparar(ex, x, comparadaX_), ly = Preparar(ey, y, comparadaY_);
+      for (const Faixa& f : r.ordem) {
+        if (f.quantidade == 0) break;
+        const std::string_view cx = Colunas(lx, f.inicio, f.quantidade), cy = Colunas(ly, f.inicio, f.quantidade);
+        if (cx != cy) return cx < cy;
+      }
     }
     return px < py;
   }
@@ -130,17 +146,9 @@ class UniaoSintegraCompleta {
     const RegistroSintegra& r = grupos.Registro(i);
     const bool deA = &entrada == &A_;
     const std::string_view original = entrada[i];
-    std::string_view linha = original;
-    if (deA && r.colunaCodigo != 0) {
-      reconstruida_.clear();
-      if (r.codigoEmBrancoMantido)
-        ReconstruirCodigoOuBranco(original, r.colunaCodigo, reconstruida_);
-      else
-        ReconstruirCodigo(original, r.colunaCodigo, reconstruida_);
-      linha = reconstruida_;
-    }
+    std::string_view linha = Preparar(entrada, i, reconstruida_);
     const std::string_view tipo = TipoParaRelatorio(original);
-    MontarChave(r, linha);
+    MontarChave(r, grupos.Posicao(i), linha);
     const std::uint32_t* mantida = chaves_.Procurar(chave_);
     if (mantida && mantidas_[*mantida].deA != deA) {
       // File B's record with a key of file A's: made one with it.
@@ -164,11 +172,12 @@ class UniaoSintegraCompleta {
     saida_.Escrever(linha);
   }
 
-  // The key's columns, each after its length, so that a short line's key is never another's.
-  void MontarChave(const RegistroSintegra& r, std::string_view linha) {
-    chave_.clear();
+  // The record's place in the table, then the key's columns, each after its length, so that a short
+  // line's key is never another's, nor one of another type of its group.
+  void MontarChave(const RegistroSintegra& r, std::size_t posicao, std::string_view linha) {
+    chave_.assign(1, static_cast<char>(posicao));
     if (r.chaveLinhaInteira) {
-      chave_ = linha;
+      chave_ += linha;
       return;
     }
     for (const Faixa& f : r.chave) {
@@ -249,6 +258,7 @@ class UniaoSintegraCompleta {
   std::vector<Mantida> mantidas_;
   ArenaTexto guardadas_;  // keys, and file A's rebuilt lines kept
   std::string reconstruida_;
+  std::string comparadaX_, comparadaY_;
   std::string chave_;
 };
 
