@@ -108,7 +108,23 @@ class UniaoSintegraCompleta {
   void Ordenar(const Entrada& entrada, std::span<const std::uint32_t> linhas, VetorGrande<std::uint32_t>& ordem) {
     ordem.assign(linhas.begin(), linhas.end());
     const auto antes = [&](std::uint32_t x, std::uint32_t y) { return Antes(entrada, x, entrada, y); };
-    if (!std::is_sorted(ordem.begin(), ordem.end(), antes)) std::stable_sort(ordem.begin(), ordem.end(), antes);
+    // The runs already in order merged two by two: a file in order costs one pass, one nearly in
+    // order (a day written late) little more.
+    limites_.assign(1, 0);
+    for (std::size_t i = 1; i < ordem.size(); ++i)
+      if (antes(ordem[i], ordem[i - 1])) limites_.push_back(i);
+    limites_.push_back(ordem.size());
+    while (limites_.size() > 2) {
+      std::size_t k = 0, juntos = 1;
+      for (; k + 2 < limites_.size(); k += 2) {
+        std::inplace_merge(ordem.begin() + static_cast<std::ptrdiff_t>(limites_[k]),
+                           ordem.begin() + static_cast<std::ptrdiff_t>(limites_[k + 1]),
+                           ordem.begin() + static_cast<std::ptrdiff_t>(limites_[k + 2]), antes);
+        limites_[juntos++] = limites_[k + 2];
+      }
+      if (k + 1 < limites_.size()) limites_[juntos++] = limites_.back();
+      limites_.resize(juntos);
+    }
   }
 
   const LinhasPorGrupo& Grupos(const Entrada& entrada) const { return &entrada == &A_ ? gruposA_ : gruposB_; }
@@ -125,13 +141,28 @@ class UniaoSintegraCompleta {
     return destino;
   }
 
+  static bool OrdemLeCodigo(const RegistroSintegra& r) {
+    if (r.colunaCodigo == 0) return false;
+    for (const Faixa& f : r.ordem)
+      if (f.quantidade != 0 && f.inicio < r.colunaCodigo + 14 && r.colunaCodigo < f.inicio + f.quantidade) return true;
+    return false;
+  }
+
+  // The line as Preparar gives it, rebuilt only where the classification reads the rebuilt code
+  // (60R, 61R) or the line ends before its code's field does (the "0" then moves what precedes it).
+  std::string_view ParaOrdenar(const Entrada& entrada, std::uint32_t i, const RegistroSintegra& r, std::string& destino) const {
+    const std::string_view linha = entrada[i];
+    if (&entrada != &A_ || (!OrdemLeCodigo(r) && linha.size() >= r.colunaCodigo + 13u)) return linha;
+    return Preparar(entrada, i, destino);
+  }
+
   // Line x before line y by the classification columns as the unified file writes them, then by
   // the type's place in its group.
   bool Antes(const Entrada& ex, std::uint32_t x, const Entrada& ey, std::uint32_t y) {
     const std::size_t px = Grupos(ex).Posicao(x), py = Grupos(ey).Posicao(y);
     const RegistroSintegra& r = RegistrosSintegra()[px];
     if (r.ordem[0].quantidade != 0) {
-      const std::string_view lx = Preparar(ex, x, comparadaX_), ly = Preparar(ey, y, comparadaY_);
+      const std::string_view lx = ParaOrdenar(ex, x, r, comparadaX_), ly = ParaOrdenar(ey, y, r, comparadaY_);
       for (const Faixa& f : r.ordem) {
         if (f.quantidade == 0) break;
         const std::string_view cx = Colunas(lx, f.inicio, f.quantidade), cy = Colunas(ly, f.inicio, f.quantidade);
@@ -146,27 +177,28 @@ class UniaoSintegraCompleta {
     const RegistroSintegra& r = grupos.Registro(i);
     const bool deA = &entrada == &A_;
     const std::string_view original = entrada[i];
-    std::string_view linha = Preparar(entrada, i, reconstruida_);
+    const std::string_view linha = Preparar(entrada, i, reconstruida_);
     const std::string_view tipo = TipoParaRelatorio(original);
     MontarChave(r, grupos.Posicao(i), linha);
-    const std::uint32_t* mantida = chaves_.Procurar(chave_);
-    if (mantida && mantidas_[*mantida].deA != deA) {
-      // File B's record with a key of file A's: made one with it.
-      contagem_.Repetida(tipo);
-      if (mantidas_[*mantida].linha != linha && !repetidasDeA_.Contem(linha)) AnotarConflito(r, tipo, linha);
-      return;
+    // One look into the table: the key is kept before it is known to be new (a repeat wastes its
+    // few bytes).
+    const auto achado = chaves_.Inserir(guardadas_.Guardar(chave_), static_cast<std::uint32_t>(mantidas_.size()));
+    if (!achado.novo) {
+      const Mantida mantida = mantidas_[achado.valor];
+      if (mantida.deA != deA) {
+        // A record with a key of the other file's (file B's, as file A's come first): made one with it.
+        contagem_.Repetida(tipo);
+        if (Preparar(mantida.deA ? A_ : B_, mantida.linha, comparada_) != linha && !repetidasDeA_.Contem(linha))
+          AnotarConflito(r, tipo, linha);
+        return;
+      }
+      // A key repeated in one file is the file's own fault: both are carried, as the file has them.
+      AnotarChaveRepetida(r, entrada, i, linha);
+      if (deA) repetidasDeA_.Inserir(linha.data() == original.data() ? linha : guardadas_.Guardar(linha));
+    } else {
+      mantidas_.push_back({i, deA});
     }
-    // A key repeated in one file is the file's own fault: both are carried, as the file has them.
-    if (mantida) AnotarChaveRepetida(r, entrada, i, linha);
-    if (linha.data() != original.data()) {
-      linha = guardadas_.Guardar(linha);
-      if (original.size() > kColunasRegistro) ++contagem_[tipo].cortados;
-    }
-    if (mantida && deA) repetidasDeA_.Inserir(linha);
-    if (!mantida) {
-      chaves_.Inserir(guardadas_.Guardar(chave_), static_cast<std::uint32_t>(mantidas_.size()));
-      mantidas_.push_back({linha, deA});
-    }
+    if (linha.data() != original.data() && original.size() > kColunasRegistro) ++contagem_[tipo].cortados;
     contagem_.Escrita(tipo, deA ? Fonte::A : Fonte::B);
     andamento_.Avancar(linha.size() + 2);
     saida_.Escrever(linha);
@@ -200,8 +232,9 @@ class UniaoSintegraCompleta {
     return Citar(texto);
   }
 
+  // The first record of a key: its line in its file.
   struct Mantida {
-    std::string_view linha;
+    std::uint32_t linha;
     bool deA;
   };
 
@@ -254,11 +287,12 @@ class UniaoSintegraCompleta {
   // The records of the group being merged: their keys, and the line kept for each.
   MapaChaves chaves_;
   VetorGrande<std::uint32_t> ordemA_, ordemB_;
+  std::vector<std::size_t> limites_;  // where each run in order begins, while a file is put in order
   ConjuntoChaves repetidasDeA_;  // file A's lines of a key it repeats: file B's equal to one is that record
   std::vector<Mantida> mantidas_;
-  ArenaTexto guardadas_;  // keys, and file A's rebuilt lines kept
+  ArenaTexto guardadas_;  // the keys, and the rebuilt lines of file A's repeated keys
   std::string reconstruida_;
-  std::string comparadaX_, comparadaY_;
+  std::string comparadaX_, comparadaY_, comparada_;
   std::string chave_;
 };
 

@@ -262,7 +262,7 @@ V ArquivoAleatorio(std::mt19937& gerador, const std::string& r90) {
 
 TEST(SintegraCompletoPlano, IgualAoPlanoEmParesSorteados) {
   const std::string r90a = "90" + std::string(14, '1') + std::string(14, '2') + std::string(96, ' ');
-  for (std::uint32_t semente = 1; semente <= 400; ++semente) {
+  for (std::uint32_t semente = 1; semente <= 1000; ++semente) {
     SCOPED_TRACE("semente " + std::to_string(semente));
     std::mt19937 gerador(semente);
     V a = ArquivoAleatorio(gerador, r90a);
