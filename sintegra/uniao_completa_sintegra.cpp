@@ -89,7 +89,7 @@ class UniaoSintegraCompleta {
     const std::size_t g = primeiro.grupo;
     Ordenar(A_, gruposA_.Grupo(g), ordemA_);
     Ordenar(B_, primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g), ordemB_);
-    chaves_ = MapaChaves();
+    chaves_.Limpar();
     repetidasDeA_.Limpar();
     guardadas_ = ArenaTexto();
     mantidas_.clear();

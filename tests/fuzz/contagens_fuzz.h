@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/lista_linhas.h"
+#include "common/relatorio.h"
 #include "sintegra/leiaute_sintegra.h"
 #include "sintegra/mesclagem_sintegra.h"
 
@@ -232,6 +233,14 @@ inline std::string ProblemaSintegraCompleto(const std::vector<std::string>& linh
   }
   if (pares.size() > registros90 * 9 || pares.size() <= (registros90 - 1) * 9)
     return "registros 90 a mais ou a menos para os pares";
+  return {};
+}
+
+// The report accounts for every input line of every type.
+inline std::string ProblemaRelatorio(const Relatorio& relatorio) {
+  for (const LinhaRelatorio& l : relatorio.registros)
+    if (l.a + l.b != l.deA + l.deB + l.repetidos + static_cast<std::uint64_t>(l.naoUnidos) + l.recontados || l.naoUnidos < 0)
+      return "o relatório não conta todas as linhas do registro " + l.tipo;
   return {};
 }
 

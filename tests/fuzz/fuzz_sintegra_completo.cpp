@@ -24,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     fuzz::ConferirSemQuebras(saida.linhas);
     if (const std::string problema = fuzz::ProblemaSintegraCompleto(saida.linhas, a); !problema.empty())
       fuzz::Achado(problema);
-    for (const LinhaRelatorio& l : relatorio.registros)
-      if (l.a + l.b != l.deA + l.deB + l.repetidos + static_cast<std::uint64_t>(l.naoUnidos) + l.recontados || l.naoUnidos < 0)
-        fuzz::Achado("o relatório não conta todas as linhas do registro " + l.tipo);
+    if (const std::string problema = fuzz::ProblemaRelatorio(relatorio); !problema.empty()) fuzz::Achado(problema);
   });
   return 0;
 }

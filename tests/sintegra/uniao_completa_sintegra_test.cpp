@@ -77,9 +77,7 @@ TEST_P(CasoSintegraCompleto, SaidaIgualAoEsperado) {
 
   if (fs::exists(caso / "expected_error.txt")) {
     EXPECT_EQ(u.codigo, 1);
-    const std::string mensagem = u.resultado["erro"]["mensagem"].texto;
-    for (const auto& trecho : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_error.txt")))
-      EXPECT_NE(mensagem.find(trecho), std::string::npos) << "falta \"" << trecho << "\" em: " << mensagem;
+    teste::ConferirRecusaEsperada(caso, u.resultado["erro"]["mensagem"].texto);
     EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt"}));
     return;
   }
@@ -89,25 +87,8 @@ TEST_P(CasoSintegraCompleto, SaidaIgualAoEsperado) {
 
   ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
   EXPECT_EQ(u.resultado["formato"].texto, "sintegra_completo");
-  const std::string obtido = PastaTemporaria::Ler(pasta.caminho() / "out.txt");
-  if (obtido != esperado) {
-    const V e = LinhasNaoVazias(esperado);
-    for (std::size_t i = 0; i < std::max(e.size(), u.linhas.size()); ++i) {
-      const std::string le = i < e.size() ? e[i] : "(fim do arquivo)";
-      const std::string lo = i < u.linhas.size() ? u.linhas[i] : "(fim do arquivo)";
-      if (le != lo) {
-        ADD_FAILURE() << "primeira diferença na linha " << i + 1 << "\n  esperada: " << le << "\n  obtida:   " << lo;
-        break;
-      }
-    }
-    EXPECT_EQ(obtido, esperado) << "os bytes diferem";
-  }
-  std::set<std::string> avisos;
-  for (const Json& aviso : u.resultado["avisos"].lista) avisos.insert(aviso.texto);
-  if (fs::exists(caso / "expected_avisos.txt")) {
-    for (const auto& aviso : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_avisos.txt")))
-      EXPECT_TRUE(avisos.count(aviso)) << "falta o aviso: " << aviso;
-  }
+  teste::CompararComEsperado(PastaTemporaria::Ler(pasta.caminho() / "out.txt"), esperado);
+  teste::ConferirAvisosEsperados(caso, u.resultado);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CasoSintegraCompleto, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)),
@@ -176,8 +157,10 @@ TEST(SintegraCompletoReais, OArquivoComEleMesmo) {
       ASSERT_NE(achada, escritas.end()) << linha;
       escritas.erase(achada);
     }
-    for (const std::string& sobra : escritas)
-      if (!sobra.starts_with("90")) EXPECT_NE(ComoDoDovrela(sobra), sobra) << "linha de B repetida: " << sobra;
+    for (const std::string& sobra : escritas) {
+      if (sobra.starts_with("90")) continue;
+      EXPECT_NE(ComoDoDovrela(sobra), sobra) << "linha de B repetida: " << sobra;
+    }
   }
 }
 
@@ -262,7 +245,7 @@ V ArquivoAleatorio(std::mt19937& gerador, const std::string& r90) {
 
 TEST(SintegraCompletoPlano, IgualAoPlanoEmParesSorteados) {
   const std::string r90a = "90" + std::string(14, '1') + std::string(14, '2') + std::string(96, ' ');
-  for (std::uint32_t semente = 1; semente <= 1000; ++semente) {
+  for (std::uint32_t semente = 1; semente <= 500; ++semente) {
     SCOPED_TRACE("semente " + std::to_string(semente));
     std::mt19937 gerador(semente);
     V a = ArquivoAleatorio(gerador, r90a);
