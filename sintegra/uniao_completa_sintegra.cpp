@@ -72,13 +72,8 @@ class UniaoSintegraCompleta {
       if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
       return "a união não conhece este registro";
     });
-    achados_.foraDaLarguraA = r.achados.foraDaLarguraA;
-    achados_.foraDaLarguraB = r.achados.foraDaLarguraB;
-    achados_.primeiraDataA = r.achados.primeiraDataA;
-    achados_.ultimaDataA = r.achados.ultimaDataA;
-    achados_.primeiraDataB = r.achados.primeiraDataB;
-    achados_.ultimaDataB = r.achados.ultimaDataB;
-    r.achados = std::move(achados_);
+    r.achados.conflitos = std::move(conflitos_);
+    r.achados.chavesRepetidas = std::move(chavesRepetidas_);
     return r;
   }
 
@@ -240,17 +235,17 @@ class UniaoSintegraCompleta {
 
   // File B's record whose key file A's has, with other columns.
   void AnotarConflito(const RegistroSintegra& r, std::string_view tipo, std::string_view linha) {
-    auto conflito = std::find_if(achados_.conflitos.begin(), achados_.conflitos.end(),
+    auto conflito = std::find_if(conflitos_.begin(), conflitos_.end(),
                                  [&](const Achados::Conflito& c) { return c.tipo == tipo; });
-    if (conflito == achados_.conflitos.end()) {
-      achados_.conflitos.push_back({std::string(tipo), 0, {}});
-      conflito = achados_.conflitos.end() - 1;
+    if (conflito == conflitos_.end()) {
+      conflitos_.push_back({std::string(tipo), 0, {}});
+      conflito = conflitos_.end() - 1;
     }
     if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(ChaveParaLer(r, linha));
   }
 
   void AnotarChaveRepetida(const RegistroSintegra& r, const Entrada& entrada, std::uint32_t i, std::string_view linha) {
-    achados_.chavesRepetidas.Anotar({entrada.lista().origem(), i + std::uint64_t{1}, Citar(TipoParaRelatorio(entrada[i])),
+    chavesRepetidas_.Anotar({entrada.lista().origem(), i + std::uint64_t{1}, Citar(TipoParaRelatorio(entrada[i])),
                                      "a chave \"" + ChaveParaLer(r, linha) + "\" já veio antes; os dois foram levados"});
   }
 
@@ -283,7 +278,10 @@ class UniaoSintegraCompleta {
   const LinhasPorGrupo gruposB_;
   SaidaLinhas& saida_;
   Andamento& andamento_;
-  Achados achados_;
+  // What the report warns of: file B's records that differ from file A's of the same key, and keys
+  // that one file repeats.
+  std::vector<Achados::Conflito> conflitos_;
+  Achados::Ocorrencias chavesRepetidas_;
   // The records of the group being merged: their keys, and the line kept for each.
   MapaChaves chaves_;
   VetorGrande<std::uint32_t> ordemA_, ordemB_;
