@@ -8,8 +8,8 @@ namespace {
 
 using F = Faixa;
 
-// Columns from the national layout (Convênio ICMS 57/95, items 9 to 11 of its manual, as amended);
-// see LEIAUTE.md for the sources and what is uncertain.
+// Columns of the national layout (the manual of Convênio ICMS 57/95, as amended); LEIAUTE.md says
+// where each came from and what is uncertain.
 constexpr std::array<RegistroSintegra, 25> kTodos = {{
     // tipo, totalizado, grupo, ordem, chave, linha inteira, código, branco mantido, só do Dovrela
     {"10", "", 1, {}, {}, false, 0, false, true},
