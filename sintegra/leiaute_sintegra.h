@@ -1,8 +1,8 @@
 #pragma once
 // The SINTEGRA layout as the complete merge reads it: every record type of the national layout,
-// in the order a file must hold them, with the columns each is classified by, the columns that
-// identify one record (its key), where its product code stands and which type record 90 totals it
-// under. Facts only, in one table; sintegra/LEIAUTE.md says where each came from.
+// in the order a file must hold them, with the columns that identify one record (its key), where
+// its product code stands and which type record 90 totals it under. Facts only, in one table;
+// sintegra/LEIAUTE.md says where each came from.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,9 @@ inline constexpr std::size_t kMaximoFaixas = 4;
 struct RegistroSintegra {
   std::string_view tipo;        // as TipoParaRelatorio reads it: "50", "60M", "61R"
   std::string_view totalizado;  // the type its lines are counted under in record 90; empty: none
-  // Types of one ordering group are merged together, ranked by their place in the table (60M, 60A,
-  // 60D and 60I of one day and printer).
+  // The types of one group are written together, each file's lines in its own order, file A's
+  // first (60M, 60A, 60D and 60I: each 60M followed by its day's records as the file has them).
   std::uint8_t grupo = 0;
-  Faixa ordem[kMaximoFaixas] = {};  // the classification, after the type; none: file A's, then file B's
   Faixa chave[kMaximoFaixas] = {};  // none: the record is one per file
   bool chaveLinhaInteira = false;   // no key known: a record is made one only with an equal line
   std::uint8_t colunaCodigo = 0;    // the 14-column product code; 0: none

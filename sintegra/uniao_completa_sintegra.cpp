@@ -1,6 +1,7 @@
 #include "sintegra/uniao_completa_sintegra.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +20,28 @@ namespace {
 
 constexpr std::uint8_t kSemRegistro = 0xFF;
 
-// The lines of one input by ordering group, each group in file order: one counting pass.
+// The most bytes MontarChave gives for a line of r: its place, then each range after its length.
+std::size_t TamanhoMaximoChave(const RegistroSintegra& r, std::string_view linha) {
+  if (r.chaveLinhaInteira) return 1 + std::max<std::size_t>(linha.size(), kColunasRegistro);
+  std::size_t n = 1;
+  for (const Faixa& f : r.chave) n += f.quantidade == 0 ? 0 : 1 + f.quantidade;
+  return n;
+}
+
+// The lines of one input by group, each group in file order (one counting pass), and the room the
+// keys of each group can take.
 class LinhasPorGrupo {
  public:
-  explicit LinhasPorGrupo(const Entrada& entrada) : registros_(entrada.size()) {
+  explicit LinhasPorGrupo(const Entrada& entrada) : registros_(entrada.size()), bytesDeChave_(kGrupos + 1, 0) {
     const auto tabela = RegistrosSintegra();
     std::vector<std::size_t> quantos(kGrupos + 1, 0);
     for (std::size_t i = 0; i < entrada.size(); ++i) {
       const int r = ProcurarRegistroSintegra(TipoParaRelatorio(entrada[i]));
       registros_[i] = r < 0 ? kSemRegistro : static_cast<std::uint8_t>(r);
-      if (r >= 0) ++quantos[tabela[static_cast<std::size_t>(r)].grupo];
+      if (r < 0) continue;
+      const RegistroSintegra& registro = tabela[static_cast<std::size_t>(r)];
+      ++quantos[registro.grupo];
+      bytesDeChave_[registro.grupo] += TamanhoMaximoChave(registro, entrada[i]);
     }
     inicios_.assign(kGrupos + 2, 0);
     for (std::size_t g = 0; g <= kGrupos; ++g) inicios_[g + 1] = inicios_[g] + quantos[g];
@@ -41,6 +54,7 @@ class LinhasPorGrupo {
   std::span<const std::uint32_t> Grupo(std::size_t g) const {
     return {linhas_.data() + inicios_[g], inicios_[g + 1] - inicios_[g]};
   }
+  std::size_t BytesDeChave(std::size_t g) const { return bytesDeChave_[g]; }
   const RegistroSintegra& Registro(std::uint32_t linha) const { return RegistrosSintegra()[registros_[linha]]; }
   std::size_t Posicao(std::uint32_t linha) const { return registros_[linha]; }
 
@@ -49,6 +63,7 @@ class LinhasPorGrupo {
  private:
   VetorGrande<std::uint8_t> registros_;
   std::vector<std::size_t> inicios_;
+  std::vector<std::size_t> bytesDeChave_;
   VetorGrande<std::uint32_t> linhas_;
 };
 
@@ -78,48 +93,22 @@ class UniaoSintegraCompleta {
   }
 
  private:
-  // Each file's lines of the group in the layout's order (as a valid file has them already; sorted
-  // only when not), then merged, file A's first among equals: linear for the files the layout allows.
+  // File A's lines of the group as file A has them, then file B's as file B has them: the order of
+  // the default merge, in one pass.
   void UnirGrupo(const RegistroSintegra& primeiro) {
     const std::size_t g = primeiro.grupo;
-    Ordenar(A_, gruposA_.Grupo(g), ordemA_);
-    Ordenar(B_, primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g), ordemB_);
+    const auto a = gruposA_.Grupo(g);
+    const auto b = primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g);
+    if (a.empty() && b.empty()) return;
     chaves_.Limpar();
     repetidasDeA_.Limpar();
-    guardadas_ = ArenaTexto();
     mantidas_.clear();
-    const auto& a = ordemA_;
-    const auto& b = ordemB_;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-      if (j == b.size() || (i < a.size() && !Antes(B_, b[j], A_, a[i]))) {
-        Oferecer(A_, gruposA_, a[i++]);
-      } else {
-        Oferecer(B_, gruposB_, b[j++]);
-      }
-    }
-  }
-
-  void Ordenar(const Entrada& entrada, std::span<const std::uint32_t> linhas, VetorGrande<std::uint32_t>& ordem) {
-    ordem.assign(linhas.begin(), linhas.end());
-    const auto antes = [&](std::uint32_t x, std::uint32_t y) { return Antes(entrada, x, entrada, y); };
-    // The runs already in order merged two by two: a file in order costs one pass, one nearly in
-    // order (a day written late) little more.
-    limites_.assign(1, 0);
-    for (std::size_t i = 1; i < ordem.size(); ++i)
-      if (antes(ordem[i], ordem[i - 1])) limites_.push_back(i);
-    limites_.push_back(ordem.size());
-    while (limites_.size() > 2) {
-      std::size_t k = 0, juntos = 1;
-      for (; k + 2 < limites_.size(); k += 2) {
-        std::inplace_merge(ordem.begin() + static_cast<std::ptrdiff_t>(limites_[k]),
-                           ordem.begin() + static_cast<std::ptrdiff_t>(limites_[k + 1]),
-                           ordem.begin() + static_cast<std::ptrdiff_t>(limites_[k + 2]), antes);
-        limites_[juntos++] = limites_[k + 2];
-      }
-      if (k + 1 < limites_.size()) limites_[juntos++] = limites_.back();
-      limites_.resize(juntos);
-    }
+    reconstruidasRepetidas_.clear();
+    // Room for every key of the group at once, so that no key moves while the table holds its view.
+    guardadas_.clear();
+    guardadas_.reserve(gruposA_.BytesDeChave(g) + (b.empty() ? 0 : gruposB_.BytesDeChave(g)));
+    for (const std::uint32_t i : a) Oferecer(A_, gruposA_, i);
+    for (const std::uint32_t i : b) Oferecer(B_, gruposB_, i);
   }
 
   const LinhasPorGrupo& Grupos(const Entrada& entrada) const { return &entrada == &A_ ? gruposA_ : gruposB_; }
@@ -136,35 +125,11 @@ class UniaoSintegraCompleta {
     return destino;
   }
 
-  static bool OrdemLeCodigo(const RegistroSintegra& r) {
-    if (r.colunaCodigo == 0) return false;
-    for (const Faixa& f : r.ordem)
-      if (f.quantidade != 0 && f.inicio < r.colunaCodigo + 14 && r.colunaCodigo < f.inicio + f.quantidade) return true;
-    return false;
-  }
-
-  // The line as Preparar gives it, rebuilt only where the classification reads the rebuilt code
-  // (60R, 61R) or the line ends before its code's field does (the "0" then moves what precedes it).
-  std::string_view ParaOrdenar(const Entrada& entrada, std::uint32_t i, const RegistroSintegra& r, std::string& destino) const {
-    const std::string_view linha = entrada[i];
-    if (&entrada != &A_ || (!OrdemLeCodigo(r) && linha.size() >= r.colunaCodigo + 13u)) return linha;
-    return Preparar(entrada, i, destino);
-  }
-
-  // Line x before line y by the classification columns as the unified file writes them, then by
-  // the type's place in its group.
-  bool Antes(const Entrada& ex, std::uint32_t x, const Entrada& ey, std::uint32_t y) {
-    const std::size_t px = Grupos(ex).Posicao(x), py = Grupos(ey).Posicao(y);
-    const RegistroSintegra& r = RegistrosSintegra()[px];
-    if (r.ordem[0].quantidade != 0) {
-      const std::string_view lx = ParaOrdenar(ex, x, r, comparadaX_), ly = ParaOrdenar(ey, y, r, comparadaY_);
-      for (const Faixa& f : r.ordem) {
-        if (f.quantidade == 0) break;
-        const std::string_view cx = Colunas(lx, f.inicio, f.quantidade), cy = Colunas(ly, f.inicio, f.quantidade);
-        if (cx != cy) return cx < cy;
-      }
-    }
-    return px < py;
+  // The key, kept in the room UnirGrupo reserved.
+  std::string_view GuardarChave(std::string_view chave) {
+    const std::size_t inicio = guardadas_.size();
+    guardadas_.insert(guardadas_.end(), chave.begin(), chave.end());
+    return {guardadas_.data() + inicio, chave.size()};
   }
 
   // A line written unless a record of its key is there already.
@@ -177,7 +142,7 @@ class UniaoSintegraCompleta {
     MontarChave(r, grupos.Posicao(i), linha);
     // One look into the table: the key is kept before it is known to be new (a repeat wastes its
     // few bytes).
-    const auto achado = chaves_.Inserir(guardadas_.Guardar(chave_), static_cast<std::uint32_t>(mantidas_.size()));
+    const auto achado = chaves_.Inserir(GuardarChave(chave_), static_cast<std::uint32_t>(mantidas_.size()));
     if (!achado.novo) {
       const Mantida mantida = mantidas_[achado.valor];
       if (mantida.deA != deA) {
@@ -189,7 +154,9 @@ class UniaoSintegraCompleta {
       }
       // A key repeated in one file is the file's own fault: both are carried, as the file has them.
       AnotarChaveRepetida(r, entrada, i, linha);
-      if (deA) repetidasDeA_.Inserir(linha.data() == original.data() ? linha : guardadas_.Guardar(linha));
+      if (deA)
+        repetidasDeA_.Inserir(linha.data() == original.data() ? linha
+                                                              : std::string_view(reconstruidasRepetidas_.emplace_back(linha)));
     } else {
       mantidas_.push_back({i, deA});
     }
@@ -284,13 +251,12 @@ class UniaoSintegraCompleta {
   Achados::Ocorrencias chavesRepetidas_;
   // The records of the group being merged: their keys, and the line kept for each.
   MapaChaves chaves_;
-  VetorGrande<std::uint32_t> ordemA_, ordemB_;
-  std::vector<std::size_t> limites_;  // where each run in order begins, while a file is put in order
   ConjuntoChaves repetidasDeA_;  // file A's lines of a key it repeats: file B's equal to one is that record
   std::vector<Mantida> mantidas_;
-  ArenaTexto guardadas_;  // the keys, and the rebuilt lines of file A's repeated keys
+  VetorGrande<char> guardadas_;  // the keys
+  std::deque<std::string> reconstruidasRepetidas_;  // file A's rebuilt lines in repetidasDeA_ (rare)
   std::string reconstruida_;
-  std::string comparadaX_, comparadaY_, comparada_;
+  std::string comparada_;
   std::string chave_;
 };
 

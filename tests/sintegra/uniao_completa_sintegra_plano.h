@@ -1,6 +1,6 @@
 #pragma once
 // The complete SINTEGRA merge done the obvious way: both files' lines of known types in one list,
-// file A's first, file A's product codes rebuilt; a stable sort by the layout's order; then each
+// file A's first, file A's product codes rebuilt; a stable sort by the type's group; then each
 // line kept unless a line of the other file with its key was kept before it (a scan of what was
 // kept); then records 90 counted from the kept lines. Slow and plain; the merge must agree with it
 // line for line.
@@ -57,15 +57,7 @@ inline V Unir(const V& a, const V& b) {
     }
   }
   std::stable_sort(todas.begin(), todas.end(), [](const Linha& x, const Linha& y) {
-    const RegistroSintegra& rx = RegistrosSintegra()[x.registro];
-    const RegistroSintegra& ry = RegistrosSintegra()[y.registro];
-    if (rx.grupo != ry.grupo) return rx.grupo < ry.grupo;
-    for (const Faixa& f : rx.ordem) {
-      if (!f.quantidade) break;
-      const std::string cx = Cols(x.texto, f.inicio, f.quantidade), cy = Cols(y.texto, f.inicio, f.quantidade);
-      if (cx != cy) return cx < cy;
-    }
-    return x.registro < y.registro;
+    return RegistrosSintegra()[x.registro].grupo < RegistrosSintegra()[y.registro].grupo;
   });
 
   std::vector<Linha> mantidas;

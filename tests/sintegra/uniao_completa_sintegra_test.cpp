@@ -166,7 +166,7 @@ TEST(SintegraCompletoReais, OArquivoComEleMesmo) {
 
 // Split at a day, the first days in Dovrela's file, the rest and the products in Morlanis's, each
 // with the sample's records 10, 11 and 90: merged, they give the sample's lines back (file A's
-// codes rebuilt), in the layout's order, with records 90 that count them.
+// codes rebuilt), type by type, with records 90 that count them.
 TEST(SintegraCompletoReais, DivididoNumDiaVoltaAoArquivo) {
   const auto arquivos = ArquivosSintegraReais();
   if (arquivos.empty()) GTEST_SKIP() << "no real files on this machine";
@@ -180,14 +180,14 @@ TEST(SintegraCompletoReais, DivididoNumDiaVoltaAoArquivo) {
     std::sort(dias.begin(), dias.end());
     const std::string corte = dias[dias.size() / 2];
 
-    V a, b, esperadas;
+    V a, b, esperadasA, esperadasB;
     bool documentoDoDovrela = false;
     for (const std::string& l : linhas) {
       const int r = Registro(l);
       if (l.starts_with("10") || l.starts_with("11") || l.starts_with("90")) {
         a.push_back(l);
         b.push_back(l);
-        if (!l.starts_with("90")) esperadas.push_back(l);
+        if (!l.starts_with("90")) esperadasA.push_back(l);
         continue;
       }
       if (r < 0) continue;  // what follows the records 90 (a signature)
@@ -195,7 +195,7 @@ TEST(SintegraCompletoReais, DivididoNumDiaVoltaAoArquivo) {
       if (!Dia(l).empty()) documentoDoDovrela = Dia(l) <= corte;
       const bool doDovrela = Dia(l).empty() ? l.starts_with("54") && documentoDoDovrela : documentoDoDovrela;
       (doDovrela ? a : b).push_back(l);
-      esperadas.push_back(doDovrela ? ComoDoDovrela(l) : l);
+      (doDovrela ? esperadasA : esperadasB).push_back(doDovrela ? ComoDoDovrela(l) : l);
     }
     PastaTemporaria pasta;
     pasta.Escrever("a.txt", Texto(a));
@@ -206,10 +206,14 @@ TEST(SintegraCompletoReais, DivididoNumDiaVoltaAoArquivo) {
     V corpo;
     for (const std::string& l : u.linhas)
       if (!l.starts_with("90")) corpo.push_back(l);
-    // The sample need not be in the layout's order (the PAF file lists all its 60M first): the lines
-    // compare as a whole.
-    std::sort(corpo.begin(), corpo.end());
-    std::sort(esperadas.begin(), esperadas.end());
+    // Group by group, file A's lines as file A has them, then file B's: the PAF sample, which lists
+    // all its 60M first, keeps its order.
+    V esperadas = esperadasA;
+    esperadas.insert(esperadas.end(), esperadasB.begin(), esperadasB.end());
+    std::stable_sort(esperadas.begin(), esperadas.end(), [](const std::string& x, const std::string& y) {
+      return sintegra::RegistrosSintegra()[static_cast<std::size_t>(Registro(x))].grupo <
+             sintegra::RegistrosSintegra()[static_cast<std::size_t>(Registro(y))].grupo;
+    });
     EXPECT_EQ(corpo, esperadas);
   }
 }
@@ -265,20 +269,6 @@ TEST(SintegraCompletoPlano, IgualAoPlanoEmParesSorteados) {
     ASSERT_EQ(saida.linhas, esperadas);
     EXPECT_EQ(relatorio.linhas, saida.linhas.size());
     EXPECT_EQ(fuzz::ProblemaSintegraCompleto(saida.linhas, la), "");
-  }
-}
-
-TEST(SintegraCompletoLeiaute, CadaChaveTemAsColunasDaOrdem) {
-  // So that of two records with one key file A's always comes first.
-  for (const sintegra::RegistroSintegra& r : sintegra::RegistrosSintegra()) {
-    SCOPED_TRACE(std::string(r.tipo));
-    for (const sintegra::Faixa& o : r.ordem) {
-      if (o.quantidade == 0) break;
-      bool coberta = r.chaveLinhaInteira;
-      for (const sintegra::Faixa& c : r.chave)
-        coberta = coberta || (c.quantidade && c.inicio <= o.inicio && o.inicio + o.quantidade <= c.inicio + c.quantidade);
-      EXPECT_TRUE(coberta) << "colunas " << int(o.inicio) << " a " << o.inicio + o.quantidade - 1;
-    }
   }
 }
 
