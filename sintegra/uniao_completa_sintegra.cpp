@@ -101,6 +101,7 @@ class UniaoSintegraCompleta {
     const auto b = primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g);
     if (a.empty() && b.empty()) return;
     chaves_.Limpar();
+    chaves_.Reservar(a.size() + b.size());  // never grown while the group is merged
     repetidasDeA_.Limpar();
     mantidas_.clear();
     reconstruidasRepetidas_.clear();
