@@ -194,7 +194,7 @@ std::string JsonResultado(const Pedido& pedido, const Resultado& resultado) {
   std::string j = "{";
   j += "\"desfecho\":" + Json(NomeDesfecho(resultado.desfecho));
   j += ",\"formato\":" + Json(pedido.formato == Formato::Sped ? (pedido.completo ? "sped_completo" : "sped")
-                              : pedido.formato == Formato::Sintegra ? "sintegra"
+                              : pedido.formato == Formato::Sintegra ? (pedido.completo ? "sintegra_completo" : "sintegra")
                                                                     : "");
   j += ",\"mensagem\":" + Json(Mensagens(resultado));
   j += ",\"avisos\":[";

@@ -9,6 +9,7 @@
 #include "common/saida.h"
 #include "common/texto.h"
 #include "sintegra/mesclagem_sintegra.h"
+#include "sintegra/uniao_completa_sintegra.h"
 #include "sped/mesclagem_sped.h"
 #include "sped/uniao_completa.h"
 
@@ -150,7 +151,8 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
     sped::VerificacaoEstrutura verificacao;
     SaidaVerificada verificada(arquivo, verificacao);
     if (pedido.formato == Formato::Sintegra) {
-      r.relatorio = sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+      r.relatorio = pedido.completo ? sintegra::UnirSintegraCompleto(sArquivo_DV, sArquivo_MR, arquivo, andamento)
+                                    : sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
     } else if (pedido.completo) {
       r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
     } else {

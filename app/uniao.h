@@ -27,7 +27,7 @@ struct Pedido {
   // Merge even when the pair looks wrong (the same contents, other company, other month). Never
   // lets the output replace an input.
   bool forcar = false;
-  // SPED only: the complete merge, every record of both files.
+  // The complete merge, every record of both files (either format).
   bool completo = false;
 };
 

@@ -5,7 +5,8 @@
 #
 #   bench/medir.sh [-b BUILD] [-n RUNS] [-t WORK_DIR] [-f "sped sintegra"] [-s SEED] [SIZE...]
 #
-# FORMAT sped-completo is the complete SPED merge (fentravo-cli sped --completo) on the SPED pairs.
+# FORMAT sped-completo and sintegra-completo are the complete merges (--completo) on the pairs of
+# their format.
 # SIZE is the size of each input file, with K, M or G (powers of 1000); default "20M 200M".
 # BUILD holds the binaries (default $FENTRAVO_BUILD, else build/ at the root). WORK_DIR keeps the pairs
 # between runs (default $FENTRAVO_BENCH_DIR or /var/tmp/fentravo-bench). Exit 1 when fentravo-cli
@@ -21,7 +22,7 @@ formatos="sped sintegra"
 semente=42
 
 uso() {
-  sed -n '6,13s/^# \{0,1\}//p' "$0"
+  sed -n '6,14s/^# \{0,1\}//p' "$0"
   exit "${1:-2}"
 }
 
@@ -47,7 +48,8 @@ falhar() {
 
 [[ $repeticoes =~ ^[1-9][0-9]*$ ]] || falhar "the number of runs must be a positive integer: $repeticoes"
 for f in $formatos; do
-  [[ $f == sped || $f == sped-completo || $f == sintegra ]] || falhar "unknown format: $f (sped, sped-completo or sintegra)"
+  [[ $f == sped || $f == sped-completo || $f == sintegra || $f == sintegra-completo ]] ||
+    falhar "unknown format: $f (sped, sped-completo, sintegra or sintegra-completo)"
 done
 
 # Bytes of a size such as 200M, as the generator reads it.
@@ -101,9 +103,9 @@ resultados=$trabalho/resultados.txt
 : >"$resultados"
 trap 'rm -f "$saida" "$tempo" "$registro"' EXIT
 
-# What the generator and fentravo-cli are given for a format: sped-completo merges the SPED pairs.
+# What the generator and fentravo-cli are given for a format: a complete merge merges its format's pairs.
 gerado() { echo "${1%-completo}"; }
-argumentos() { [ "$1" = sped-completo ] && echo "sped --completo" || echo "$1"; }
+argumentos() { [ "$1" != "${1%-completo}" ] && echo "${1%-completo} --completo" || echo "$1"; }
 
 # Generated pairs are kept; a pair made by another generator binary is made again.
 id_gerador=$(cksum <"$gerador")

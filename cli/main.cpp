@@ -2,7 +2,7 @@
 // and its result becomes the output and the exit code.
 //
 //   fentravo-cli sped     ARQUIVO_A ARQUIVO_B [-o SAIDA] [--completo] [--forcar] [--relatorio | --json]
-//   fentravo-cli sintegra ARQUIVO_A ARQUIVO_B [-o SAIDA] [--forcar] [--relatorio | --json]
+//   fentravo-cli sintegra ARQUIVO_A ARQUIVO_B [-o SAIDA] [--completo] [--forcar] [--relatorio | --json]
 //
 // Exit 0: SAIDA written. Exit 1: refused or failed, SAIDA as it was. Exit 2: wrong usage.
 
@@ -93,9 +93,8 @@ int main(int argc, char** argv) {
                     std::string("Arquivo unificado (padrão: ") + (ehSped ? fentravo::kNomeSped : fentravo::kNomeSintegra) +
                         " na pasta atual)")
         ->type_name("SAIDA");
-    if (ehSped)
-      sub->add_flag("--completo", pedido.completo,
-                    "União completa: todos os registros dos dois arquivos, na ordem do leiaute, sem repetições");
+    sub->add_flag("--completo", pedido.completo,
+                  "União completa: todos os registros dos dois arquivos, na ordem do leiaute, sem repetições");
     sub->add_flag("--forcar", pedido.forcar,
                   "Une mesmo que os arquivos pareçam de empresas ou meses diferentes ou sejam iguais (nunca "
                   "deixa a saída substituir uma entrada)");

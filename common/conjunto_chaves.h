@@ -46,6 +46,18 @@ class TabelaChaves {
     ocupadas_ = 0;
   }
 
+  // Room for n keys in all, so that adding them never grows the table: growing a table of millions
+  // reads every key again, each a cache miss.
+  void Reservar(std::size_t n) {
+    std::size_t casas = casas_.size();
+    while ((n + 1) * 2 > casas) casas *= 2;
+    if (casas == casas_.size()) return;
+    if (ocupadas_ == 0)
+      casas_ = VetorGrande<Casa>(casas);
+    else
+      while (casas_.size() < casas) Crescer();
+  }
+
  private:
   static constexpr std::size_t kInicial = 1024;
 

@@ -6,8 +6,8 @@
 #
 #   scripts/fuzz.sh [-b BUILD] [-t SECONDS] [-l MAX_LEN] [HARNESS...]
 #
-# HARNESS: carregar, sped, completo, sintegra, c400 (default: all; completo is the complete SPED
-# merge; c400 checks the ECF group consolidation against the plain algorithm). BUILD: the build folder (default build-fuzz).
+# HARNESS: carregar, sped, completo, sintegra, sintegra_completo, c400 (default: all; completo and
+# sintegra_completo are the complete merges; c400 checks the ECF group consolidation against the plain algorithm). BUILD: the build folder (default build-fuzz).
 # SECONDS: the time of each harness (default 120). MAX_LEN: the largest input in bytes (default
 # 4096 for loading, 16384 for the merges, whose inputs hold two files). The corpus grown by earlier
 # runs is kept in BUILD/corpus/HARNESS and used again; the inputs of a finding go to
@@ -30,10 +30,10 @@ while getopts "b:t:l:h" opcao; do
 done
 shift $((OPTIND - 1))
 arneses=("$@")
-[ ${#arneses[@]} -gt 0 ] || arneses=(carregar sped completo sintegra c400)
+[ ${#arneses[@]} -gt 0 ] || arneses=(carregar sped completo sintegra sintegra_completo c400)
 [[ $segundos =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: SECONDS must be a positive integer" >&2; exit 2; }
 for a in "${arneses[@]}"; do
-  case $a in carregar | sped | completo | sintegra | c400) ;; *) echo "fuzz.sh: unknown harness: $a" >&2; exit 2 ;; esac
+  case $a in carregar | sped | completo | sintegra | sintegra_completo | c400) ;; *) echo "fuzz.sh: unknown harness: $a" >&2; exit 2 ;; esac
 done
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (Debian packages clang, libclang-rt-14-dev)" >&2; exit 1; }
 case $build in /*) ;; *) build=$raiz/$build ;; esac
@@ -94,6 +94,7 @@ for a in "${arneses[@]}"; do
     carregar) sementes_carregar "$sementes" ;;
     c400) sementes_mesclagem "$sementes" sped ;;
     completo) sementes_mesclagem "$sementes" sped sped_completo ;;
+    sintegra_completo) sementes_mesclagem "$sementes" sintegra sintegra_completo ;;
     *) sementes_mesclagem "$sementes" "$a" ;;
   esac
   antes=$(find "$achados" -type f | wc -l)
@@ -106,7 +107,7 @@ for a in "${arneses[@]}"; do
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests/fuzz/fuzz_$a" "$corpus" "$sementes" \
     -max_total_time="$segundos" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -max_len="$maximo" -dict="tests/fuzz/$(case $a in c400 | completo) echo sped ;; *) echo "$a" ;; esac).dict" -print_final_stats=1 \
+    -max_len="$maximo" -dict="tests/fuzz/$(case $a in c400 | completo) echo sped ;; sintegra_completo) echo sintegra ;; *) echo "$a" ;; esac).dict" -print_final_stats=1 \
     -artifact_prefix="$achados/" >"$registro" 2>&1
   codigo=$?
   set -e

@@ -8,50 +8,12 @@
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
 #include "common/memoria.h"
+#include "sintegra/entrada_sintegra.h"
 #include "sintegra/registro_sintegra.h"
 
 namespace fentravo::sintegra {
 
 namespace {
-
-// An input classified once: every stage reads the byte of each line instead of the line.
-class Entrada {
- public:
-  Entrada(const ListaLinhas& lista, Contagem& contagem) : lista_(lista), tipos_(lista.size()) {
-    for (std::size_t i = 0; i < lista.size(); ++i) {
-      const std::string_view linha = lista[i];
-      tipos_[i] = static_cast<std::uint8_t>(ClassificarRegistro(linha));
-      const std::string_view tipo = TipoParaRelatorio(linha);
-      if (tipo.empty()) {
-        ++semTipo_;
-        continue;
-      }
-      contagem.Entrada(tipo, lista.origem());
-      foraDaLargura_ += linha.size() != kColunasRegistro;
-      // The documents' dates: record 50 from column 31, the ECF's day (60M) from column 4.
-      const std::string_view data = (*this)(i) == TipoRegistro::R50 ? Colunas(linha, 31, 8) : (*this)(i) == TipoRegistro::R60M ? Colunas(linha, 4, 8)
-                                                                                                  : std::string_view();
-      if (OitoDigitos(data)) RegistrarData(primeiraData_, ultimaData_, data);
-    }
-  }
-
-  std::size_t size() const { return lista_.size(); }
-  TipoRegistro operator()(std::size_t i) const { return static_cast<TipoRegistro>(tipos_[i]); }
-  std::string_view operator[](std::size_t i) const { return lista_[i]; }
-  const ListaLinhas& lista() const { return lista_; }
-  Fonte fonte() const { return lista_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
-  std::uint64_t semTipo() const { return semTipo_; }
-  std::uint64_t foraDaLargura() const { return foraDaLargura_; }
-  const std::string& primeiraData() const { return primeiraData_; }
-  const std::string& ultimaData() const { return ultimaData_; }
-
- private:
-  const ListaLinhas& lista_;
-  VetorGrande<std::uint8_t> tipos_;
-  std::uint64_t semTipo_ = 0;
-  std::uint64_t foraDaLargura_ = 0;
-  std::string primeiraData_, ultimaData_;
-};
 
 // One run of the merge, for one pair of files.
 class TMesclagemSintegra {
@@ -62,7 +24,7 @@ class TMesclagemSintegra {
 
   Relatorio Executar() {
     // Record 90 needs file A's; without it nothing is written at all.
-    const std::string_view sAux = PrefixoRegistro90();
+    const std::string_view sAux = PrefixoRegistro90(A_);
     Etapa10e11();
     EtapaSimples(TipoRegistro::R50);
     EtapaSimples(TipoRegistro::R53);
@@ -94,15 +56,6 @@ class TMesclagemSintegra {
     std::uint64_t n = 0;
     for (const std::string_view tipo : tipos) n += contagem_.Escritas(tipo);
     return n;
-  }
-
-  std::string_view PrefixoRegistro90() const {
-    for (std::size_t i = 0; i < A_.size(); ++i)
-      if (A_(i) == TipoRegistro::R90) return Colunas(A_[i], 1, 30);
-    throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Dovrela, A_.lista().caminho(),
-                        "o arquivo não tem o registro 90 (totalização), de onde o arquivo unificado tira o "
-                        "CNPJ e a inscrição estadual. Gere o arquivo do Sintegra novamente no Dovrela, "
-                        "completo, e tente de novo.");
   }
 
   // File A's leading run of records 10 and 11; empty lines in it are passed over.
@@ -214,29 +167,11 @@ class TMesclagemSintegra {
   }
 
   Relatorio Resultado() const {
-    Relatorio r;
-    r.registros = contagem_.Registros(
-        AntesSintegra, {"90"}, [](std::string_view tipo) -> std::string {
-          if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
-          if (ClassificarRegistro(tipo) != TipoRegistro::Outro) return "linhas fora do trecho do arquivo que a união lê";
-          return "a união não leva este registro";
-        });
-    r.linhas = contagem_.Linhas();
-    for (const std::string_view tipo : {"50", "60M", "61", "70"}) {
-      if (const ContagemTipo* c = contagem_.Procurar(tipo)) {
-        r.documentosA += c->deA;
-        r.documentosB += c->deB;
-      }
-    }
-    r.semTipoA = A_.semTipo();
-    r.semTipoB = B_.semTipo();
-    r.achados.foraDaLarguraA = A_.foraDaLargura();
-    r.achados.foraDaLarguraB = B_.foraDaLargura();
-    r.achados.primeiraDataA = A_.primeiraData();
-    r.achados.ultimaDataA = A_.ultimaData();
-    r.achados.primeiraDataB = B_.primeiraData();
-    r.achados.ultimaDataB = B_.ultimaData();
-    return r;
+    return RelatorioSintegra(contagem_, A_, B_, [](std::string_view tipo) -> std::string {
+      if (tipo == "10" || tipo == "11") return "os dados da empresa vêm só do arquivo do Dovrela";
+      if (ClassificarRegistro(tipo) != TipoRegistro::Outro) return "linhas fora do trecho do arquivo que a união lê";
+      return "a união não leva este registro";
+    });
   }
 
   Contagem contagem_;  // first: classifying the inputs tallies them

@@ -44,28 +44,38 @@ void ReconstruirCodigo(std::string_view sLinha, std::size_t iColuna, std::string
   sDestino += Colunas(sLinha, iColuna + 14, kColunasRegistro - (iColuna + 13));
 }
 
-void ReconstruirRegistro54(std::string_view sLinha, std::string& sDestino) {
-  if (Colunas(sLinha, 38, 14) == std::string_view("              ")) {
+void ReconstruirRegistro54(std::string_view sLinha, std::string& sDestino) { ReconstruirCodigoOuBranco(sLinha, 38, sDestino); }
+
+void ReconstruirCodigoOuBranco(std::string_view sLinha, std::size_t iColuna, std::string& sDestino) {
+  if (Colunas(sLinha, iColuna, 14) == std::string_view("              ")) {
     sDestino += Colunas(sLinha, 1, kColunasRegistro);
     return;
   }
-  ReconstruirCodigo(sLinha, 38, sDestino);
+  ReconstruirCodigo(sLinha, iColuna, sDestino);
 }
 
 std::string MontarRegistro90(std::string_view sPrefixo, const ContadoresSintegra& c, std::uint64_t iCont99) {
-  const struct {
-    const char* sTipo;
-    std::uint64_t iQuantidade;
-  } pares[] = {{"50", c.iCont50}, {"53", c.iCont53}, {"54", c.iCont54}, {"60", c.iCont60}, {"61", c.iCont61},
-               {"70", c.iCont70}, {"74", c.iCont74}, {"75", c.iCont75}, {"99", iCont99}};
-  std::string sLinha(sPrefixo);
-  for (const auto& par : pares) {
-    sLinha += par.sTipo;
-    sLinha += PreencherOitoZeros(std::to_string(par.iQuantidade));
+  const TotalRegistro pares[] = {{"50", c.iCont50}, {"53", c.iCont53}, {"54", c.iCont54}, {"60", c.iCont60},
+                                 {"61", c.iCont61}, {"70", c.iCont70}, {"74", c.iCont74}, {"75", c.iCont75},
+                                 {"99", iCont99}};
+  return MontarRegistros90(sPrefixo, pares).front();
+}
+
+std::vector<std::string> MontarRegistros90(std::string_view sPrefixo, std::span<const TotalRegistro> pares) {
+  const std::size_t iRegistros = pares.empty() ? 1 : (pares.size() + kParesPorRegistro90 - 1) / kParesPorRegistro90;
+  const std::string sQuantos = std::to_string(iRegistros);
+  std::vector<std::string> linhas;
+  for (std::size_t r = 0; r < iRegistros; ++r) {
+    std::string sLinha(sPrefixo);
+    for (std::size_t k = r * kParesPorRegistro90; k < pares.size() && k < (r + 1) * kParesPorRegistro90; ++k) {
+      sLinha += pares[k].tipo;
+      sLinha += PreencherOitoZeros(std::to_string(pares[k].quantidade));
+    }
+    sLinha += Replicate(" ", static_cast<std::int32_t>(sPrefixo.size() + kParesPorRegistro90 * 10 + 5 - sLinha.size()));
+    sLinha += sQuantos.back();
+    linhas.push_back(std::move(sLinha));
   }
-  sLinha += Replicate(" ", 5);
-  sLinha += '1';
-  return sLinha;
+  return linhas;
 }
 
 }  // namespace fentravo::sintegra

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace fentravo::sintegra {
 
@@ -31,6 +33,9 @@ void ReconstruirCodigo(std::string_view sLinha, std::size_t iColuna, std::string
 // (14 blanks) keeps its field and is only cut after column 126.
 void ReconstruirRegistro54(std::string_view sLinha, std::string& sDestino);
 
+// That exception for the code at any column.
+void ReconstruirCodigoOuBranco(std::string_view sLinha, std::size_t iColuna, std::string& sDestino);
+
 // Lines written per record type, as record 90 reports them: iCont60 covers 60M, 60A, 60D, 60I and
 // 60R; iCont61 covers 61 and 61R.
 struct ContadoresSintegra {
@@ -49,5 +54,18 @@ struct ContadoresSintegra {
 // columns moves everything after it to the left.
 std::string MontarRegistro90(std::string_view sPrefixo, const ContadoresSintegra& contadores,
                              std::uint64_t iCont99);
+
+// A record type and the lines of it that record 90 counts.
+struct TotalRegistro {
+  std::string_view tipo;
+  std::uint64_t quantidade = 0;
+};
+
+// A line of record 90 holds nine pairs: 30 columns of prefix, nine of ten, five blanks and column 126.
+inline constexpr std::size_t kParesPorRegistro90 = 9;
+
+// Records 90 for any number of pairs, nine to a line in the given order: each line is the prefix,
+// its pairs, blanks up to five past the ninth pair's place, and the number of lines in column 126.
+std::vector<std::string> MontarRegistros90(std::string_view sPrefixo, std::span<const TotalRegistro> pares);
 
 }  // namespace fentravo::sintegra

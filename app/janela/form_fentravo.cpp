@@ -180,11 +180,9 @@ void TFormFentravo::CriarControles() {
   edtArquivo2 = Criar<QLineEdit>(f, "edtArquivo2", 112, 175, 256, 21);
   btnSelecionar2 = Botao(f, "btnSelecionar2", QStringLiteral("..."), {373, 173, 26, 25});
 
-  // The complete merge is a choice of the SPED format only; OK sits below it.
+  // The complete merge is a choice of either format; OK sits below it.
   chkCompleto = Criar<QCheckBox>(f, "chkCompleto", 112, 200, 256, 17);
   chkCompleto->setText(QStringLiteral("União completa (todos os registros)"));
-  chkCompleto->setEnabled(false);
-  connect(rbSped, &QRadioButton::toggled, chkCompleto, &QCheckBox::setEnabled);
 
   btnOk = Botao(f, "btnOk", QStringLiteral("&OK"), {169, 222, 75, 25});
 
@@ -311,7 +309,7 @@ Pedido TFormFentravo::PedidoDosControles() const {
   pedido.arquivoA = edtArquivo1->text().toStdString();
   pedido.arquivoB = edtArquivo2->text().toStdString();
   pedido.formato = rbSintegra->isChecked() ? Formato::Sintegra : rbSped->isChecked() ? Formato::Sped : Formato::Nenhum;
-  pedido.completo = pedido.formato == Formato::Sped && chkCompleto->isChecked();
+  pedido.completo = pedido.formato != Formato::Nenhum && chkCompleto->isChecked();
   return pedido;
 }
 

@@ -267,8 +267,8 @@ void TFormFentravo::Mostrar() {
 }
 
 void TFormFentravo::rbFormatoClick() {
-  // The complete merge exists for SPED Fiscal only.
-  EnableWindow(Controle(L"chkCompleto"), Marcado(Controle(L"rbSped")));
+  // The complete merge exists for both formats, once one is chosen.
+  EnableWindow(Controle(L"chkCompleto"), Marcado(Controle(L"rbSped")) || Marcado(Controle(L"rbSintegra")));
 }
 
 void TFormFentravo::imgAjudaClick() {
@@ -304,7 +304,7 @@ Pedido TFormFentravo::PedidoDosControles() const {
   pedido.formato = Marcado(Controle(L"rbSintegra")) ? Formato::Sintegra
                    : Marcado(Controle(L"rbSped"))    ? Formato::Sped
                                                      : Formato::Nenhum;
-  pedido.completo = pedido.formato == Formato::Sped && Marcado(Controle(L"chkCompleto"));
+  pedido.completo = pedido.formato != Formato::Nenhum && Marcado(Controle(L"chkCompleto"));
   return pedido;
 }
 

@@ -75,10 +75,12 @@ Contado Contar(const std::vector<std::string>& linhas, bool sped) {
 }
 
 // Merges a and b in a fresh folder and holds the report against the files.
-void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::path& b, bool forcar) {
+void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::path& b, bool forcar,
+                       bool completo = false) {
   PastaTemporaria pasta;
   std::vector<std::string> argumentos{formato, a.string(), b.string(), "-o", "u.txt", "--json"};
   if (forcar) argumentos.push_back("--forcar");
+  if (completo) argumentos.push_back("--completo");
   const Execucao e = ExecutarCli(pasta.caminho(), argumentos);
   ASSERT_EQ(e.codigo, 0) << e.saida << e.erros;
   EXPECT_EQ(e.erros, "");
@@ -136,6 +138,11 @@ TEST(Relatorio, AddsUpOnEveryWholeFileCase) {
       ++vistos;
     }
   }
+  for (const fs::path& caso : Casos(dados / "sintegra_completo")) {
+    SCOPED_TRACE(caso.string());
+    ConferirRelatorio("sintegra", caso / "a.txt", caso / "b.txt", false, true);
+    ++vistos;
+  }
   EXPECT_GT(vistos, 0u) << "no case found under " << dados;
 }
 
@@ -147,6 +154,7 @@ TEST(Relatorio, AddsUpOnTheRealFiles) {
     if (!nome.ends_with(".txt")) continue;
     SCOPED_TRACE(nome);
     ConferirRelatorio(nome.starts_with("sped") ? "sped" : "sintegra", entrada.path(), entrada.path(), true);
+    if (nome.starts_with("sintegra")) ConferirRelatorio("sintegra", entrada.path(), entrada.path(), true, true);
   }
 }
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "common/lista_linhas.h"
+#include "common/relatorio.h"
+#include "sintegra/leiaute_sintegra.h"
+#include "sintegra/mesclagem_sintegra.h"
 
 namespace fentravo::fuzz {
 
@@ -156,6 +159,88 @@ inline std::string ProblemaSintegra(const std::vector<std::string>& linhas, cons
       return "o par \"" + std::string(par) + "\" do registro 90 devia ser " + kTipos[k] + esperado;
   }
   if (r90.substr(r90.size() - 6) != "     1") return "o registro 90 não termina com cinco brancos e \"1\"";
+  return {};
+}
+
+// The complete SINTEGRA merge's unified file: only record types of the layout, in its order (10 and
+// 11 first), then as many records 90 as its pairs need, nine to a line: each line file A's prefix
+// (columns 1-30 of its first record 90), its pairs, blanks and the number of records 90 in column
+// 126; one pair per type written, in the layout's order, counting its lines, and "99" last counting
+// every line of the file, the records 90 included.
+inline std::string ProblemaSintegraCompleto(const std::vector<std::string>& linhas, const ListaLinhas& a) {
+  using sintegra::RegistrosSintegra;
+  const std::size_t n = linhas.size();
+  std::size_t registros90 = 0;
+  while (registros90 < n && linhas[n - 1 - registros90].starts_with("90")) ++registros90;
+  if (registros90 == 0) return "o arquivo unificado não termina com o registro 90";
+
+  std::map<std::size_t, std::uint64_t> porRegistro;  // lines of each place in the table
+  std::size_t grupoAnterior = 0;
+  for (std::size_t i = 0; i + registros90 < n; ++i) {
+    const int r = sintegra::ProcurarRegistroSintegra(sintegra::TipoParaRelatorio(linhas[i]));
+    if (r < 0) return "linha " + std::to_string(i + 1) + ": registro de um tipo que o leiaute não tem";
+    const std::size_t grupo = RegistrosSintegra()[static_cast<std::size_t>(r)].grupo;
+    if (grupo < grupoAnterior) return "linha " + std::to_string(i + 1) + ": registro fora da ordem do leiaute";
+    grupoAnterior = grupo;
+    ++porRegistro[static_cast<std::size_t>(r)];
+  }
+  std::vector<std::string> esperados;
+  for (const auto& [r, quantidade] : porRegistro) {
+    const std::string_view tipo = RegistrosSintegra()[r].totalizado;
+    if (tipo.empty()) continue;
+    if (!esperados.empty() && esperados.back().starts_with(tipo)) {
+      const std::uint64_t antes = std::stoull(esperados.back().substr(2));
+      esperados.back().resize(2);
+      esperados.back() += std::to_string(antes + quantidade);
+    } else {
+      esperados.push_back(std::string(tipo) + std::to_string(quantidade));
+    }
+  }
+  esperados.push_back("99" + std::to_string(n));
+  for (std::string& par : esperados) par.insert(2, 10 - par.size(), '0');
+
+  std::string_view prefixo;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].starts_with("90")) {
+      prefixo = a[i].substr(0, 30);
+      break;
+    }
+  std::vector<std::string> pares;
+  for (std::size_t k = n - registros90; k < n; ++k) {
+    const std::string_view r90 = linhas[k];
+    if (r90.size() != prefixo.size() + 96) return "um registro 90 não tem o tamanho do prefixo mais 96 colunas";
+    if (r90.substr(0, prefixo.size()) != prefixo) return "um registro 90 não começa com o prefixo do registro 90 de A";
+    if (r90.back() != static_cast<char>('0' + registros90)) return "a coluna 126 do registro 90 não diz quantos são";
+    bool brancos = false;
+    for (std::size_t p = 0; p < 9; ++p) {
+      const std::string_view par = r90.substr(prefixo.size() + 10 * p, 10);
+      if (par == std::string_view("          ")) {
+        brancos = true;
+      } else if (brancos) {
+        return "um par do registro 90 depois de brancos";
+      } else {
+        pares.emplace_back(par);
+      }
+    }
+    if (r90.substr(prefixo.size() + 90, 5) != "     ") return "um registro 90 sem os cinco brancos antes da coluna 126";
+  }
+  if (pares != esperados) {
+    std::string texto;
+    for (const std::string& par : esperados) texto += " " + par;
+    std::string obtidos;
+    for (const std::string& par : pares) obtidos += " " + par;
+    return "os pares do registro 90 são" + obtidos + " e deviam ser" + texto;
+  }
+  if (pares.size() > registros90 * 9 || pares.size() <= (registros90 - 1) * 9)
+    return "registros 90 a mais ou a menos para os pares";
+  return {};
+}
+
+// The report accounts for every input line of every type.
+inline std::string ProblemaRelatorio(const Relatorio& relatorio) {
+  for (const LinhaRelatorio& l : relatorio.registros)
+    if (l.a + l.b != l.deA + l.deB + l.repetidos + static_cast<std::uint64_t>(l.naoUnidos) + l.recontados || l.naoUnidos < 0)
+      return "o relatório não conta todas as linhas do registro " + l.tipo;
   return {};
 }
 

@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (relatorio.linhas != saida.linhas.size()) fuzz::Achado("o relatório conta linhas que não foram escritas");
     fuzz::ConferirSemQuebras(saida.linhas);
     if (const std::string problema = fuzz::ProblemaSped(saida.linhas); !problema.empty()) fuzz::Achado(problema);
-    for (const LinhaRelatorio& l : relatorio.registros)
-      if (l.a + l.b != l.deA + l.deB + l.repetidos + static_cast<std::uint64_t>(l.naoUnidos) + l.recontados || l.naoUnidos < 0)
-        fuzz::Achado("o relatório não conta todas as linhas do registro " + l.tipo);
+    if (const std::string problema = fuzz::ProblemaRelatorio(relatorio); !problema.empty()) fuzz::Achado(problema);
   });
   return 0;
 }

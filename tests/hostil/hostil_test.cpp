@@ -118,7 +118,7 @@ std::string MesclaNormal(const std::string& formato, const std::string& a, const
 
 struct Caso {
   const char* nome;
-  std::string formato;  // "sped", "sped --completo" or "sintegra"
+  std::string formato;  // "sped", "sped --completo", "sintegra" or "sintegra --completo"
   std::string a, b;     // the bytes of a.txt and b.txt
   int codigo;
   std::string mensagem;  // standard output on success, standard error otherwise
@@ -132,6 +132,8 @@ void ConferirConsistente(const std::string& formato, const std::string& saida, c
   const V linhas = Linhas(saida);
   if (formato.starts_with("sped")) {
     EXPECT_EQ(fuzz::ProblemaSped(linhas), "");
+  } else if (formato.ends_with("--completo")) {
+    EXPECT_EQ(fuzz::ProblemaSintegraCompleto(linhas, ListaLinhas::DeTexto(DecodificarParaWindows1252(a))), "");
   } else {
     EXPECT_EQ(fuzz::ProblemaSintegra(linhas, ListaLinhas::DeTexto(DecodificarParaWindows1252(a))), "");
   }
@@ -262,6 +264,53 @@ TEST(Hostil, BrokenInputsInTheCompleteMerge) {
        kSpedB.substr(0, kSpedB.find('\n') + 1), 0, kSucesso},
       {"blocks C, D and H only in file B", completa, kSpedA.substr(0, kSpedA.find("|C001|")), kSpedB, 0, kSucesso},
       {"file A's lines last to first", completa, aoContrario, kSpedB, 0, kSucesso},
+  };
+  for (const auto& caso : casos) Executar(caso);
+}
+
+// The complete SINTEGRA merge too carries a line or reports it, and never stops on it.
+TEST(Hostil, BrokenInputsInTheCompleteSintegraMerge) {
+  const std::string completa = "sintegra --completo";
+  const std::string sintegra10MB = "50" + std::string(10u << 20, '5');
+  const std::string produto10MB = "75" + std::string(10u << 20, '7');
+  using namespace std::string_literals;
+  const std::string linhaComNul = "50\0"s + std::string(123, '5');
+  std::string aoContrario;  // file A's lines last to first, record 90 and all
+  for (std::size_t fim = kSintegraA.size(); fim > 0;) {
+    const std::size_t inicio = kSintegraA.rfind('\n', fim - 2) == std::string::npos ? 0 : kSintegraA.rfind('\n', fim - 2) + 1;
+    aoContrario += kSintegraA.substr(inicio, fim - inicio);
+    fim = inicio;
+  }
+  aoContrario = kSintegraA.substr(0, kSintegraA.find('\n') + 1) + aoContrario;
+  const std::string fim90 = kSintegraA.substr(kSintegraA.rfind("\r\n90") + 2);
+
+  const Caso casos[] = {
+      {"binary garbage as file B", completa, kSintegraA, Lixo(65536, 2), 1,
+       "Selecione arquivos do Sintegra. O arquivo do Morlanis (b.txt) não é um arquivo de texto: selecione o arquivo "
+       "de texto gerado pelo Morlanis.\n"},
+      {"binary garbage between records 10 and 90", completa, "10" + Lixo(65536, 5) + "\r\n" + fim90,
+       "10" + Lixo(65536, 6), 0, kSucesso},
+      {"NUL bytes inside the lines are kept", completa, kSintegraA, TrocarLinha(kSintegraB, 2, linhaComNul), 0, kSucesso,
+       {}, linhaComNul},
+      {"a 10 MB line of file B", completa, kSintegraA, TrocarLinha(kSintegraB, 2, sintegra10MB), 0, kSucesso, {},
+       sintegra10MB},
+      {"a 10 MB product line of file A, cut after column 126", completa, TrocarLinha(kSintegraA, 2, produto10MB),
+       kSintegraB, 0, kSucesso, {}, "75" + std::string(16, '7') + "0" + std::string(107, '7')},
+      {"UTF-16 with an odd number of bytes", completa, ComoUtf16Le(kSintegraA) + "X", kSintegraB, 0, kSucesso,
+       MesclaNormal(completa, kSintegraA, kSintegraB)},
+      {"a SINTEGRA file cut inside its record 90", completa, kSintegraA.substr(0, kSintegraA.rfind("\r\n90") + 22),
+       kSintegraB, 0, kSucesso},
+      {"a SINTEGRA file A without its record 90", completa, kSintegraA.substr(0, kSintegraA.rfind("\r\n90") + 2),
+       kSintegraB, 1,
+       "Arquivo gerado no Dovrela (a.txt): o arquivo não tem o registro 90 (totalização), de onde o arquivo "
+       "unificado tira o CNPJ e a inscrição estadual. Gere o arquivo do Sintegra novamente no Dovrela, completo, "
+       "e tente de novo.\n"},
+      {"records after the record 90 and 60 records after a 70", completa,
+       kSintegraA + "50" + std::string(124, '0') + "\r\n", kSintegraB + "60M" + std::string(123, '1') + "\r\n", 0,
+       kSucesso},
+      {"file A's lines last to first", completa, aoContrario, kSintegraB, 0, kSucesso},
+      {"only the first line of each file and A's record 90", completa, kSintegraA.substr(0, kSintegraA.find('\n') + 1) + fim90,
+       kSintegraB.substr(0, kSintegraB.find('\n') + 1), 0, kSucesso},
   };
   for (const auto& caso : casos) Executar(caso);
 }

@@ -189,11 +189,11 @@ class TesteFormFentravo : public QObject {
     };
     QWidget* inicio = Controle("rbSintegra");
     QCOMPARE(cadeia(inicio, Qt::ClickFocus), (QStringList{"rbSintegra", "rbSped", "edtArquivo1", "btnSelecionar1",
-                                                          "edtArquivo2", "btnSelecionar2", "btnOk"}));
-    QVERIFY(!Controle("chkCompleto")->isEnabled());
+                                                          "edtArquivo2", "btnSelecionar2", "chkCompleto", "btnOk"}));
+    QVERIFY(Controle("chkCompleto")->isEnabled());
     QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSintegra", "edtArquivo1", "btnSelecionar1",
-                                                        "edtArquivo2", "btnSelecionar2", "btnOk"}));
-    // The complete merge is offered with SPED only.
+                                                        "edtArquivo2", "btnSelecionar2", "chkCompleto", "btnOk"}));
+    // The complete merge is offered with either format.
     QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
     QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSped", "edtArquivo1", "btnSelecionar1", "edtArquivo2",
                                                         "btnSelecionar2", "chkCompleto", "btnOk"}));

@@ -1,15 +1,17 @@
 #pragma once
-// What the whole-file tests of both SPED merges share: the case folders, the lines of a small text
-// file, a case's name for GoogleTest, and the real samples.
+// What the whole-file tests of the merges share: the case folders, the lines of a small text file, a
+// case's name for GoogleTest, a case's expected refusal, file and warnings, and the real samples.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/common/json.h"
 #include "tests/common/pasta_temporaria.h"
 
 namespace fentravo::teste {
@@ -49,6 +51,36 @@ inline std::string NomeDoCaso(const ::testing::TestParamInfo<std::string>& info)
   for (char& c : nome)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return nome;
+}
+
+// A refused case: the message holds each line of the case's expected_error.txt.
+inline void ConferirRecusaEsperada(const std::filesystem::path& caso, const std::string& mensagem) {
+  for (const auto& trecho : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_error.txt")))
+    EXPECT_NE(mensagem.find(trecho), std::string::npos) << "falta \"" << trecho << "\" em: " << mensagem;
+}
+
+// The unified file byte for byte, and where it differs first when it does.
+inline void CompararComEsperado(const std::string& obtido, const std::string& esperado) {
+  if (obtido == esperado) return;
+  const std::vector<std::string> e = LinhasNaoVazias(esperado), o = LinhasNaoVazias(obtido);
+  for (std::size_t i = 0; i < std::max(e.size(), o.size()); ++i) {
+    const std::string le = i < e.size() ? e[i] : "(fim do arquivo)";
+    const std::string lo = i < o.size() ? o[i] : "(fim do arquivo)";
+    if (le != lo) {
+      ADD_FAILURE() << "primeira diferença na linha " << i + 1 << "\n  esperada: " << le << "\n  obtida:   " << lo;
+      break;
+    }
+  }
+  EXPECT_EQ(obtido, esperado) << "os bytes diferem";
+}
+
+// Each warning of the case's expected_avisos.txt, when it has one, among the result's.
+inline void ConferirAvisosEsperados(const std::filesystem::path& caso, const Json& resultado) {
+  if (!std::filesystem::exists(caso / "expected_avisos.txt")) return;
+  std::set<std::string> avisos;
+  for (const Json& aviso : resultado["avisos"].lista) avisos.insert(aviso.texto);
+  for (const auto& aviso : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_avisos.txt")))
+    EXPECT_TRUE(avisos.count(aviso)) << "falta o aviso: " << aviso;
 }
 
 // The SPED files among the real samples.

@@ -72,20 +72,7 @@ TEST_P(CasoSped, SaidaIgualAoEsperado) {
     SCOPED_TRACE("out.txt");
     VerificarContagens(LinhasDoArquivo(obtido));
   }
-  if (obtido != esperado) {
-    // Line by line, so that the first difference is named.
-    const auto linhasEsperadas = LinhasDoArquivo(esperado);
-    const auto linhasObtidas = LinhasDoArquivo(obtido);
-    for (std::size_t i = 0; i < std::max(linhasEsperadas.size(), linhasObtidas.size()); ++i) {
-      const std::string e = i < linhasEsperadas.size() ? linhasEsperadas[i] : "(fim do arquivo)";
-      const std::string o = i < linhasObtidas.size() ? linhasObtidas[i] : "(fim do arquivo)";
-      if (e != o) {
-        ADD_FAILURE() << "primeira diferença na linha " << i + 1 << "\n  esperada: " << e << "\n  obtida:   " << o;
-        break;
-      }
-    }
-    EXPECT_EQ(obtido, esperado) << "os bytes diferem";
-  }
+  teste::CompararComEsperado(obtido, esperado);
   EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt", "out.txt"}));
 
   // The H005 warning goes with an H005 line in the file, and only then.

@@ -116,9 +116,7 @@ TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
 
   if (fs::exists(caso / "expected_error.txt")) {
     EXPECT_EQ(u.codigo, 1);
-    const std::string mensagem = u.resultado["erro"]["mensagem"].texto;
-    for (const auto& trecho : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_error.txt")))
-      EXPECT_NE(mensagem.find(trecho), std::string::npos) << "falta \"" << trecho << "\" em: " << mensagem;
+    teste::ConferirRecusaEsperada(caso, u.resultado["erro"]["mensagem"].texto);
     EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt"}));
     return;
   }
@@ -133,26 +131,9 @@ TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
   }
 
   ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
-  const std::string obtido = PastaTemporaria::Ler(pasta.caminho() / "out.txt");
-  if (obtido != esperado) {
-    for (std::size_t i = 0; i < std::max(linhasEsperadas.size(), u.linhas.size()); ++i) {
-      const std::string e = i < linhasEsperadas.size() ? linhasEsperadas[i] : "(fim do arquivo)";
-      const std::string o = i < u.linhas.size() ? u.linhas[i] : "(fim do arquivo)";
-      if (e != o) {
-        ADD_FAILURE() << "primeira diferença na linha " << i + 1 << "\n  esperada: " << e << "\n  obtida:   " << o;
-        break;
-      }
-    }
-    EXPECT_EQ(obtido, esperado) << "os bytes diferem";
-  }
+  teste::CompararComEsperado(PastaTemporaria::Ler(pasta.caminho() / "out.txt"), esperado);
   ConferirRelatorio(u.resultado, u.linhas.size());
-
-  std::set<std::string> avisos;
-  for (const Json& aviso : u.resultado["avisos"].lista) avisos.insert(aviso.texto);
-  if (fs::exists(caso / "expected_avisos.txt")) {
-    for (const auto& aviso : LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_avisos.txt")))
-      EXPECT_TRUE(avisos.count(aviso)) << "falta o aviso: " << aviso;
-  }
+  teste::ConferirAvisosEsperados(caso, u.resultado);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, CasoCompleto, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)), teste::NomeDoCaso);

@@ -120,7 +120,7 @@ TEST_F(FormFentravo, AbreComoDesenhada) {
   EXPECT_EQ(TextoDe(C(L"edtArquivo2")), L"");
   EXPECT_TRUE(IsWindowEnabled(C(L"btnOk")));
   EXPECT_FALSE(Marcado(C(L"chkCompleto")));
-  EXPECT_FALSE(IsWindowEnabled(C(L"chkCompleto")));
+  EXPECT_TRUE(IsWindowEnabled(C(L"chkCompleto")));
   EXPECT_FALSE(IsWindowVisible(C(L"pnlAjuda")));
   EXPECT_TRUE(Negrito(C(L"Label4")));
   EXPECT_TRUE(Negrito(C(L"Label6")));
@@ -197,7 +197,7 @@ TEST_F(FormFentravo, Geometria) {
 }
 
 // Tab follows the designed order and stops only at the chosen option of the two, which the arrows
-// change; the complete merge's box is in the order only while it can be used.
+// change; the complete merge's box is in the order once a format is chosen, which the window does at once.
 TEST_F(FormFentravo, OrdemDeTabulacao) {
   const auto percorrer = [this](std::initializer_list<WORD> teclas, int vezes) {
     std::vector<std::wstring> nomes;
@@ -208,8 +208,9 @@ TEST_F(FormFentravo, OrdemDeTabulacao) {
     return nomes;
   };
   ASSERT_EQ(Foco(), L"rbSintegra");
-  EXPECT_EQ(percorrer({VK_TAB}, 6), (std::vector<std::wstring>{L"edtArquivo1", L"btnSelecionar1", L"edtArquivo2",
-                                                                L"btnSelecionar2", L"btnOk", L"rbSintegra"}));
+  EXPECT_EQ(percorrer({VK_TAB}, 7), (std::vector<std::wstring>{L"edtArquivo1", L"btnSelecionar1", L"edtArquivo2",
+                                                                L"btnSelecionar2", L"chkCompleto", L"btnOk",
+                                                                L"rbSintegra"}));
   Teclar({VK_RIGHT});
   EXPECT_EQ(Foco(), L"rbSped");
   EXPECT_TRUE(Marcado(C(L"rbSped")));
@@ -559,7 +560,8 @@ TEST_F(FormFentravo, PedidoAoNucleo) {
       {"sintegra", false, false, false, Formato::Sintegra, false},
       {"sped", true, false, false, Formato::Sped, false},
       {"sped complete", true, true, false, Formato::Sped, true},
-      {"complete ticked, then sintegra", true, true, true, Formato::Sintegra, false},
+      {"sintegra complete", false, true, false, Formato::Sintegra, true},
+      {"complete ticked, then sintegra", true, true, true, Formato::Sintegra, true},
   };
   for (const Linha& l : linhas) {
     SCOPED_TRACE(l.caso);
@@ -572,7 +574,7 @@ TEST_F(FormFentravo, PedidoAoNucleo) {
     }
     if (l.voltarParaSintegra) {
       ASSERT_TRUE(Clicar(C(L"rbSintegra")));
-      EXPECT_FALSE(IsWindowEnabled(C(L"chkCompleto")));
+      EXPECT_TRUE(IsWindowEnabled(C(L"chkCompleto")));
     }
     nucleo_.Acrescentar([](const Pedido&, const Acompanhar&) { return ResultadoGerado(); });
     const std::size_t antes = nucleo_.Pedidos().size();
