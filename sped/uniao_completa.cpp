@@ -19,6 +19,7 @@
 #include "sped/arvore_sped.h"
 #include "sped/codigos_item.h"
 #include "sped/escrita_sped.h"
+#include "sped/identidade_documento.h"
 #include "sped/linha_sped.h"
 #include "sped/mesclagem_sped.h"
 #include "sped/moeda.h"
@@ -36,9 +37,8 @@ struct No {
 
 // A record type's key in one file, as field numbers of that file's layout version.
 struct ChaveResolvida {
-  std::vector<std::size_t> campos;
-  std::size_t sePreenchido = 0;  // 0: none
-  bool linhaInteira = false;     // keyed by its whole line from field 2
+  IdentidadeDoRegistro identidade;
+  bool linhaInteira = false;  // keyed by its whole line from field 2
 };
 
 // A key's text: a view into an input line (estavel), or into a buffer the next key overwrites.
@@ -82,6 +82,8 @@ class UniaoCompleta {
         andamento_(andamento),
         saida_(destino, contagem_, andamento),
         itens_(A_, achados_.codigosIguais),
+        participantesA_(A_),
+        participantesB_(B_),
         filhos_(16) {
     const auto tabela = TabelaLeiaute();
     for (const LinhaLeiaute& linha : tabela) regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
@@ -115,8 +117,12 @@ class UniaoCompleta {
   const ChaveResolvida& Resolver(No n);
   TextoDaChave ChaveDe(No n);
   std::string_view Guardar(TextoDaChave chave) { return chave.estavel ? chave.texto : textos_.Guardar(chave.texto); }
+  std::string ChaveComoEscrita(No n);
   void AnotarConflito(No n);
   void AnotarChaveRepetida(No n, bool mantido);
+  void AnotarReuniao(No deA, No deB, Origem mantido, std::string_view motivo);
+  std::string_view ChaveDeAcesso(No n);
+  std::string_view SituacaoDoDocumento(No n);
 
   void ConhecerCadastros();
   void EscreverAbertura();
@@ -144,6 +150,7 @@ class UniaoCompleta {
   Andamento& andamento_;
   EscritaSped saida_;
   CodigosDeItem itens_;
+  Participantes participantesA_, participantesB_;
   std::vector<RegraDoRegistro> regras_;  // by row of the table
   std::array<std::vector<ChaveResolvida>, 2> chaves_;
   std::array<std::vector<bool>, 2> resolvidas_;
@@ -167,10 +174,9 @@ std::size_t UniaoCompleta::Limite(No n) {
   if (limite != 0) return limite;
   const RegistroNaVersao& d = Descricao(n);
   const ChaveResolvida& chave = Resolver(n);
-  limite = std::max<std::size_t>({1, d.campoDefinido, chave.sePreenchido});
+  limite = std::max<std::size_t>({1, d.campoDefinido, chave.identidade.UltimoCampo()});
   for (const std::size_t k : d.camposDeItem) limite = std::max(limite, k);
   for (const Referencia& referencia : d.referencias) limite = std::max(limite, referencia.campo);
-  for (const std::size_t k : chave.campos) limite = std::max(limite, k);
   const RegraDoRegistro& regra = regras_[r];
   for (const std::string_view nome : {regra.grupo, regra.inicio, regra.fim})
     if (!nome.empty()) limite = std::max(limite, d.Campo(nome).value_or(0));
@@ -283,15 +289,8 @@ const ChaveResolvida& UniaoCompleta::Resolver(No n) {
   if (resolvidas_[n.deB][r]) return chave;
   resolvidas_[n.deB][r] = true;
   const RegistroNaVersao& d = Descricao(n);
-  const RegraDoRegistro& regra = regras_[r];
-  if (regra.chave.empty()) {
-    chave.campos = d.chave;
-  } else {
-    for (const std::string_view nome : regra.chave)
-      if (const auto k = d.Campo(nome)) chave.campos.push_back(*k);
-  }
-  if (!regra.sePreenchido.empty()) chave.sePreenchido = d.Campo(regra.sePreenchido).value_or(0);
-  chave.linhaInteira = chave.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
+  chave.identidade = ResolverIdentidade(d, regras_[r].chave);
+  chave.linhaInteira = chave.identidade.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
   return chave;
 }
 
@@ -305,15 +304,25 @@ TextoDaChave UniaoCompleta::ChaveDe(No n) {
     return {resto, NaEntrada(n, resto)};
   }
   chave_.clear();
-  for (const std::size_t k : c.campos) {
-    if (k < campos_.size()) chave_ += campos_[k];
-    chave_ += '|';
-  }
+  MontarIdentidade(c.identidade, campos_, n.deB ? participantesB_ : participantesA_, chave_);
   return {chave_, false};
 }
 
+// The key's fields of record n as its file writes them (the identity compares some otherwise).
+std::string UniaoCompleta::ChaveComoEscrita(No n) {
+  const ChaveResolvida& c = Resolver(n);
+  if (c.linhaInteira) return ChaveParaLer(ChaveDe(n).texto);
+  Preparar(n);
+  std::string chave;
+  for (const std::size_t k : c.identidade.campos) {
+    if (k < campos_.size()) chave += campos_[k];
+    chave += '|';
+  }
+  return ChaveParaLer(chave);
+}
+
 void UniaoCompleta::AnotarConflito(No n) {
-  const std::string chave = ChaveParaLer(ChaveDe(n).texto);
+  const std::string chave = ChaveComoEscrita(n);
   const std::string_view tipo = Tipo(n);
   auto conflito = std::find_if(achados_.conflitos.begin(), achados_.conflitos.end(),
                                [&](const Achados::Conflito& c) { return c.tipo == tipo; });
@@ -325,7 +334,7 @@ void UniaoCompleta::AnotarConflito(No n) {
 }
 
 void UniaoCompleta::AnotarChaveRepetida(No n, bool mantido) {
-  const std::string chave = ChaveParaLer(ChaveDe(n).texto);
+  const std::string chave = ChaveComoEscrita(n);
   achados_.chavesRepetidas.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(Tipo(n)),
                                    "a chave \"" + chave + "\" já veio antes no mesmo arquivo" +
                                        (mantido ? "; os dois foram levados" : "; ficou o primeiro")});
@@ -445,46 +454,81 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   const std::span<const No> deB(primeiroDeB, nos.end());
   constexpr std::uint32_t kNenhum = UINT32_MAX;
 
-  // File A's keys: each key to its first record, the others of that key chained after it.
-  MapaChaves chavesDeA;
-  std::vector<std::uint32_t> proximo(deA.size(), kNenhum);
-  std::vector<std::string_view> preenchidos(deA.size());
+  // File A's documents by identity (the first of each, and the first of each without an access
+  // key, which any document of that identity meets) and by access key.
+  MapaChaves chavesDeA, acessosDeA;
+  std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
   for (std::uint32_t p = 0; p < deA.size(); ++p) {
     const TextoDaChave chave = ChaveDe(deA[p]);
-    const std::size_t k = Resolver(deA[p]).sePreenchido;
-    if (k != 0 && k < campos_.size()) preenchidos[p] = campos_[k];  // never an item code: a view into the input
-    if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto)) {
-      proximo[p] = proximo[*primeiro];
-      proximo[*primeiro] = p;
-      AnotarChaveRepetida(deA[p], true);
-    } else {
-      chavesDeA.Inserir(Guardar(chave), p);
-    }
+    const std::string_view acesso = ChaveDeAcesso(deA[p]);
+    const auto achado = chavesDeA.Inserir(Guardar(chave), p);
+    if (!achado.novo) AnotarChaveRepetida(deA[p], true);
+    if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
+    if (!acesso.empty()) acessosDeA.Inserir(acesso, p);
   }
-  for (const No n : deA) EscreverSubarvore(n);
 
+  // File B's: those that are one of file A's, and which version of each is written.
+  std::vector<std::uint32_t> substituto(deA.size(), kNenhum);  // file B's version written in file A's place
+  std::vector<No> soDeB;
   MapaChaves chavesDeB;
-  for (const No n : deB) {
+  for (std::uint32_t q = 0; q < deB.size(); ++q) {
+    const No n = deB[q];
     const TextoDaChave chave = ChaveDe(n);
-    const std::size_t k = Resolver(n).sePreenchido;
-    const std::string_view preenchido = k != 0 && k < campos_.size() ? campos_[k] : std::string_view();
+    const std::string_view acesso = ChaveDeAcesso(n);
     std::uint32_t igual = kNenhum;
-    if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto)) {
-      for (std::uint32_t p = *primeiro; p != kNenhum && igual == kNenhum; p = proximo[p])
-        if (preenchidos[p].empty() || preenchido.empty() || preenchidos[p] == preenchido) igual = p;
+    if (const std::uint32_t* p = acesso.empty() ? nullptr : acessosDeA.Procurar(acesso)) igual = *p;
+    if (igual == kNenhum) {
+      if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto))
+        igual = acesso.empty() ? *primeiro : semAcesso[*primeiro];
     }
-    if (igual != kNenhum) {
-      Descartar(n);
-      if (!SubarvoresIguais(deA[igual], n)) AnotarConflito(n);
+    if (igual == kNenhum) {
+      if (!chavesDeB.Inserir(Guardar(chave), 0).novo) AnotarChaveRepetida(n, true);
+      soDeB.push_back(n);
       continue;
     }
-    if (chavesDeB.Procurar(chave.texto)) {
-      AnotarChaveRepetida(n, true);
-    } else {
-      chavesDeB.Inserir(Guardar(chave), 0);
+    const bool canceladoEmB = SituacaoDeCancelamento(SituacaoDoDocumento(n));
+    const bool canceladoEmA = SituacaoDeCancelamento(SituacaoDoDocumento(deA[igual]));
+    if (canceladoEmB && !canceladoEmA && substituto[igual] == kNenhum) {
+      substituto[igual] = q;
+      AnotarReuniao(deA[igual], n, Origem::Morlanis, "a versão cancelada prevalece sobre a regular");
+    } else if (!SubarvoresIguais(substituto[igual] == kNenhum ? deA[igual] : deB[substituto[igual]], n)) {
+      AnotarReuniao(deA[igual], n, Origem::Dovrela,
+                    canceladoEmA && !canceladoEmB ? "a versão cancelada prevalece sobre a regular"
+                                                  : "fica a do Dovrela, com conteúdo diferente");
+      AnotarConflito(n);
     }
-    EscreverSubarvore(n);
+    if (substituto[igual] != q) Descartar(n);
   }
+
+  for (std::uint32_t p = 0; p < deA.size(); ++p) {
+    if (substituto[p] == kNenhum) {
+      EscreverSubarvore(deA[p]);
+    } else {
+      Descartar(deA[p]);
+      EscreverSubarvore(deB[substituto[p]]);
+    }
+  }
+  for (const No n : soDeB) EscreverSubarvore(n);
+}
+
+std::string_view UniaoCompleta::ChaveDeAcesso(No n) {
+  const std::size_t k = Resolver(n).identidade.chaveDeAcesso;
+  if (k == 0) return {};
+  Preparar(n);
+  return k < campos_.size() ? campos_[k] : std::string_view();  // never an item code: a view into the input
+}
+
+std::string_view UniaoCompleta::SituacaoDoDocumento(No n) {
+  const std::size_t k = Resolver(n).identidade.codSit;
+  if (k == 0) return {};
+  Preparar(n);
+  return k < campos_.size() ? campos_[k] : std::string_view();
+}
+
+void UniaoCompleta::AnotarReuniao(No deA, No deB, Origem mantido, std::string_view motivo) {
+  achados_.documentosReunidos.push_back({std::string(Tipo(deA)), ChaveComoEscrita(deA),
+                                         deA.linha + std::uint64_t{1}, deB.linha + std::uint64_t{1}, mantido,
+                                         std::string(motivo)});
 }
 
 // One record per key heading the children of all of them (an ECF printer's days from both files).

@@ -63,8 +63,16 @@ struct No {
   std::string linha;  // as the unified file writes it
   bool deB = false;
   std::vector<No> filhos;
+  std::string participante;  // C100: the CNPJ or CPF of its COD_PART's 0150 in its file
   std::string tipo() const { return TipoDe(linha); }
 };
+
+// A series or number of digits without its leading zeros.
+inline std::string ComoNumero(const std::string& texto) {
+  if (texto.empty() || texto.find_first_not_of("0123456789") != std::string::npos) return texto;
+  const auto primeiro = texto.find_first_not_of('0');
+  return primeiro == std::string::npos ? "0" : texto.substr(primeiro);
+}
 
 // Each block's records of level 2 with their children, in file order; file A's item codes as the
 // unified file writes them.
@@ -112,8 +120,17 @@ inline std::map<char, std::vector<No>> Arvore(const V& linhas, bool deB) {
     if (TipoDe(l) == "9999") break;
   }
   // Built from the leaves up, so that each child is complete when its parent takes it.
+  std::map<std::string, std::string> documentoDoParticipante;
+  for (const std::string& l : linhas)
+    if (TipoDe(l) == "0150" && !documentoDoParticipante.count(F(l, 2)))
+      documentoDoParticipante[F(l, 2)] = F(l, 5).empty() ? F(l, 6) : F(l, 5);
   std::vector<No> nos(lidas.size());
-  for (std::size_t i = 0; i < lidas.size(); ++i) nos[i] = {lidas[i].linha, deB, {}};
+  for (std::size_t i = 0; i < lidas.size(); ++i) {
+    nos[i] = {lidas[i].linha, deB, {}, {}};
+    const std::string codigo = F(lidas[i].linha, 4);
+    if (TipoDe(lidas[i].linha) == "C100" && !codigo.empty())
+      nos[i].participante = documentoDoParticipante.count(codigo) ? documentoDoParticipante[codigo] : "#" + codigo;
+  }
   std::map<char, std::vector<No>> blocos;
   for (int i = static_cast<int>(lidas.size()) - 1; i >= 0; --i) {
     const Lida& l = lidas[static_cast<std::size_t>(i)];
@@ -152,7 +169,10 @@ inline std::string Chave(const No& no) {
   };
   if (t == "0005") return "";  // once per file
   if (t == "0150" || t == "0190" || t == "0200") return Campos({2});
-  if (t == "C100") return Campos({2, 3, 4, 5, 7, 8});
+  // Own-issued (IND_EMIT 0): no participant in the key.
+  if (t == "C100")
+    return F(no.linha, 2) + "|" + F(no.linha, 3) + "|" + (F(no.linha, 3) == "0" ? "" : no.participante) + "|" +
+           F(no.linha, 5) + "|" + ComoNumero(F(no.linha, 7)) + "|" + ComoNumero(F(no.linha, 8)) + "|";
   if (t == "C400") return Campos({2, 3, 4});
   if (t == "C405") return Campos({2, 4});
   if (t == "H010") return Campos({2, 7, 8});
@@ -239,15 +259,33 @@ inline void EscreverTipo(const std::vector<No>& nos, V& saida) {
   if (t == "0005" || t == "0150" || t == "0190" || t == "0200") {
     for (const No& m : UmPorChave(nos)) Escrever(m, saida);
   } else if (t == "C100") {
+    // File B's document that is one of file A's: the same access key, else the same key where
+    // either has no access key. The cancelled version (COD_SIT 02 to 05) over a regular one.
+    const auto Cancelado = [](const No& no) {
+      const std::string sit = F(no.linha, 6);
+      return sit == "02" || sit == "03" || sit == "04" || sit == "05";
+    };
+    std::vector<const No*> lugar;  // file A's documents, or file B's version in their place
+    std::vector<const No*> deB;
+    for (const No& a : nos)
+      if (!a.deB) lugar.push_back(&a);
+    const std::size_t nA = lugar.size();
     for (const No& b : nos) {
-      bool deixado = false;
-      if (b.deB)
-        for (const No& a : nos) {
-          const std::string ca = F(a.linha, 9), cb = F(b.linha, 9);
-          deixado = deixado || (!a.deB && Chave(a) == Chave(b) && (ca.empty() || cb.empty() || ca == cb));
-        }
-      if (!deixado) Escrever(b, saida);
+      if (!b.deB) continue;
+      const std::string cb = F(b.linha, 9);
+      std::size_t igual = nA;
+      for (std::size_t p = 0; p < nA && igual == nA; ++p)
+        if (!cb.empty() && F(nos[p].linha, 9) == cb) igual = p;
+      for (std::size_t p = 0; p < nA && igual == nA; ++p)
+        if (Chave(nos[p]) == Chave(b) && (F(nos[p].linha, 9).empty() || cb.empty())) igual = p;
+      if (igual == nA) {
+        deB.push_back(&b);
+      } else if (lugar[igual] == &nos[igual] && Cancelado(b) && !Cancelado(nos[igual])) {
+        lugar[igual] = &b;
+      }
     }
+    for (const No* n : lugar) Escrever(*n, saida);
+    for (const No* n : deB) Escrever(*n, saida);
   } else if (t == "C400") {
     std::vector<std::vector<const No*>> grupos;
     for (const No& no : nos) {
