@@ -24,6 +24,7 @@
 #include "sped/mesclagem_sped.h"
 #include "sped/moeda.h"
 #include "sped/regras_uniao.h"
+#include "sped/totais_apuracao.h"
 
 namespace fentravo::sped {
 
@@ -86,7 +87,10 @@ class UniaoCompleta {
         participantesB_(B_),
         filhos_(16) {
     const auto tabela = TabelaLeiaute();
-    for (const LinhaLeiaute& linha : tabela) regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
+    for (const LinhaLeiaute& linha : tabela) {
+      regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
+      entraNosTotais_.push_back(EntraNosTotaisE110(linha.tipo));
+    }
     for (auto& chaves : chaves_) chaves.resize(tabela.size());
     for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
     for (auto& limites : limites_) limites.assign(tabela.size(), 0);
@@ -142,6 +146,11 @@ class UniaoCompleta {
   void Indicadores(std::span<const No> nos);
   void EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto);
   std::int64_t SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo);
+  void SomarDocumentosDosArquivos();
+  std::string AjustarE110(std::span<const No> nos, std::string_view linha);
+  void ConferirObrigacoes(std::span<const No> nos, std::string_view linha);
+  std::uint32_t PaiE100(No e110) const;
+  std::string PeriodoParaLer(No e100);
   void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
 
   Contagem contagem_;  // first: reading the inputs tallies them
@@ -151,6 +160,15 @@ class UniaoCompleta {
   EscritaSped saida_;
   CodigosDeItem itens_;
   Participantes participantesA_, participantesB_;
+  // E110's document amounts: each file's documents, and the documents written.
+  std::array<TotaisDosDocumentos, 2> totaisDosArquivos_;
+  TotaisDosDocumentos totaisEscritos_;
+  std::vector<bool> entraNosTotais_;                // by row of the table
+  std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
+  // The E100 group being written: its period, and whether it is the first.
+  int grupoInicio_ = 0, grupoFim_ = 0;
+  bool primeiroGrupo_ = false;
+  bool emGrupoE100_ = false;
   std::vector<RegraDoRegistro> regras_;  // by row of the table
   std::array<std::vector<ChaveResolvida>, 2> chaves_;
   std::array<std::vector<bool>, 2> resolvidas_;
@@ -237,6 +255,18 @@ void UniaoCompleta::ConferirCodigos(No n) {
 void UniaoCompleta::Escrever(No n) {
   const std::string_view linha = Preparar(n);
   ConferirCodigos(n);
+  const std::uint16_t r = Registro(n);
+  if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
+  if (emGrupoE100_ && Tipo(n) == "E110") {
+    const No nos[] = {n};
+    const std::string ajustada = AjustarE110(nos, linha);
+    ConferirObrigacoes(nos, ajustada);
+    if (ajustada != linha) {
+      saida_.Escrever(ajustada, Fonte::Gerada);
+      contagem_.Repetida(Tipo(n));
+      return;
+    }
+  }
   saida_.Escrever(linha, n.deB ? Fonte::B : Fonte::A);
 }
 
@@ -604,6 +634,14 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
   }
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   for (const Grupo& g : grupos) {
+    emGrupoE100_ = Tipo(g.nos.front()) == "E100";
+    grupoInicio_ = g.inicio;
+    grupoFim_ = g.fim;
+    primeiroGrupo_ = &g == &grupos.front();
+    struct Fim {
+      bool& emGrupo;
+      ~Fim() { emGrupo = false; }
+    } fim{emGrupoE100_};
     if (g.nos.size() == 1) {
       EscreverSubarvore(g.nos.front());
       continue;
@@ -673,6 +711,96 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
   return soma;
 }
 
+// Each file's documents, as E110 sums them, in file order (a document before its records).
+void UniaoCompleta::SomarDocumentosDosArquivos() {
+  const std::uint16_t e100 = LeiauteDaVersao::Linha("E100");
+  for (const bool deB : {false, true}) {
+    const ArvoreSped& arvore = deB ? B_ : A_;
+    for (std::uint32_t i = 0; i < arvore.size(); ++i) {
+      if (arvore.Estado(i) != EstadoLinha::Registro) continue;
+      if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+    }
+    int primeiro = 0;
+    for (const std::uint32_t i : arvore.Topo('E')) {
+      if (arvore.Registro(i) != e100) continue;
+      const int inicio = DataOrdenavel(Campo(arvore[i], 2).value_or("")).value_or(0);
+      if (primeiroE100_[deB] == 0 || inicio < primeiro) {
+        primeiroE100_[deB] = i;
+        primeiro = inicio;
+      }
+    }
+  }
+}
+
+// The E100 above an E110: the nearest E100 before it.
+std::uint32_t UniaoCompleta::PaiE100(No e110) const {
+  const ArvoreSped& arvore = Arvore(e110);
+  const std::uint16_t e100 = LeiauteDaVersao::Linha("E100");
+  std::uint32_t i = e110.linha;
+  while (i > 0 && arvore.Registro(i) != e100) --i;
+  return i;
+}
+
+std::string UniaoCompleta::PeriodoParaLer(No e100) {
+  const auto Data = [](std::string_view d) {
+    return d.size() == 8 ? std::string(d.substr(0, 2)) + "/" + std::string(d.substr(2, 2)) + "/" + std::string(d.substr(4))
+                         : Citar(d);
+  };
+  const std::string_view linha = Arvore(e100)[e100.linha];
+  return "de " + Data(Campo(linha, 2).value_or("")) + " a " + Data(Campo(linha, 3).value_or(""));
+}
+
+// E110 of the group being written, its document amounts those of the documents written (a
+// document of both files once, the cancelled version's amounts); what a file's E110 already
+// differed from its own documents is carried and reported.
+std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view linha) {
+  TotaisE110 dosArquivos;
+  for (const No n : nos) {
+    const No e100{n.deB, PaiE100(n)};
+    const std::string_view linhaE100 = Arvore(e100)[e100.linha];
+    const int inicio = DataOrdenavel(Campo(linhaE100, 2).value_or("")).value_or(0);
+    const int fim = DataOrdenavel(Campo(linhaE100, 3).value_or("")).value_or(0);
+    const TotaisE110 proprios = totaisDosArquivos_[n.deB].NoPeriodo(inicio, fim, e100.linha == primeiroE100_[n.deB]);
+    dosArquivos += proprios;
+    const auto declarados = LerTotaisE110(Arvore(n)[n.linha], Arvore(n).leiaute().versao());
+    if (!declarados) continue;
+    for (std::size_t t = 0; t < kTotaisE110; ++t) {
+      if (declarados->valores[t] == proprios.valores[t]) continue;
+      achados_.totaisDivergentes.push_back(
+          "E110 do " + std::string(NomeProduto(Arvore(n).origem())) + " (linha " + std::to_string(n.linha + 1) + ") " +
+          PeriodoParaLer(e100) + ": " + std::string(kCamposDosDocumentosE110[t]) + " " +
+          TextoDuasCasas(declarados->valores[t]) + ", e os documentos do arquivo dão " +
+          TextoDuasCasas(proprios.valores[t]) + "; a diferença foi levada ao arquivo unificado.");
+    }
+  }
+  const TotaisE110 escritos = totaisEscritos_.NoPeriodo(grupoInicio_, grupoFim_, primeiroGrupo_);
+  return sped::AjustarE110(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
+}
+
+// The obligations (E116) under the group's E110s add up to its VL_ICMS_RECOLHER + DEB_ESP, or the
+// report says so: Fentravo invents no payment.
+void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view linha) {
+  const int versao = Arvore(nos.front()).leiaute().versao();
+  const auto recolher = TextoParaMoeda(Campo(linha, IndiceDoCampo("E110", versao, "VL_ICMS_RECOLHER").value_or(0)).value_or(""));
+  const auto especial = TextoParaMoeda(Campo(linha, IndiceDoCampo("E110", versao, "DEB_ESP").value_or(0)).value_or(""));
+  if (!recolher || !especial) return;
+  const std::int64_t obrigacoes = SomarDescendentes(nos, "E116", "VL_OR");
+  if (obrigacoes == *recolher + *especial) return;
+  std::string linhas;
+  const std::uint16_t e116 = LeiauteDaVersao::Linha("E116");
+  for (const No n : nos) {
+    const ArvoreSped& arvore = Arvore(n);
+    for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j)
+      if (arvore.Estado(j) == EstadoLinha::Registro && arvore.Registro(j) == e116)
+        linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
+  }
+  achados_.obrigacoesDivergentes.push_back(
+      "E116 " + PeriodoParaLer({nos.front().deB, PaiE100(nos.front())}) + ": as obrigações a recolher somam " +
+      TextoDuasCasas(obrigacoes) + ", e o E110 do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) +
+      " (VL_ICMS_RECOLHER + DEB_ESP). Revise " + (linhas.empty() ? std::string("o E110 (não há E116)") : "os E116: " + linhas) +
+      ".");
+}
+
 // Records of one type and period from both files as one: the line combined (summed, recomputed,
 // the period joined), then the children of all of them, each type by the rules for a group.
 void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto) {
@@ -720,6 +848,10 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
+  if (tipo == "E110" && emGrupoE100_) {
+    linha = AjustarE110(nos, linha);
+    ConferirObrigacoes(nos, linha);
+  }
   // The group's period is the union of its records' periods.
   const RegistroNaVersao& d = Descricao(nos.front());
   if (!regra.inicio.empty() && regra.inicio != regra.fim) {
@@ -732,6 +864,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
 
 Relatorio UniaoCompleta::Executar() {
   ConhecerCadastros();
+  SomarDocumentosDosArquivos();
   const std::string_view dtIni = !A_.DtIni().empty() ? A_.DtIni() : B_.DtIni();
   std::vector<No> nos;
   for (const char bloco : kBlocosEmOrdem) {

@@ -203,6 +203,52 @@ inline std::optional<std::int64_t> TextoParaMoedaPlano(const std::string& texto)
 
 inline void EscreverFilhos(const std::vector<const No*>& pais, V& saida, bool combinados);
 
+// The inputs, and the E100 group being written: its records and its period.
+inline const V* gEntradas[2] = {nullptr, nullptr};
+inline std::vector<const No*> gE100s;
+inline int gInicio = 0, gFim = 0;
+
+// E110's debits and credits from lines in order, for the documents dated in [inicio, fim]: a C100
+// by DT_E_S (else DT_DOC), a C405 by DT_DOC; C190's VL_ICMS by CFOP, C490's as a debit.
+inline std::pair<std::int64_t, std::int64_t> TotaisPlano(const V& linhas, int inicio, int fim) {
+  int dia = 0;
+  std::int64_t debitos = 0, creditos = 0;
+  for (const std::string& l : linhas) {
+    const std::string t = TipoDe(l);
+    if (t == "C100") dia = Data(F(l, 11).empty() ? F(l, 10) : F(l, 11));
+    if (t == "C405") dia = Data(F(l, 2));
+    if ((t == "C190" || t == "C490") && dia >= inicio && dia <= fim) {
+      const std::int64_t icms = *TextoParaMoedaPlano(F(l, 7));
+      if (F(l, 3)[0] >= '5') debitos += icms;
+      else if (t == "C190") creditos += icms;
+    }
+  }
+  return {debitos, creditos};
+}
+
+// The E110 of the group being written: its debits and credits less those of its files' documents
+// plus those of the documents written, the rest recomputed.
+inline std::string AjustarE110Plano(const std::string& linha, const V& saida) {
+  std::int64_t debitos = *TextoParaMoedaPlano(F(linha, 2)), creditos = *TextoParaMoedaPlano(F(linha, 6));
+  for (const No* e100 : gE100s) {
+    const auto [d, c] = TotaisPlano(*gEntradas[e100->deB], Data(F(e100->linha, 2)), Data(F(e100->linha, 3)));
+    debitos -= d;
+    creditos -= c;
+  }
+  const auto [d, c] = TotaisPlano(saida, gInicio, gFim);
+  if (d == 0 && c == 0 && debitos == *TextoParaMoedaPlano(F(linha, 2)) && creditos == *TextoParaMoedaPlano(F(linha, 6)))
+    return linha;
+  const auto Texto = [](std::int64_t v) {
+    const std::int64_t centavos = v / 100;
+    const std::string resto = std::to_string(100 + centavos % 100).substr(1);
+    return std::to_string(centavos / 100) + "," + resto;
+  };
+  std::string nova = linha;
+  if (debitos + d != *TextoParaMoedaPlano(F(linha, 2))) nova = TrocarCampo(nova, 2, Texto(debitos + d));
+  if (creditos + c != *TextoParaMoedaPlano(F(linha, 6))) nova = TrocarCampo(nova, 6, Texto(creditos + c));
+  return nova == linha ? linha : *RecalcularLinhaApuracao(nova, 17);
+}
+
 // Records of one period from both files as one.
 inline void EscreverCombinado(const std::vector<const No*>& nos, V& saida, const std::string& dtIni, const std::string& dtFin) {
   const std::string t = nos.front()->tipo();
@@ -210,7 +256,7 @@ inline void EscreverCombinado(const std::vector<const No*>& nos, V& saida, const
   if (t == "E100") linha = TrocarCampo(TrocarCampo(linha, 2, dtIni), 3, dtFin);
   std::vector<std::string_view> linhas;
   for (const No* no : nos) linhas.push_back(no->linha);
-  if (t == "E110") linha = *CombinarLinhasApuracao(linhas, 17);
+  if (t == "E110") linha = AjustarE110Plano(*CombinarLinhasApuracao(linhas, 17), saida);
   if (t == "H005") {
     std::vector<No> itens;
     for (const No* no : nos) itens.insert(itens.end(), no->filhos.begin(), no->filhos.end());
@@ -325,7 +371,22 @@ inline void EscreverTipo(const std::vector<No>& nos, V& saida) {
     }
     std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
     for (const Grupo& g : grupos) {
-      if (g.nos.size() == 1) {
+      if (t == "E100") {
+        gE100s = g.nos;
+        gInicio = g.inicio;
+        gFim = g.fim;
+      }
+      if (g.nos.size() == 1 && t == "E100") {
+        saida.push_back(g.nos.front()->linha);
+        for (const No& filho : g.nos.front()->filhos) {
+          if (filho.tipo() != "E110") {
+            Escrever(filho, saida);
+            continue;
+          }
+          saida.push_back(AjustarE110Plano(filho.linha, saida));
+          for (const No& neto : filho.filhos) Escrever(neto, saida);
+        }
+      } else if (g.nos.size() == 1) {
         Escrever(*g.nos.front(), saida);
       } else {
         EscreverCombinado(g.nos, saida, g.dtIni, g.dtFin);
@@ -345,6 +406,8 @@ inline void EscreverTipo(const std::vector<No>& nos, V& saida) {
 }
 
 inline V Unir(const V& a, const V& b) {
+  gEntradas[0] = &a;
+  gEntradas[1] = &b;
   const auto arvoreA = Arvore(a, false);
   const auto arvoreB = Arvore(b, true);
   V saida;
