@@ -16,6 +16,7 @@
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
 #include "common/memoria.h"
+#include "sped/abertura_unida.h"
 #include "sped/arvore_sped.h"
 #include "sped/codigos_item.h"
 #include "sped/escrita_sped.h"
@@ -94,6 +95,8 @@ class UniaoCompleta {
     for (auto& chaves : chaves_) chaves.resize(tabela.size());
     for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
     for (auto& limites : limites_) limites.assign(tabela.size(), 0);
+    for (auto& acrescimos : acrescimos_) acrescimos.assign(tabela.size(), -1);
+    versaoUnida_ = A_.leiaute().versao();
   }
 
   Relatorio Executar();
@@ -112,6 +115,7 @@ class UniaoCompleta {
   // The last field the merge reads of a record type in one file: a line is split no further.
   std::size_t Limite(No n);
   std::string_view Preparar(No n);
+  std::size_t Acrescentados(No n, std::string_view linha);
   void ConferirCodigos(No n);
   void Escrever(No n);
   void EscreverSubarvore(No n, std::size_t profundidade = 0);
@@ -129,6 +133,7 @@ class UniaoCompleta {
   std::string_view SituacaoDoDocumento(No n);
 
   void ConhecerCadastros();
+  void ConhecerAbertura();
   void EscreverAbertura();
   void MesclarLista(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
   void MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto);
@@ -173,6 +178,12 @@ class UniaoCompleta {
   std::array<std::vector<ChaveResolvida>, 2> chaves_;
   std::array<std::vector<bool>, 2> resolvidas_;
   std::array<std::vector<std::size_t>, 2> limites_;
+  std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
+  int versaoUnida_ = 0;
+  // Each file's first 0000, how many more each has, and the unified file's.
+  std::array<std::string_view, 2> primeirasAberturas_ = {};
+  std::array<std::uint64_t, 2> outrasAberturas_ = {};
+  AberturaUnida abertura_;
   std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
   std::array<ConjuntoChaves, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
@@ -206,30 +217,46 @@ std::size_t UniaoCompleta::Limite(No n) {
 std::string_view UniaoCompleta::Preparar(No n) {
   const std::string_view linha = Arvore(n)[n.linha];
   const std::size_t resto = DividirCamposAte(linha, Limite(n), campos_);
-  if (n.deB) return linha;
-  const RegistroNaVersao& d = Descricao(n);
+  const std::size_t acrescentados = Acrescentados(n, linha);
   bool mudou = false;
-  for (std::size_t i = 0; i < d.camposDeItem.size() && i < preenchidos_.size(); ++i) {
-    const std::size_t k = d.camposDeItem[i];
-    if (k >= campos_.size()) continue;
-    const std::string_view escrito = itens_.Escrito(campos_[k], preenchidos_[i]);
-    if (escrito.data() != campos_[k].data() || escrito.size() != campos_[k].size()) {
-      campos_[k] = escrito;
-      mudou = true;
+  if (!n.deB) {
+    const RegistroNaVersao& d = Descricao(n);
+    for (std::size_t i = 0; i < d.camposDeItem.size() && i < preenchidos_.size(); ++i) {
+      const std::size_t k = d.camposDeItem[i];
+      if (k >= campos_.size()) continue;
+      const std::string_view escrito = itens_.Escrito(campos_[k], preenchidos_[i]);
+      if (escrito.data() != campos_[k].data() || escrito.size() != campos_[k].size()) {
+        campos_[k] = escrito;
+        mudou = true;
+      }
     }
   }
-  if (!mudou) return linha;
-  reconstruida_.clear();
-  for (std::size_t k = 0; k < campos_.size(); ++k) {
-    if (k > 0) reconstruida_ += '|';
-    reconstruida_ += campos_[k];
+  if (!mudou && acrescentados == 0) return linha;
+  if (!mudou) {
+    reconstruida_.assign(linha);
+  } else {
+    reconstruida_.clear();
+    for (std::size_t k = 0; k < campos_.size(); ++k) {
+      if (k > 0) reconstruida_ += '|';
+      reconstruida_ += campos_[k];
+    }
+    if (resto != std::string_view::npos) {
+      reconstruida_ += linha.substr(resto);
+    } else if (!linha.empty() && linha.back() == '|') {
+      reconstruida_ += '|';
+    }
   }
-  if (resto != std::string_view::npos) {
-    reconstruida_ += linha.substr(resto);
-  } else if (!linha.empty() && linha.back() == '|') {
-    reconstruida_ += '|';
-  }
+  reconstruida_.append(acrescentados, '|');
   return reconstruida_;
+}
+
+// The empty fields line n gets: its record in the unified file's version has them at the end.
+std::size_t UniaoCompleta::Acrescentados(No n, std::string_view linha) {
+  std::int16_t& acrescimo = acrescimos_[n.deB][Registro(n)];
+  if (acrescimo < 0)
+    acrescimo = static_cast<std::int16_t>(CamposAcrescentados(Tipo(n), Arvore(n).leiaute().versao(), versaoUnida_));
+  if (acrescimo == 0 || linha.empty() || linha.back() != '|' || ContarCampos(linha) != Descricao(n).campos) return 0;
+  return static_cast<std::size_t>(acrescimo);
 }
 
 void UniaoCompleta::ConferirCodigos(No n) {
@@ -387,20 +414,34 @@ void UniaoCompleta::ConhecerCadastros() {
   }
 }
 
-// 0000: file A's first; every other is the same file's opening, written once.
-void UniaoCompleta::EscreverAbertura() {
-  bool escrita = false;
+// 0000: file A's first, over the period of both files and in the version it requires; every
+// other is the same file's opening, written once.
+void UniaoCompleta::ConhecerAbertura() {
   for (const bool deB : {false, true}) {
     const ArvoreSped& arvore = deB ? B_ : A_;
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Estrutura || arvore.Descricao(i).tipo != "0000") continue;
-      if (escrita) {
-        contagem_.Repetida("0000");
-        continue;
-      }
-      saida_.Escrever(arvore[i], deB ? Fonte::B : Fonte::A);
-      escrita = true;
+      if (primeirasAberturas_[deB].data() == nullptr) primeirasAberturas_[deB] = arvore[i];
+      else ++outrasAberturas_[deB];
     }
+  }
+  if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
+  abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
+  versaoUnida_ = abertura_.versao;
+  achados_.periodoIrregular = abertura_.aviso;
+}
+
+void UniaoCompleta::EscreverAbertura() {
+  const bool ambos = primeirasAberturas_[0].data() && primeirasAberturas_[1].data();
+  for (std::uint64_t k = 0; k < outrasAberturas_[0] + outrasAberturas_[1] + (ambos ? 1 : 0); ++k) contagem_.Repetida("0000");
+  if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
+  const AberturaUnida& unida = abertura_;
+  const std::string_view escrita = primeirasAberturas_[0].data() ? primeirasAberturas_[0] : primeirasAberturas_[1];
+  if (unida.linha == escrita) {
+    saida_.Escrever(escrita, primeirasAberturas_[0].data() ? Fonte::A : Fonte::B);
+  } else {
+    saida_.Escrever(unida.linha, Fonte::Gerada);
+    contagem_.Repetida("0000");
   }
 }
 
@@ -863,6 +904,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
 }
 
 Relatorio UniaoCompleta::Executar() {
+  ConhecerAbertura();
   ConhecerCadastros();
   SomarDocumentosDosArquivos();
   const std::string_view dtIni = !A_.DtIni().empty() ? A_.DtIni() : B_.DtIni();
