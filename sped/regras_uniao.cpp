@@ -27,6 +27,7 @@ const Decisao kDecisoes[] = {
     {"E200", {Regra::Periodo, {}, "UF", "DT_INI", "DT_FIN"}},
     {"E300", {Regra::Periodo, {}, "UF", "DT_INI", "DT_FIN"}},
     {"E500", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
+    {"E510", {Regra::SomaPorChave, {}, {}, {}, {}}},
     {"G110", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
     {"H005", {Regra::Periodo, {}, "MOT_INV", "DT_INV", "DT_INV"}},
     {"H010", {Regra::Documento, {"COD_ITEM", "IND_PROP", "COD_PART"}, {}, {}, {}}},

@@ -24,6 +24,9 @@ enum class Regra : std::uint8_t {
   Periodo,
   // One record, each indicator "S" where any of them says "S" (1010).
   Indicadores,
+  // A total per key (E510 per CFOP and CST_IPI): under a group made of both files, the records of
+  // one key are one, their amounts (VL_ fields) added.
+  SomaPorChave,
 };
 
 struct RegraDoRegistro {

@@ -149,6 +149,7 @@ class UniaoCompleta {
   void Consolidados(std::span<const No> nos);
   void Periodos(std::span<const No> nos, const RegraDoRegistro& regra);
   void Indicadores(std::span<const No> nos);
+  void SomarPorChave(std::span<const No> nos);
   void EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto);
   std::int64_t SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo);
   void SomarDocumentosDosArquivos();
@@ -476,6 +477,8 @@ void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoD
     // are de-duplicated by their key, and those without a key are all part of the sums.
     if (d.ocorrencia != Ocorrencia::VariosPorPai && nos.size() > 1) {
       EscreverCombinado(nos, regra, *contexto);
+    } else if (regra.regra == Regra::SomaPorChave) {
+      SomarPorChave(nos);
     } else if (!Resolver(nos.front()).linhaInteira) {
       Executar(UmPorChave(nos));
     } else {
@@ -484,7 +487,8 @@ void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoD
     return;
   }
   switch (regra.regra) {
-    case Regra::UmPorChave: Executar(UmPorChave(nos)); break;
+    case Regra::UmPorChave:
+    case Regra::SomaPorChave: Executar(UmPorChave(nos)); break;
     case Regra::Documento: Documentos(nos); break;
     case Regra::Consolidado: Consolidados(nos); break;
     case Regra::Periodo: Periodos(nos, regra); break;
@@ -691,6 +695,46 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     EscreverCombinado(g.nos, regra, contexto);
     if (!contexto.somado)
       achados_.gruposUnidos.push_back({std::string(Tipo(g.nos.front())), contexto.uf, contexto.dtIni, contexto.dtFin, false});
+  }
+}
+
+// Records of one key as one line, their amounts added (E510's totals per CFOP and CST_IPI).
+void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
+  MapaChaves porChave;
+  std::vector<std::vector<No>> grupos;
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    const auto achado = porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    if (achado.novo) grupos.emplace_back();
+    grupos[achado.valor].push_back(n);
+  }
+  Campos campos;
+  for (const std::vector<No>& grupo : grupos) {
+    if (grupo.size() == 1) {
+      EscreverSubarvore(grupo.front());
+      continue;
+    }
+    const std::string primeira(Preparar(grupo.front()));
+    const RegistroNaVersao& d = Descricao(grupo.front());
+    DividirCampos(primeira, campos);
+    std::vector<std::string> textos(campos.begin(), campos.end());
+    for (std::size_t k = 2; k < textos.size() && k <= d.nomes.size(); ++k) {
+      if (d.nomes[k - 1].substr(0, 3) != "VL_") continue;
+      std::int64_t soma = 0;
+      for (const No n : grupo) {
+        const std::string_view texto = Campo(Arvore(n)[n.linha], k).value_or("");
+        const auto valor = TextoParaMoeda(texto);
+        if (!valor)
+          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo, "o campo " + std::string(d.nomes[k - 1]) + " (\"" +
+                                                                 Citar(texto) + "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+        soma += *valor;
+      }
+      if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);
+    }
+    std::string linha;
+    for (std::size_t k = 0; k < textos.size(); ++k) linha += (k ? "|" : "") + textos[k];
+    linha += '|';
+    EscreverLinhaUnida(grupo, linha, primeira);
   }
 }
 
