@@ -120,7 +120,7 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     for (const Achados::DocumentoReunido& d : achados.documentosReunidos)
       documentos.push_back(d.registro + " \"" + d.documento + "\" (Dovrela, linha " + std::to_string(d.linhaA) +
                            "; Morlanis, linha " + std::to_string(d.linhaB) + "): ficou o do " +
-                           NomeProduto(d.mantido) + ", " + d.motivo);
+                           NomeProduto(d.mantido) + " (" + d.motivo + ")");
     avisos.push_back("Documentos que estão nos dois arquivos, escritos uma vez: " + Lista(documentos) + ".");
   }
   for (const std::string& total : achados.totaisDivergentes) avisos.push_back(total);

@@ -565,11 +565,11 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
     const bool canceladoEmA = SituacaoDeCancelamento(SituacaoDoDocumento(deA[igual]));
     if (canceladoEmB && !canceladoEmA && substituto[igual] == kNenhum) {
       substituto[igual] = q;
-      AnotarReuniao(deA[igual], n, Origem::Morlanis, "a versão cancelada prevalece sobre a regular");
+      AnotarReuniao(deA[igual], n, Origem::Morlanis, "versão cancelada, que prevalece sobre a regular");
     } else if (!SubarvoresIguais(substituto[igual] == kNenhum ? deA[igual] : deB[substituto[igual]], n)) {
       AnotarReuniao(deA[igual], n, Origem::Dovrela,
-                    canceladoEmA && !canceladoEmB ? "a versão cancelada prevalece sobre a regular"
-                                                  : "fica a do Dovrela, com conteúdo diferente");
+                    canceladoEmA && !canceladoEmB ? "versão cancelada, que prevalece sobre a regular"
+                                                  : "as duas versões diferem");
       AnotarConflito(n);
     }
     if (substituto[igual] != q) Descartar(n);
