@@ -27,6 +27,7 @@
 #include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
 #include "tests/sped/estrutura_sped.h"
+#include "tests/sped/valores_sped.h"
 
 namespace fentravo {
 namespace {
@@ -37,6 +38,7 @@ using teste::Json;
 using teste::LinhasDoArquivo;
 using teste::LinhasNaoVazias;
 using teste::ProblemasEstruturais;
+using teste::ProblemasDeValor;
 using teste::ProblemasNovos;
 using teste::VerificarContagens;
 
@@ -58,14 +60,22 @@ std::vector<std::string> LinhasDaEntrada(const std::string& bytes) {
 
 std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis);
 
-// The unified file breaks no rule of the layout that its inputs do not break already (file A's
-// defects as the unified file writes its lines).
-void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b) {
+// The unified file breaks no rule of the layout, and no value rule of block E, that its inputs do
+// not break already (file A's defects as the unified file writes its lines); obligations (E116)
+// that no longer add up only where the report says so.
+void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b,
+                       const Json& resultado) {
+  bool obrigacoesAvisadas = false;
+  for (const Json& aviso : resultado["avisos"].lista) obrigacoesAvisadas = obrigacoesAvisadas || aviso.texto.rfind("E116 ", 0) == 0;
   auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
   const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
   deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
   const auto novos = ProblemasNovos(ProblemasEstruturais(unificado), deA, ProblemasEstruturais(LinhasDaEntrada(b)));
   for (const auto& p : novos) ADD_FAILURE() << "regra do leiaute quebrada: " << p.Texto();
+  const auto novosValores = ProblemasNovos(ProblemasDeValor(unificado), ProblemasDeValor(LinhasDaEntrada(a)),
+                                           ProblemasDeValor(LinhasDaEntrada(b)));
+  for (const auto& p : novosValores)
+    if (!(obrigacoesAvisadas && p.registro == "E116")) ADD_FAILURE() << "regra de valor quebrada: " << p.Texto();
 }
 
 // Every input line accounted for, type by type, and the written ones are the file's lines.
@@ -129,7 +139,7 @@ TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
   {
     SCOPED_TRACE("expected.txt");
     VerificarContagens(linhasEsperadas);
-    SemProblemasNovos(linhasEsperadas, a, b);
+    SemProblemasNovos(linhasEsperadas, a, b, u.resultado);
   }
 
   ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
@@ -244,7 +254,7 @@ class DadosReaisCompletos : public ::testing::Test {
     EXPECT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
     if (u.codigo != 0) return {};
     VerificarContagens(u.linhas);
-    SemProblemasNovos(u.linhas, PastaTemporaria::Ler(a), PastaTemporaria::Ler(b));
+    SemProblemasNovos(u.linhas, PastaTemporaria::Ler(a), PastaTemporaria::Ler(b), u.resultado);
     ConferirRelatorio(u.resultado, u.linhas.size());
     return u.linhas;
   }
