@@ -44,7 +44,12 @@ inline int Dia(std::string_view ddmmaaaa) {
 
 }  // namespace valores
 
-inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& linhas) {
+// E110's amounts as the guide gives them from the file's documents and the E111s below it, by
+// field name: the document and adjustment totals of every E110 of the file, in file order.
+inline std::vector<std::map<std::string, long long>> E110DosDocumentos(const std::vector<std::string>& linhas);
+
+inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& linhas, 
+                                              std::vector<std::map<std::string, long long>>* doE110 = nullptr) {
   using namespace sped;
   using valores::Valor;
   std::vector<Problema> problemas;
@@ -136,10 +141,11 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
           e111[aj[3] - '0'] += V(linhas[j], "VL_AJ_APUR");
         if (filho == "E116") obrigacoes += V(linhas[j], "VL_OR");
       }
-      const std::pair<std::string_view, long long> esperados[] = {
+      const std::pair<std::string, long long> esperados[] = {
           {"VL_TOT_DEBITOS", debitos},          {"VL_AJ_DEBITOS", ajDebitos},    {"VL_TOT_AJ_DEBITOS", e111[0]},
           {"VL_ESTORNOS_CRED", e111[1]},        {"VL_TOT_CREDITOS", creditos},   {"VL_AJ_CREDITOS", ajCreditos},
           {"VL_TOT_AJ_CREDITOS", e111[2]},      {"VL_ESTORNOS_DEB", e111[3]},    {"VL_TOT_DED", deducoes + e111[4]}};
+      if (doE110) doE110->emplace_back(std::begin(esperados), std::end(esperados));
       for (const auto& [campo, esperado] : esperados)
         if (V(linha, campo) != esperado) Anotar(tipo, std::string(campo) + " não é a soma do que o guia manda somar", i);
       const long long saldo = V(linha, "VL_TOT_DEBITOS") + V(linha, "VL_AJ_DEBITOS") + V(linha, "VL_TOT_AJ_DEBITOS") +
@@ -184,6 +190,35 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     }
   }
   return problemas;
+}
+
+inline std::vector<std::map<std::string, long long>> E110DosDocumentos(const std::vector<std::string>& linhas) {
+  std::vector<std::map<std::string, long long>> doE110;
+  ProblemasDeValor(linhas, &doE110);
+  return doE110;
+}
+
+// An E110 line with the given amounts (ten-thousandths, by name) and its derived fields by the
+// guide's formula.
+inline std::string E110ComValores(const std::string& linha, int versao, std::map<std::string, long long> valores) {
+  using namespace sped;
+  const auto nomes = NomesDosCampos("E110", versao);
+  for (std::size_t k = 0; k < nomes.size(); ++k)
+    if (!valores.count(std::string(nomes[k]))) valores[std::string(nomes[k])] = valores::Valor(Campo(linha, k + 1).value_or(""));
+  auto& v = valores;
+  const long long saldo = v["VL_TOT_DEBITOS"] + v["VL_AJ_DEBITOS"] + v["VL_TOT_AJ_DEBITOS"] + v["VL_ESTORNOS_CRED"] -
+                          v["VL_TOT_CREDITOS"] - v["VL_AJ_CREDITOS"] - v["VL_TOT_AJ_CREDITOS"] - v["VL_ESTORNOS_DEB"] -
+                          v["VL_SLD_CREDOR_ANT"];
+  v["VL_SLD_APURADO"] = std::max(0LL, saldo);
+  v["VL_ICMS_RECOLHER"] = std::max(0LL, v["VL_SLD_APURADO"] - v["VL_TOT_DED"]);
+  v["VL_SLD_CREDOR_TRANSPORTAR"] = std::max(0LL, -saldo) + std::max(0LL, v["VL_TOT_DED"] - v["VL_SLD_APURADO"]);
+  std::string nova = "|E110|";
+  for (std::size_t k = 1; k < nomes.size(); ++k) {
+    const long long x = v[std::string(nomes[k])];
+    const long long centavos = (x < 0 ? -x : x) / 100;
+    nova += (x < 0 ? "-" : "") + std::to_string(centavos / 100) + "," + std::to_string(100 + centavos % 100).substr(1) + "|";
+  }
+  return nova;
 }
 
 }  // namespace fentravo::teste
