@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -645,6 +646,41 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     std::string dtIni, dtFin, chave;
   };
   std::vector<Grupo> grupos;
+  // File A's groups of each group field, by first day: while their periods are disjoint, those a
+  // period of file B meets are neighbours there, found by a binary search; else by a scan.
+  struct GruposDoCampo {
+    std::vector<std::uint32_t> porInicio;
+    bool disjuntos = true;
+  };
+  std::map<std::string, GruposDoCampo, std::less<>> deA;
+  bool indexado = false;
+  const auto Indexar = [&] {
+    indexado = true;
+    for (std::uint32_t i = 0; i < grupos.size(); ++i)
+      if (grupos[i].inicio != 0 && grupos[i].fim != 0) deA[grupos[i].chave].porInicio.push_back(i);
+    for (auto& [chave, doCampo] : deA) {
+      auto& p = doCampo.porInicio;
+      std::stable_sort(p.begin(), p.end(), [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
+      for (std::size_t k = 1; k < p.size(); ++k) doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
+    }
+  };
+  // The first of file A's groups, in file order, whose period meets [inicio, fim].
+  const auto Encontrar = [&](std::string_view chave, int inicio, int fim) -> std::pair<std::uint32_t, std::size_t> {
+    constexpr std::uint32_t kNenhum = UINT32_MAX;
+    const auto doCampo = deA.find(chave);
+    if (doCampo == deA.end()) return {kNenhum, 0};
+    const auto& p = doCampo->second.porInicio;
+    std::size_t de = 0;
+    if (doCampo->second.disjuntos)
+      de = static_cast<std::size_t>(std::partition_point(p.begin(), p.end(), [&](std::uint32_t g) { return grupos[g].fim < inicio; }) - p.begin());
+    std::pair<std::uint32_t, std::size_t> achado = {kNenhum, 0};
+    for (std::size_t k = de; k < p.size(); ++k) {
+      const Grupo& g = grupos[p[k]];
+      if (doCampo->second.disjuntos && g.inicio > fim) break;
+      if (inicio <= g.fim && g.inicio <= fim && p[k] < achado.first) achado = {p[k], k};
+    }
+    return achado;
+  };
   for (const No n : nos) {
     Preparar(n);
     const RegistroNaVersao& d = Descricao(n);
@@ -656,12 +692,11 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     const std::string_view chave = regra.grupo.empty() ? std::string_view() : Valor(regra.grupo);
     const int inicio = DataOrdenavel(dtIni).value_or(0), fim = DataOrdenavel(dtFin).value_or(0);
     Grupo* junto = nullptr;
+    std::pair<std::uint32_t, std::size_t> achado = {UINT32_MAX, 0};
     if (n.deB && inicio != 0 && fim != 0) {
-      for (Grupo& g : grupos)
-        if (!g.nos.front().deB && g.chave == chave && g.inicio != 0 && g.fim != 0 && inicio <= g.fim && g.inicio <= fim) {
-          junto = &g;
-          break;
-        }
+      if (!indexado) Indexar();
+      achado = Encontrar(chave, inicio, fim);
+      if (achado.first != UINT32_MAX) junto = &grupos[achado.first];
     }
     if (!junto) {
       grupos.push_back({{n}, inicio, fim, std::string(dtIni), std::string(dtFin), std::string(chave)});
@@ -676,6 +711,12 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       junto->fim = fim;
       junto->dtFin = dtFin;
     }
+    // A group widened onto its neighbour's days leaves the periods no longer disjoint.
+    GruposDoCampo& doCampo = deA.find(chave)->second;
+    const auto& p = doCampo.porInicio;
+    const std::size_t k = achado.second;
+    if ((k > 0 && grupos[p[k - 1]].fim >= junto->inicio) || (k + 1 < p.size() && grupos[p[k + 1]].inicio <= junto->fim))
+      doCampo.disjuntos = false;
   }
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   for (const Grupo& g : grupos) {
