@@ -174,6 +174,7 @@ class UniaoCompleta {
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The E100 group being written: its period, and whether it is the first.
   int grupoInicio_ = 0, grupoFim_ = 0;
+  std::string_view grupoDtIni_, grupoDtFin_;
   bool primeiroGrupo_ = false;
   bool emGrupoE100_ = false;
   std::vector<RegraDoRegistro> regras_;  // by row of the table
@@ -723,6 +724,8 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     emGrupoE100_ = Tipo(g.nos.front()) == "E100";
     grupoInicio_ = g.inicio;
     grupoFim_ = g.fim;
+    grupoDtIni_ = g.dtIni;
+    grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
     struct Fim {
       bool& emGrupo;
@@ -867,13 +870,18 @@ std::uint32_t UniaoCompleta::PaiE100(No e110) const {
   return i;
 }
 
-std::string UniaoCompleta::PeriodoParaLer(No e100) {
+// "de 01/01/2023 a 31/01/2023", as the report says a period.
+std::string PeriodoParaLer(std::string_view dtIni, std::string_view dtFin) {
   const auto Data = [](std::string_view d) {
     return d.size() == 8 ? std::string(d.substr(0, 2)) + "/" + std::string(d.substr(2, 2)) + "/" + std::string(d.substr(4))
                          : Citar(d);
   };
+  return "de " + Data(dtIni) + " a " + Data(dtFin);
+}
+
+std::string UniaoCompleta::PeriodoParaLer(No e100) {
   const std::string_view linha = Arvore(e100)[e100.linha];
-  return "de " + Data(Campo(linha, 2).value_or("")) + " a " + Data(Campo(linha, 3).value_or(""));
+  return sped::PeriodoParaLer(Campo(linha, 2).value_or(""), Campo(linha, 3).value_or(""));
 }
 
 // E110 of the group being written, its document amounts those of the documents written (a
@@ -921,7 +929,7 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
         linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
   }
   achados_.obrigacoesDivergentes.push_back(
-      "E116 " + PeriodoParaLer({nos.front().deB, PaiE100(nos.front())}) + ": as obrigações a recolher somam " +
+      "E116 " + sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " +
       TextoDuasCasas(obrigacoes) + ", e o E110 do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) +
       " (VL_ICMS_RECOLHER + DEB_ESP). Revise " + (linhas.empty() ? std::string("o E110 (não há E116)") : "os E116: " + linhas) +
       ".");
