@@ -89,10 +89,6 @@ class UniaoCompleta {
         participantesB_(B_),
         filhos_(16) {
     const auto tabela = TabelaLeiaute();
-    for (const LinhaLeiaute& linha : tabela) {
-      regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
-      entraNosTotais_.push_back(EntraNosTotaisE110(linha.tipo));
-    }
     for (auto& chaves : chaves_) chaves.resize(tabela.size());
     for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
     for (auto& limites : limites_) limites.assign(tabela.size(), 0);
@@ -170,14 +166,31 @@ class UniaoCompleta {
   // E110's document amounts: each file's documents, and the documents written.
   std::array<TotaisDosDocumentos, 2> totaisDosArquivos_;
   TotaisDosDocumentos totaisEscritos_;
-  std::vector<bool> entraNosTotais_;                // by row of the table
+  const std::vector<bool>& entraNosTotais_ = EntramNosTotais();
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The E100 group being written: its period, and whether it is the first.
   int grupoInicio_ = 0, grupoFim_ = 0;
   std::string_view grupoDtIni_, grupoDtFin_;
   bool primeiroGrupo_ = false;
   bool emGrupoE100_ = false;
-  std::vector<RegraDoRegistro> regras_;  // by row of the table
+  // By row of the table; the same for every merge.
+  static const std::vector<RegraDoRegistro>& Regras() {
+    static const std::vector<RegraDoRegistro> regras = [] {
+      std::vector<RegraDoRegistro> porLinha;
+      for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(RegraDe(linha.tipo, linha.tipo[0]));
+      return porLinha;
+    }();
+    return regras;
+  }
+  static const std::vector<bool>& EntramNosTotais() {
+    static const std::vector<bool> entram = [] {
+      std::vector<bool> porLinha;
+      for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(EntraNosTotaisE110(linha.tipo));
+      return porLinha;
+    }();
+    return entram;
+  }
+  const std::vector<RegraDoRegistro>& regras_ = Regras();
   std::array<std::vector<ChaveResolvida>, 2> chaves_;
   std::array<std::vector<bool>, 2> resolvidas_;
   std::array<std::vector<std::size_t>, 2> limites_;
