@@ -94,6 +94,8 @@ struct Achados {
   std::vector<std::string> obrigacoesDivergentes;
   // The two files' periods (0000) leave days out between them or do not make one month.
   std::string periodoIrregular;
+  // The layout version the unified file declares when its period requires another than file A's.
+  std::string versaoUnida;
 };
 
 // Widens [primeira, ultima] to hold a date written AAAAMMDD.

@@ -445,6 +445,8 @@ void UniaoCompleta::ConhecerAbertura() {
   abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
   versaoUnida_ = abertura_.versao;
   achados_.periodoIrregular = abertura_.aviso;
+  if (versaoUnida_ != A_.leiaute().versao())
+    achados_.versaoUnida = std::string(Campo(abertura_.linha, 2).value_or(""));
 }
 
 void UniaoCompleta::EscreverAbertura() {
