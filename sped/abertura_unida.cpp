@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "sped/arvore_sped.h"
 #include "sped/leiaute.h"
 #include "sped/linha_sped.h"
 
@@ -89,8 +90,13 @@ AberturaUnida UnirAberturas(std::string_view a, std::string_view b, int versaoA)
 }
 
 std::size_t CamposAcrescentados(std::string_view tipo, int deVersao, int paraVersao) {
-  if (deVersao == paraVersao) return 0;
-  const auto de = NomesDosCampos(tipo, deVersao), para = NomesDosCampos(tipo, paraVersao);
+  const std::uint16_t linha = LeiauteDaVersao::Linha(tipo);
+  if (deVersao == paraVersao || linha == kSemRegistro) return 0;
+  const RegistroNaVersao& naDe = LeiauteDaVersao::DaVersao(deVersao)[linha];
+  const RegistroNaVersao& naPara = LeiauteDaVersao::DaVersao(paraVersao)[linha];
+  if (!naDe.naVersao || !naPara.naVersao) return 0;
+  const auto& de = naDe.nomes;
+  const auto& para = naPara.nomes;
   if (de.empty() || de.size() >= para.size()) return 0;
   for (std::size_t k = 0; k < de.size(); ++k)
     if (de[k] != para[k]) return 0;

@@ -143,10 +143,13 @@ TotaisE110 TotaisDosDocumentos::NoPeriodo(int inicio, int fim, bool primeiro) co
   return soma;
 }
 
+// E110 as that layout version has it.
+const RegistroNaVersao& E110(int versao) { return LeiauteDaVersao::DaVersao(versao)[LeiauteDaVersao::Linha("E110")]; }
+
 std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao) {
   TotaisE110 totais;
   for (std::size_t t = 0; t < kTotaisE110; ++t) {
-    const auto k = IndiceDoCampo("E110", versao, kCamposDosDocumentosE110[t]);
+    const auto k = E110(versao).Campo(kCamposDosDocumentosE110[t]);
     const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
     if (!valor) return std::nullopt;
     totais.valores[t] = *valor;
@@ -164,7 +167,7 @@ std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& do
   for (std::size_t t = 0; t < kTotaisE110; ++t) {
     const std::int64_t valor = declarados->valores[t] - dosArquivos.valores[t] + escritos.valores[t];
     if (valor == declarados->valores[t]) continue;
-    textos[*IndiceDoCampo("E110", versao, kCamposDosDocumentosE110[t])] = TextoDuasCasas(valor);
+    textos[*E110(versao).Campo(kCamposDosDocumentosE110[t])] = TextoDuasCasas(valor);
     mudou = true;
   }
   if (!mudou) return std::string(linha);

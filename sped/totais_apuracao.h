@@ -60,6 +60,9 @@ class TotaisDosDocumentos {
   bool extemporaneo_ = false;
 };
 
+// E110 as that layout version has it.
+const RegistroNaVersao& E110(int versao);
+
 // The document amounts of an E110 line in that layout version; nothing when one does not read.
 std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao);
 

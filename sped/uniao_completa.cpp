@@ -930,8 +930,8 @@ std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view
 // report says so: Fentravo invents no payment.
 void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view linha) {
   const int versao = Arvore(nos.front()).leiaute().versao();
-  const auto recolher = TextoParaMoeda(Campo(linha, IndiceDoCampo("E110", versao, "VL_ICMS_RECOLHER").value_or(0)).value_or(""));
-  const auto especial = TextoParaMoeda(Campo(linha, IndiceDoCampo("E110", versao, "DEB_ESP").value_or(0)).value_or(""));
+  const auto recolher = TextoParaMoeda(Campo(linha, E110(versao).Campo("VL_ICMS_RECOLHER").value_or(0)).value_or(""));
+  const auto especial = TextoParaMoeda(Campo(linha, E110(versao).Campo("DEB_ESP").value_or(0)).value_or(""));
   if (!recolher || !especial) return;
   const std::int64_t obrigacoes = SomarDescendentes(nos, "E116", "VL_OR");
   if (obrigacoes == *recolher + *especial) return;
