@@ -96,7 +96,8 @@ const TotaisDosDocumentos::Indices& TotaisDosDocumentos::IndicesDe(const Registr
   Indices i;
   if (const Regra* regra = RegraDe(d.tipo)) {
     const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
-    i = {regra->papel, K(regra->data), K(regra->dataAlternativa), K("COD_SIT"), K("CFOP"), K("VL_ICMS"), K("COD_AJ")};
+    i = {regra->papel, K(regra->data), K(regra->dataAlternativa), K("COD_SIT"), K("CFOP"), K("VL_ICMS"), K("COD_AJ"), 0};
+    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.cfop, i.vlIcms, i.codAj});
   }
   return indices_.emplace(&d, i).first->second;
 }
@@ -104,7 +105,7 @@ const TotaisDosDocumentos::Indices& TotaisDosDocumentos::IndicesDe(const Registr
 void TotaisDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {
   const Indices& i = IndicesDe(d);
   if (i.papel == kNenhum) return;
-  DividirCampos(linha, campos_);
+  DividirCamposAte(linha, i.ultimo, campos_);
   const auto Valor = [&](std::size_t k) { return k != 0 && k < campos_.size() ? campos_[k] : std::string_view(); };
   if (i.papel & kDocumento) {
     std::string_view data = Valor(i.data);
@@ -112,6 +113,7 @@ void TotaisDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linh
     dia_ = DataOrdenavel(data).value_or(0);
     const std::string_view codSit = Valor(i.codSit);
     extemporaneo_ = codSit == "01" || codSit == "07";
+    if (!(i.papel & (kDebito | kAjuste))) return;
   }
   const std::int64_t icms = TextoParaMoeda(Valor(i.vlIcms)).value_or(0);
   if (icms == 0) return;
@@ -132,7 +134,7 @@ void TotaisDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linh
       if (terceiro == '6' && quarto == '0') (extemporaneo_ ? extemporaneo : doDia).valores[kDeducoes] += icms;
     }
   }
-  porDia_[dia_] += doDia;
+  (dia_ == diaAnterior_ && doDiaAnterior_ ? *doDiaAnterior_ : *(doDiaAnterior_ = &porDia_[diaAnterior_ = dia_])) += doDia;
   extemporaneos_ += extemporaneo;
 }
 

@@ -49,6 +49,7 @@ class TotaisDosDocumentos {
   struct Indices {
     std::uint8_t papel = 0;
     std::size_t data = 0, dataAlternativa = 0, codSit = 0, cfop = 0, vlIcms = 0, codAj = 0;
+    std::size_t ultimo = 0;  // the last field read: a line is split no further
   };
   const Indices& IndicesDe(const RegistroNaVersao& d);
 
@@ -57,6 +58,9 @@ class TotaisDosDocumentos {
   std::map<int, TotaisE110> porDia_;
   TotaisE110 extemporaneos_;  // summed in the first period
   int dia_ = 0;               // the document in hand
+  // The day last added to: documents come in runs of one day.
+  int diaAnterior_ = 0;
+  TotaisE110* doDiaAnterior_ = nullptr;
   bool extemporaneo_ = false;
 };
 
