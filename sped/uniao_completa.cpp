@@ -933,16 +933,22 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
   const auto recolher = TextoParaMoeda(Campo(linha, E110(versao).Campo("VL_ICMS_RECOLHER").value_or(0)).value_or(""));
   const auto especial = TextoParaMoeda(Campo(linha, E110(versao).Campo("DEB_ESP").value_or(0)).value_or(""));
   if (!recolher || !especial) return;
-  const std::int64_t obrigacoes = SomarDescendentes(nos, "E116", "VL_OR");
-  if (obrigacoes == *recolher + *especial) return;
+  // An obligation whose amount does not read is the validator's to refuse: nothing is compared.
+  std::int64_t obrigacoes = 0;
   std::string linhas;
   const std::uint16_t e116 = LeiauteDaVersao::Linha("E116");
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
-    for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j)
-      if (arvore.Estado(j) == EstadoLinha::Registro && arvore.Registro(j) == e116)
-        linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
+    for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
+      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e116) continue;
+      const auto k = arvore.Descricao(j).Campo("VL_OR");
+      const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
+      if (!valor) return;
+      obrigacoes += *valor;
+      linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
+    }
   }
+  if (obrigacoes == *recolher + *especial) return;
   achados_.obrigacoesDivergentes.push_back(
       "E116 " + sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " +
       TextoDuasCasas(obrigacoes) + ", e o E110 do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) +
