@@ -117,6 +117,21 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     avisos.push_back("Revise: " + g.tipo + (g.uf.empty() ? "" : " (" + Citar(g.uf) + ")") + " " + periodo + ", " +
                      (g.somado ? "somado" : "reunido") + " dos dois arquivos.");
   }
+  if (!achados.documentosReunidos.empty()) {
+    std::vector<std::string> documentos;
+    for (const Achados::DocumentoReunido& d : achados.documentosReunidos)
+      documentos.push_back(d.registro + " \"" + d.documento + "\" (Dovrela, linha " + std::to_string(d.linhaA) +
+                           "; Morlanis, linha " + std::to_string(d.linhaB) + "): ficou o do " +
+                           NomeProduto(d.mantido) + " (" + d.motivo + ")");
+    avisos.push_back("Documentos que estão nos dois arquivos, escritos uma vez: " + Lista(documentos) + ".");
+  }
+  for (const std::string& total : achados.totaisDivergentes) avisos.push_back(total);
+  for (const std::string& obrigacao : achados.obrigacoesDivergentes) avisos.push_back(obrigacao);
+  if (!achados.periodoIrregular.empty()) avisos.push_back(achados.periodoIrregular);
+  if (!achados.versaoUnida.empty())
+    avisos.push_back("O arquivo unificado declara o leiaute " + Citar(achados.versaoUnida) +
+                     ", o que o seu período pede (Dovrela " + Citar(achados.versaoA) + ", Morlanis " +
+                     Citar(achados.versaoB) + "); os registros que esse leiaute estende no fim ganharam os campos, vazios.");
   if (achados.camposForaDoLeiaute.quantidade > 0)
     avisos.push_back("Linhas com um número de campos diferente do leiaute declarado: " +
                      Ocorrencias(achados.camposForaDoLeiaute) + ". Corrija-as antes de validar o arquivo unificado.");

@@ -59,7 +59,8 @@ class TabelaChaves {
   }
 
  private:
-  static constexpr std::size_t kInicial = 1024;
+  // Small: a merge makes a table per record type and parent, most of them for a few keys.
+  static constexpr std::size_t kInicial = 16;
 
   struct Casa {
     std::string_view chave;  // free while it has no data

@@ -3,6 +3,7 @@
 // built lines that must outlive their stage. Taken in big pieces from plataforma::AlocarMemoria,
 // so that hundreds of megabytes cost few page faults.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -35,7 +36,10 @@ class ArenaTexto {
  public:
   std::string_view Guardar(std::string_view texto) {
     if (texto.size() > livre_) {
-      const std::size_t tamanho = texto.size() > kPedaco / 4 ? texto.size() : kPedaco;
+      // Pieces grow from small ones: a merge of small files keeps a few keys, and a large piece
+      // costs its pages even when little of it is used.
+      const std::size_t tamanho = texto.size() > proximo_ / 4 ? texto.size() : proximo_;
+      proximo_ = std::min(proximo_ * 2, kPedaco);
       pedacos_.push_back(plataforma::AlocarMemoria(tamanho));
       atual_ = pedacos_.back().get();
       livre_ = tamanho;
@@ -49,6 +53,7 @@ class ArenaTexto {
 
  private:
   static constexpr std::size_t kPedaco = std::size_t{4} << 20;
+  std::size_t proximo_ = std::size_t{4} << 10;
   std::vector<plataforma::Memoria> pedacos_;
   char* atual_ = nullptr;
   std::size_t livre_ = 0;

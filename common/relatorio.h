@@ -79,6 +79,23 @@ struct Achados {
     bool somado = false;       // amounts summed and recomputed; otherwise only its records joined
   };
   std::vector<GrupoUnido> gruposUnidos;
+  // A document in both files, written once: its record and key, where it stands in each, which
+  // version was kept and why. Identical copies are only counted (the table's repeats).
+  struct DocumentoReunido {
+    std::string registro, documento;  // documento as UTF-8
+    std::uint64_t linhaA = 0, linhaB = 0;
+    Origem mantido = Origem::Dovrela;
+    std::string motivo;
+  };
+  std::vector<DocumentoReunido> documentosReunidos;
+  // An amount of block E that its file's own records do not give, carried into the unified file;
+  // or obligations (E116...) that no longer add up to the amount due: both figures, in words.
+  std::vector<std::string> totaisDivergentes;
+  std::vector<std::string> obrigacoesDivergentes;
+  // The two files' periods (0000) leave days out between them or do not make one month.
+  std::string periodoIrregular;
+  // The layout version the unified file declares when its period requires another than file A's.
+  std::string versaoUnida;
 };
 
 // Widens [primeira, ultima] to hold a date written AAAAMMDD.

@@ -64,6 +64,15 @@ std::optional<std::size_t> RegistroNaVersao::Campo(std::string_view nome) const 
 
 std::uint16_t LeiauteDaVersao::Linha(std::string_view tipo) { return Indice().Procurar(tipo); }
 
+const LeiauteDaVersao& LeiauteDaVersao::DaVersao(int versao) {
+  static const std::vector<LeiauteDaVersao> versoes = [] {
+    std::vector<LeiauteDaVersao> todas;
+    for (int v = kPrimeiraVersao; v <= kUltimaVersao; ++v) todas.emplace_back(v);
+    return todas;
+  }();
+  return versoes[static_cast<std::size_t>(std::clamp(versao, kPrimeiraVersao, kUltimaVersao) - kPrimeiraVersao)];
+}
+
 LeiauteDaVersao::LeiauteDaVersao(int versao) : versao_(versao) {
   const auto tabela = TabelaLeiaute();
   registros_.resize(tabela.size());
@@ -109,7 +118,7 @@ int VersaoDeclarada(const ListaLinhas& lista) {
 }
 
 ArvoreSped::ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& achados)
-    : lista_(lista), leiaute_(VersaoDeclarada(lista)), topo_(kBlocosEmOrdem.size() + 1) {
+    : lista_(lista), leiaute_(LeiauteDaVersao::DaVersao(VersaoDeclarada(lista))), topo_(kBlocosEmOrdem.size() + 1) {
   const std::size_t n = lista.size();
   registro_.assign(n, kSemRegistro);
   estado_.assign(n, EstadoLinha::SemTipo);

@@ -47,6 +47,8 @@ struct RegistroNaVersao {
 class LeiauteDaVersao {
  public:
   explicit LeiauteDaVersao(int versao);
+  // The one of each version, read from the table once per process.
+  static const LeiauteDaVersao& DaVersao(int versao);
   int versao() const { return versao_; }
   const RegistroNaVersao& operator[](std::uint16_t linha) const { return registros_[linha]; }
   // The row of a record type; kSemRegistro when the table has none.
@@ -103,7 +105,7 @@ class ArvoreSped {
 
  private:
   const ListaLinhas& lista_;
-  LeiauteDaVersao leiaute_;
+  const LeiauteDaVersao& leiaute_;
   std::string dtIni_;
   VetorGrande<std::uint16_t> registro_;
   VetorGrande<EstadoLinha> estado_;

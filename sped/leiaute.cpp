@@ -219,17 +219,6 @@ void RecalcularE520(ValoresPorNome v) {
   v["VL_SD_IPI"] = Positivo(saldo);
 }
 
-// Amounts of the apuração fields carry two decimals; a value with more keeps what it has.
-std::string TextoDuasCasas(std::int64_t valor) {
-  if (valor % 100 != 0) return MoedaParaTexto(valor);
-  const bool negativo = valor < 0;
-  const std::uint64_t centavos = (negativo ? 0 - static_cast<std::uint64_t>(valor) : static_cast<std::uint64_t>(valor)) / 100;
-  std::string texto = std::to_string(centavos / 100) + ',';
-  texto += static_cast<char>('0' + centavos % 100 / 10);
-  texto += static_cast<char>('0' + centavos % 10);
-  return negativo ? '-' + texto : texto;
-}
-
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef __int128 Inteiro128;
 #else

@@ -104,4 +104,14 @@ std::string MoedaParaTexto(std::int64_t valor) {
   return negativo ? "-" + texto : texto;
 }
 
+std::string TextoDuasCasas(std::int64_t valor) {
+  if (valor % 100 != 0) return MoedaParaTexto(valor);
+  const bool negativo = valor < 0;
+  const std::uint64_t centavos = (negativo ? 0 - static_cast<std::uint64_t>(valor) : static_cast<std::uint64_t>(valor)) / 100;
+  std::string texto = std::to_string(centavos / 100) + ',';
+  texto += static_cast<char>('0' + centavos % 100 / 10);
+  texto += static_cast<char>('0' + centavos % 10);
+  return negativo ? '-' + texto : texto;
+}
+
 }  // namespace fentravo::sped

@@ -16,4 +16,8 @@ std::optional<std::int64_t> TextoParaMoeda(std::string_view texto);
 // "10,5", "20", "0,3", "-1,25": no trailing fractional zeros, no decimal part for whole values.
 std::string MoedaParaTexto(std::int64_t valor);
 
+// As the apuração records write amounts: "460,00", "-1,25"; a value with more than two decimals
+// keeps what it has.
+std::string TextoDuasCasas(std::int64_t valor);
+
 }  // namespace fentravo::sped

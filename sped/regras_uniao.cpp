@@ -12,26 +12,27 @@ struct Decisao {
 };
 
 // Keys the table does not give are decided here; so are the registers keyed by their code alone
-// (0500 and 0600, whose table keys also hold DT_ALT), C100's key (CHV_NFE only when both fill it)
-// and H010's, which the guide leaves unstated (an item's stock by owner, as K200's key is).
+// (0500 and 0600, whose table keys also hold DT_ALT) and H010's, which the guide leaves unstated
+// (an item's stock by owner, as K200's key is). How documents are recognised as one is
+// identidade_documento.h's.
 const Decisao kDecisoes[] = {
-    {"0015", {Regra::UmPorChave, {"UF_ST"}, {}, {}, {}, {}}},
-    {"0500", {Regra::UmPorChave, {"COD_CTA"}, {}, {}, {}, {}}},
-    {"0600", {Regra::UmPorChave, {"COD_CCUS"}, {}, {}, {}, {}}},
-    {"C100", {Regra::Documento, {"IND_OPER", "IND_EMIT", "COD_PART", "COD_MOD", "SER", "NUM_DOC"}, "CHV_NFE", {}, {}, {}}},
-    {"C400", {Regra::Consolidado, {"COD_MOD", "ECF_MOD", "ECF_FAB"}, {}, {}, {}, {}}},
-    {"C405", {Regra::Documento, {"DT_DOC", "CRZ"}, {}, {}, {}, {}}},
-    {"D350", {Regra::Consolidado, {"COD_MOD", "ECF_MOD", "ECF_FAB"}, {}, {}, {}, {}}},
-    {"D355", {Regra::Documento, {"DT_DOC", "CRZ"}, {}, {}, {}, {}}},
-    {"E100", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
-    {"E200", {Regra::Periodo, {}, {}, "UF", "DT_INI", "DT_FIN"}},
-    {"E300", {Regra::Periodo, {}, {}, "UF", "DT_INI", "DT_FIN"}},
-    {"E500", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
-    {"G110", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
-    {"H005", {Regra::Periodo, {}, {}, "MOT_INV", "DT_INV", "DT_INV"}},
-    {"H010", {Regra::Documento, {"COD_ITEM", "IND_PROP", "COD_PART"}, {}, {}, {}, {}}},
-    {"K100", {Regra::Periodo, {}, {}, {}, "DT_INI", "DT_FIN"}},
-    {"1010", {Regra::Indicadores, {}, {}, {}, {}, {}}},
+    {"0015", {Regra::UmPorChave, {"UF_ST"}, {}, {}, {}}},
+    {"0500", {Regra::UmPorChave, {"COD_CTA"}, {}, {}, {}}},
+    {"0600", {Regra::UmPorChave, {"COD_CCUS"}, {}, {}, {}}},
+    {"C400", {Regra::Consolidado, {"COD_MOD", "ECF_MOD", "ECF_FAB"}, {}, {}, {}}},
+    {"C405", {Regra::Documento, {"DT_DOC", "CRZ"}, {}, {}, {}}},
+    {"D350", {Regra::Consolidado, {"COD_MOD", "ECF_MOD", "ECF_FAB"}, {}, {}, {}}},
+    {"D355", {Regra::Documento, {"DT_DOC", "CRZ"}, {}, {}, {}}},
+    {"E100", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
+    {"E200", {Regra::Periodo, {}, "UF", "DT_INI", "DT_FIN"}},
+    {"E300", {Regra::Periodo, {}, "UF", "DT_INI", "DT_FIN"}},
+    {"E500", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
+    {"E510", {Regra::SomaPorChave, {}, {}, {}, {}}},
+    {"G110", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
+    {"H005", {Regra::Periodo, {}, "MOT_INV", "DT_INV", "DT_INV"}},
+    {"H010", {Regra::Documento, {"COD_ITEM", "IND_PROP", "COD_PART"}, {}, {}, {}}},
+    {"K100", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
+    {"1010", {Regra::Indicadores, {}, {}, {}, {}}},
 };
 
 }  // namespace

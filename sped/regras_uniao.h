@@ -24,6 +24,9 @@ enum class Regra : std::uint8_t {
   Periodo,
   // One record, each indicator "S" where any of them says "S" (1010).
   Indicadores,
+  // A total per key (E510 per CFOP and CST_IPI): under a group made of both files, the records of
+  // one key are one, their amounts (VL_ fields) added.
+  SomaPorChave,
 };
 
 struct RegraDoRegistro {
@@ -31,8 +34,6 @@ struct RegraDoRegistro {
   // The key's fields by name. None named: the table's key; a record with neither is keyed by its
   // whole line, or, when it occurs once per parent, is one per parent.
   std::vector<std::string_view> chave;
-  // A field that is part of the key only when both records fill it (C100 CHV_NFE).
-  std::string_view sePreenchido;
   // Periodo: the field that must also be equal (UF, MOT_INV), and the period's first and last days.
   std::string_view grupo, inicio, fim;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,13 +17,16 @@
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
 #include "common/memoria.h"
+#include "sped/abertura_unida.h"
 #include "sped/arvore_sped.h"
 #include "sped/codigos_item.h"
 #include "sped/escrita_sped.h"
+#include "sped/identidade_documento.h"
 #include "sped/linha_sped.h"
 #include "sped/mesclagem_sped.h"
 #include "sped/moeda.h"
 #include "sped/regras_uniao.h"
+#include "sped/totais_apuracao.h"
 
 namespace fentravo::sped {
 
@@ -36,9 +40,8 @@ struct No {
 
 // A record type's key in one file, as field numbers of that file's layout version.
 struct ChaveResolvida {
-  std::vector<std::size_t> campos;
-  std::size_t sePreenchido = 0;  // 0: none
-  bool linhaInteira = false;     // keyed by its whole line from field 2
+  IdentidadeDoRegistro identidade;
+  bool linhaInteira = false;  // keyed by its whole line from field 2
 };
 
 // A key's text: a view into an input line (estavel), or into a buffer the next key overwrites.
@@ -82,12 +85,15 @@ class UniaoCompleta {
         andamento_(andamento),
         saida_(destino, contagem_, andamento),
         itens_(A_, achados_.codigosIguais),
+        participantesA_(A_),
+        participantesB_(B_),
         filhos_(16) {
     const auto tabela = TabelaLeiaute();
-    for (const LinhaLeiaute& linha : tabela) regras_.push_back(RegraDe(linha.tipo, linha.tipo[0]));
     for (auto& chaves : chaves_) chaves.resize(tabela.size());
     for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
     for (auto& limites : limites_) limites.assign(tabela.size(), 0);
+    for (auto& acrescimos : acrescimos_) acrescimos.assign(tabela.size(), -1);
+    versaoUnida_ = A_.leiaute().versao();
   }
 
   Relatorio Executar();
@@ -106,6 +112,7 @@ class UniaoCompleta {
   // The last field the merge reads of a record type in one file: a line is split no further.
   std::size_t Limite(No n);
   std::string_view Preparar(No n);
+  std::size_t Acrescentados(No n, std::string_view linha);
   void ConferirCodigos(No n);
   void Escrever(No n);
   void EscreverSubarvore(No n, std::size_t profundidade = 0);
@@ -115,10 +122,15 @@ class UniaoCompleta {
   const ChaveResolvida& Resolver(No n);
   TextoDaChave ChaveDe(No n);
   std::string_view Guardar(TextoDaChave chave) { return chave.estavel ? chave.texto : textos_.Guardar(chave.texto); }
+  std::string ChaveComoEscrita(No n);
   void AnotarConflito(No n);
   void AnotarChaveRepetida(No n, bool mantido);
+  void AnotarReuniao(No deA, No deB, Origem mantido, std::string_view motivo);
+  std::string_view ChaveDeAcesso(No n);
+  std::string_view SituacaoDoDocumento(No n);
 
   void ConhecerCadastros();
+  void ConhecerAbertura();
   void EscreverAbertura();
   void MesclarLista(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
   void MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto);
@@ -134,8 +146,14 @@ class UniaoCompleta {
   void Consolidados(std::span<const No> nos);
   void Periodos(std::span<const No> nos, const RegraDoRegistro& regra);
   void Indicadores(std::span<const No> nos);
+  void SomarPorChave(std::span<const No> nos);
   void EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto);
   std::int64_t SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo);
+  void SomarDocumentosDosArquivos();
+  std::string AjustarE110(std::span<const No> nos, std::string_view linha);
+  void ConferirObrigacoes(std::span<const No> nos, std::string_view linha);
+  std::uint32_t PaiE100(No e110) const;
+  std::string PeriodoParaLer(No e100);
   void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
 
   Contagem contagem_;  // first: reading the inputs tallies them
@@ -144,10 +162,44 @@ class UniaoCompleta {
   Andamento& andamento_;
   EscritaSped saida_;
   CodigosDeItem itens_;
-  std::vector<RegraDoRegistro> regras_;  // by row of the table
+  Participantes participantesA_, participantesB_;
+  // E110's document amounts: each file's documents, and the documents written.
+  std::array<TotaisDosDocumentos, 2> totaisDosArquivos_;
+  TotaisDosDocumentos totaisEscritos_;
+  const std::vector<bool>& entraNosTotais_ = EntramNosTotais();
+  std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
+  // The E100 group being written: its period, and whether it is the first.
+  int grupoInicio_ = 0, grupoFim_ = 0;
+  std::string_view grupoDtIni_, grupoDtFin_;
+  bool primeiroGrupo_ = false;
+  bool emGrupoE100_ = false;
+  // By row of the table; the same for every merge.
+  static const std::vector<RegraDoRegistro>& Regras() {
+    static const std::vector<RegraDoRegistro> regras = [] {
+      std::vector<RegraDoRegistro> porLinha;
+      for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(RegraDe(linha.tipo, linha.tipo[0]));
+      return porLinha;
+    }();
+    return regras;
+  }
+  static const std::vector<bool>& EntramNosTotais() {
+    static const std::vector<bool> entram = [] {
+      std::vector<bool> porLinha;
+      for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(EntraNosTotaisE110(linha.tipo));
+      return porLinha;
+    }();
+    return entram;
+  }
+  const std::vector<RegraDoRegistro>& regras_ = Regras();
   std::array<std::vector<ChaveResolvida>, 2> chaves_;
   std::array<std::vector<bool>, 2> resolvidas_;
   std::array<std::vector<std::size_t>, 2> limites_;
+  std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
+  int versaoUnida_ = 0;
+  // Each file's first 0000, how many more each has, and the unified file's.
+  std::array<std::string_view, 2> primeirasAberturas_ = {};
+  std::array<std::uint64_t, 2> outrasAberturas_ = {};
+  AberturaUnida abertura_;
   std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
   std::array<ConjuntoChaves, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
@@ -167,10 +219,9 @@ std::size_t UniaoCompleta::Limite(No n) {
   if (limite != 0) return limite;
   const RegistroNaVersao& d = Descricao(n);
   const ChaveResolvida& chave = Resolver(n);
-  limite = std::max<std::size_t>({1, d.campoDefinido, chave.sePreenchido});
+  limite = std::max<std::size_t>({1, d.campoDefinido, chave.identidade.UltimoCampo()});
   for (const std::size_t k : d.camposDeItem) limite = std::max(limite, k);
   for (const Referencia& referencia : d.referencias) limite = std::max(limite, referencia.campo);
-  for (const std::size_t k : chave.campos) limite = std::max(limite, k);
   const RegraDoRegistro& regra = regras_[r];
   for (const std::string_view nome : {regra.grupo, regra.inicio, regra.fim})
     if (!nome.empty()) limite = std::max(limite, d.Campo(nome).value_or(0));
@@ -182,30 +233,46 @@ std::size_t UniaoCompleta::Limite(No n) {
 std::string_view UniaoCompleta::Preparar(No n) {
   const std::string_view linha = Arvore(n)[n.linha];
   const std::size_t resto = DividirCamposAte(linha, Limite(n), campos_);
-  if (n.deB) return linha;
-  const RegistroNaVersao& d = Descricao(n);
+  const std::size_t acrescentados = Acrescentados(n, linha);
   bool mudou = false;
-  for (std::size_t i = 0; i < d.camposDeItem.size() && i < preenchidos_.size(); ++i) {
-    const std::size_t k = d.camposDeItem[i];
-    if (k >= campos_.size()) continue;
-    const std::string_view escrito = itens_.Escrito(campos_[k], preenchidos_[i]);
-    if (escrito.data() != campos_[k].data() || escrito.size() != campos_[k].size()) {
-      campos_[k] = escrito;
-      mudou = true;
+  if (!n.deB) {
+    const RegistroNaVersao& d = Descricao(n);
+    for (std::size_t i = 0; i < d.camposDeItem.size() && i < preenchidos_.size(); ++i) {
+      const std::size_t k = d.camposDeItem[i];
+      if (k >= campos_.size()) continue;
+      const std::string_view escrito = itens_.Escrito(campos_[k], preenchidos_[i]);
+      if (escrito.data() != campos_[k].data() || escrito.size() != campos_[k].size()) {
+        campos_[k] = escrito;
+        mudou = true;
+      }
     }
   }
-  if (!mudou) return linha;
-  reconstruida_.clear();
-  for (std::size_t k = 0; k < campos_.size(); ++k) {
-    if (k > 0) reconstruida_ += '|';
-    reconstruida_ += campos_[k];
+  if (!mudou && acrescentados == 0) return linha;
+  if (!mudou) {
+    reconstruida_.assign(linha);
+  } else {
+    reconstruida_.clear();
+    for (std::size_t k = 0; k < campos_.size(); ++k) {
+      if (k > 0) reconstruida_ += '|';
+      reconstruida_ += campos_[k];
+    }
+    if (resto != std::string_view::npos) {
+      reconstruida_ += linha.substr(resto);
+    } else if (!linha.empty() && linha.back() == '|') {
+      reconstruida_ += '|';
+    }
   }
-  if (resto != std::string_view::npos) {
-    reconstruida_ += linha.substr(resto);
-  } else if (!linha.empty() && linha.back() == '|') {
-    reconstruida_ += '|';
-  }
+  reconstruida_.append(acrescentados, '|');
   return reconstruida_;
+}
+
+// The empty fields line n gets: its record in the unified file's version has them at the end.
+std::size_t UniaoCompleta::Acrescentados(No n, std::string_view linha) {
+  std::int16_t& acrescimo = acrescimos_[n.deB][Registro(n)];
+  if (acrescimo < 0)
+    acrescimo = static_cast<std::int16_t>(CamposAcrescentados(Tipo(n), Arvore(n).leiaute().versao(), versaoUnida_));
+  if (acrescimo == 0 || linha.empty() || linha.back() != '|' || ContarCampos(linha) != Descricao(n).campos) return 0;
+  return static_cast<std::size_t>(acrescimo);
 }
 
 void UniaoCompleta::ConferirCodigos(No n) {
@@ -231,6 +298,18 @@ void UniaoCompleta::ConferirCodigos(No n) {
 void UniaoCompleta::Escrever(No n) {
   const std::string_view linha = Preparar(n);
   ConferirCodigos(n);
+  const std::uint16_t r = Registro(n);
+  if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
+  if (emGrupoE100_ && Tipo(n) == "E110") {
+    const No nos[] = {n};
+    const std::string ajustada = AjustarE110(nos, linha);
+    ConferirObrigacoes(nos, ajustada);
+    if (ajustada != linha) {
+      saida_.Escrever(ajustada, Fonte::Gerada);
+      contagem_.Repetida(Tipo(n));
+      return;
+    }
+  }
   saida_.Escrever(linha, n.deB ? Fonte::B : Fonte::A);
 }
 
@@ -283,15 +362,8 @@ const ChaveResolvida& UniaoCompleta::Resolver(No n) {
   if (resolvidas_[n.deB][r]) return chave;
   resolvidas_[n.deB][r] = true;
   const RegistroNaVersao& d = Descricao(n);
-  const RegraDoRegistro& regra = regras_[r];
-  if (regra.chave.empty()) {
-    chave.campos = d.chave;
-  } else {
-    for (const std::string_view nome : regra.chave)
-      if (const auto k = d.Campo(nome)) chave.campos.push_back(*k);
-  }
-  if (!regra.sePreenchido.empty()) chave.sePreenchido = d.Campo(regra.sePreenchido).value_or(0);
-  chave.linhaInteira = chave.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
+  chave.identidade = ResolverIdentidade(d, regras_[r].chave);
+  chave.linhaInteira = chave.identidade.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
   return chave;
 }
 
@@ -305,15 +377,25 @@ TextoDaChave UniaoCompleta::ChaveDe(No n) {
     return {resto, NaEntrada(n, resto)};
   }
   chave_.clear();
-  for (const std::size_t k : c.campos) {
-    if (k < campos_.size()) chave_ += campos_[k];
-    chave_ += '|';
-  }
+  MontarIdentidade(c.identidade, campos_, n.deB ? participantesB_ : participantesA_, chave_);
   return {chave_, false};
 }
 
+// The key's fields of record n as its file writes them (the identity compares some otherwise).
+std::string UniaoCompleta::ChaveComoEscrita(No n) {
+  const ChaveResolvida& c = Resolver(n);
+  if (c.linhaInteira) return ChaveParaLer(ChaveDe(n).texto);
+  Preparar(n);
+  std::string chave;
+  for (const std::size_t k : c.identidade.campos) {
+    if (k < campos_.size()) chave += campos_[k];
+    chave += '|';
+  }
+  return ChaveParaLer(chave);
+}
+
 void UniaoCompleta::AnotarConflito(No n) {
-  const std::string chave = ChaveParaLer(ChaveDe(n).texto);
+  const std::string chave = ChaveComoEscrita(n);
   const std::string_view tipo = Tipo(n);
   auto conflito = std::find_if(achados_.conflitos.begin(), achados_.conflitos.end(),
                                [&](const Achados::Conflito& c) { return c.tipo == tipo; });
@@ -325,7 +407,7 @@ void UniaoCompleta::AnotarConflito(No n) {
 }
 
 void UniaoCompleta::AnotarChaveRepetida(No n, bool mantido) {
-  const std::string chave = ChaveParaLer(ChaveDe(n).texto);
+  const std::string chave = ChaveComoEscrita(n);
   achados_.chavesRepetidas.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(Tipo(n)),
                                    "a chave \"" + chave + "\" já veio antes no mesmo arquivo" +
                                        (mantido ? "; os dois foram levados" : "; ficou o primeiro")});
@@ -348,20 +430,36 @@ void UniaoCompleta::ConhecerCadastros() {
   }
 }
 
-// 0000: file A's first; every other is the same file's opening, written once.
-void UniaoCompleta::EscreverAbertura() {
-  bool escrita = false;
+// 0000: file A's first, over the period of both files and in the version it requires; every
+// other is the same file's opening, written once.
+void UniaoCompleta::ConhecerAbertura() {
   for (const bool deB : {false, true}) {
     const ArvoreSped& arvore = deB ? B_ : A_;
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Estrutura || arvore.Descricao(i).tipo != "0000") continue;
-      if (escrita) {
-        contagem_.Repetida("0000");
-        continue;
-      }
-      saida_.Escrever(arvore[i], deB ? Fonte::B : Fonte::A);
-      escrita = true;
+      if (primeirasAberturas_[deB].data() == nullptr) primeirasAberturas_[deB] = arvore[i];
+      else ++outrasAberturas_[deB];
     }
+  }
+  if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
+  abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
+  versaoUnida_ = abertura_.versao;
+  achados_.periodoIrregular = abertura_.aviso;
+  if (versaoUnida_ != A_.leiaute().versao())
+    achados_.versaoUnida = std::string(Campo(abertura_.linha, 2).value_or(""));
+}
+
+void UniaoCompleta::EscreverAbertura() {
+  const bool ambos = primeirasAberturas_[0].data() && primeirasAberturas_[1].data();
+  for (std::uint64_t k = 0; k < outrasAberturas_[0] + outrasAberturas_[1] + (ambos ? 1 : 0); ++k) contagem_.Repetida("0000");
+  if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
+  const AberturaUnida& unida = abertura_;
+  const std::string_view escrita = primeirasAberturas_[0].data() ? primeirasAberturas_[0] : primeirasAberturas_[1];
+  if (unida.linha == escrita) {
+    saida_.Escrever(escrita, primeirasAberturas_[0].data() ? Fonte::A : Fonte::B);
+  } else {
+    saida_.Escrever(unida.linha, Fonte::Gerada);
+    contagem_.Repetida("0000");
   }
 }
 
@@ -396,6 +494,8 @@ void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoD
     // are de-duplicated by their key, and those without a key are all part of the sums.
     if (d.ocorrencia != Ocorrencia::VariosPorPai && nos.size() > 1) {
       EscreverCombinado(nos, regra, *contexto);
+    } else if (regra.regra == Regra::SomaPorChave) {
+      SomarPorChave(nos);
     } else if (!Resolver(nos.front()).linhaInteira) {
       Executar(UmPorChave(nos));
     } else {
@@ -404,7 +504,8 @@ void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoD
     return;
   }
   switch (regra.regra) {
-    case Regra::UmPorChave: Executar(UmPorChave(nos)); break;
+    case Regra::UmPorChave:
+    case Regra::SomaPorChave: Executar(UmPorChave(nos)); break;
     case Regra::Documento: Documentos(nos); break;
     case Regra::Consolidado: Consolidados(nos); break;
     case Regra::Periodo: Periodos(nos, regra); break;
@@ -445,46 +546,81 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   const std::span<const No> deB(primeiroDeB, nos.end());
   constexpr std::uint32_t kNenhum = UINT32_MAX;
 
-  // File A's keys: each key to its first record, the others of that key chained after it.
-  MapaChaves chavesDeA;
-  std::vector<std::uint32_t> proximo(deA.size(), kNenhum);
-  std::vector<std::string_view> preenchidos(deA.size());
+  // File A's documents by identity (the first of each, and the first of each without an access
+  // key, which any document of that identity meets) and by access key.
+  MapaChaves chavesDeA, acessosDeA;
+  std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
   for (std::uint32_t p = 0; p < deA.size(); ++p) {
     const TextoDaChave chave = ChaveDe(deA[p]);
-    const std::size_t k = Resolver(deA[p]).sePreenchido;
-    if (k != 0 && k < campos_.size()) preenchidos[p] = campos_[k];  // never an item code: a view into the input
-    if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto)) {
-      proximo[p] = proximo[*primeiro];
-      proximo[*primeiro] = p;
-      AnotarChaveRepetida(deA[p], true);
-    } else {
-      chavesDeA.Inserir(Guardar(chave), p);
-    }
+    const std::string_view acesso = ChaveDeAcesso(deA[p]);
+    const auto achado = chavesDeA.Inserir(Guardar(chave), p);
+    if (!achado.novo) AnotarChaveRepetida(deA[p], true);
+    if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
+    if (!acesso.empty()) acessosDeA.Inserir(acesso, p);
   }
-  for (const No n : deA) EscreverSubarvore(n);
 
+  // File B's: those that are one of file A's, and which version of each is written.
+  std::vector<std::uint32_t> substituto(deA.size(), kNenhum);  // file B's version written in file A's place
+  std::vector<No> soDeB;
   MapaChaves chavesDeB;
-  for (const No n : deB) {
+  for (std::uint32_t q = 0; q < deB.size(); ++q) {
+    const No n = deB[q];
     const TextoDaChave chave = ChaveDe(n);
-    const std::size_t k = Resolver(n).sePreenchido;
-    const std::string_view preenchido = k != 0 && k < campos_.size() ? campos_[k] : std::string_view();
+    const std::string_view acesso = ChaveDeAcesso(n);
     std::uint32_t igual = kNenhum;
-    if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto)) {
-      for (std::uint32_t p = *primeiro; p != kNenhum && igual == kNenhum; p = proximo[p])
-        if (preenchidos[p].empty() || preenchido.empty() || preenchidos[p] == preenchido) igual = p;
+    if (const std::uint32_t* p = acesso.empty() ? nullptr : acessosDeA.Procurar(acesso)) igual = *p;
+    if (igual == kNenhum) {
+      if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto))
+        igual = acesso.empty() ? *primeiro : semAcesso[*primeiro];
     }
-    if (igual != kNenhum) {
-      Descartar(n);
-      if (!SubarvoresIguais(deA[igual], n)) AnotarConflito(n);
+    if (igual == kNenhum) {
+      if (!chavesDeB.Inserir(Guardar(chave), 0).novo) AnotarChaveRepetida(n, true);
+      soDeB.push_back(n);
       continue;
     }
-    if (chavesDeB.Procurar(chave.texto)) {
-      AnotarChaveRepetida(n, true);
-    } else {
-      chavesDeB.Inserir(Guardar(chave), 0);
+    const bool canceladoEmB = SituacaoDeCancelamento(SituacaoDoDocumento(n));
+    const bool canceladoEmA = SituacaoDeCancelamento(SituacaoDoDocumento(deA[igual]));
+    if (canceladoEmB && !canceladoEmA && substituto[igual] == kNenhum) {
+      substituto[igual] = q;
+      AnotarReuniao(deA[igual], n, Origem::Morlanis, "versão cancelada, que prevalece sobre a regular");
+    } else if (!SubarvoresIguais(substituto[igual] == kNenhum ? deA[igual] : deB[substituto[igual]], n)) {
+      AnotarReuniao(deA[igual], n, Origem::Dovrela,
+                    canceladoEmA && !canceladoEmB ? "versão cancelada, que prevalece sobre a regular"
+                                                  : "as duas versões diferem");
+      AnotarConflito(n);
     }
-    EscreverSubarvore(n);
+    if (substituto[igual] != q) Descartar(n);
   }
+
+  for (std::uint32_t p = 0; p < deA.size(); ++p) {
+    if (substituto[p] == kNenhum) {
+      EscreverSubarvore(deA[p]);
+    } else {
+      Descartar(deA[p]);
+      EscreverSubarvore(deB[substituto[p]]);
+    }
+  }
+  for (const No n : soDeB) EscreverSubarvore(n);
+}
+
+std::string_view UniaoCompleta::ChaveDeAcesso(No n) {
+  const std::size_t k = Resolver(n).identidade.chaveDeAcesso;
+  if (k == 0) return {};
+  Preparar(n);
+  return k < campos_.size() ? campos_[k] : std::string_view();  // never an item code: a view into the input
+}
+
+std::string_view UniaoCompleta::SituacaoDoDocumento(No n) {
+  const std::size_t k = Resolver(n).identidade.codSit;
+  if (k == 0) return {};
+  Preparar(n);
+  return k < campos_.size() ? campos_[k] : std::string_view();
+}
+
+void UniaoCompleta::AnotarReuniao(No deA, No deB, Origem mantido, std::string_view motivo) {
+  achados_.documentosReunidos.push_back({std::string(Tipo(deA)), ChaveComoEscrita(deA),
+                                         deA.linha + std::uint64_t{1}, deB.linha + std::uint64_t{1}, mantido,
+                                         std::string(motivo)});
 }
 
 // One record per key heading the children of all of them (an ECF printer's days from both files).
@@ -526,6 +662,41 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     std::string dtIni, dtFin, chave;
   };
   std::vector<Grupo> grupos;
+  // File A's groups of each group field, by first day: while their periods are disjoint, those a
+  // period of file B meets are neighbours there, found by a binary search; else by a scan.
+  struct GruposDoCampo {
+    std::vector<std::uint32_t> porInicio;
+    bool disjuntos = true;
+  };
+  std::map<std::string, GruposDoCampo, std::less<>> deA;
+  bool indexado = false;
+  const auto Indexar = [&] {
+    indexado = true;
+    for (std::uint32_t i = 0; i < grupos.size(); ++i)
+      if (grupos[i].inicio != 0 && grupos[i].fim != 0) deA[grupos[i].chave].porInicio.push_back(i);
+    for (auto& [chave, doCampo] : deA) {
+      auto& p = doCampo.porInicio;
+      std::stable_sort(p.begin(), p.end(), [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
+      for (std::size_t k = 1; k < p.size(); ++k) doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
+    }
+  };
+  // The first of file A's groups, in file order, whose period meets [inicio, fim].
+  const auto Encontrar = [&](std::string_view chave, int inicio, int fim) -> std::pair<std::uint32_t, std::size_t> {
+    constexpr std::uint32_t kNenhum = UINT32_MAX;
+    const auto doCampo = deA.find(chave);
+    if (doCampo == deA.end()) return {kNenhum, 0};
+    const auto& p = doCampo->second.porInicio;
+    std::size_t de = 0;
+    if (doCampo->second.disjuntos)
+      de = static_cast<std::size_t>(std::partition_point(p.begin(), p.end(), [&](std::uint32_t g) { return grupos[g].fim < inicio; }) - p.begin());
+    std::pair<std::uint32_t, std::size_t> achado = {kNenhum, 0};
+    for (std::size_t k = de; k < p.size(); ++k) {
+      const Grupo& g = grupos[p[k]];
+      if (doCampo->second.disjuntos && g.inicio > fim) break;
+      if (inicio <= g.fim && g.inicio <= fim && p[k] < achado.first) achado = {p[k], k};
+    }
+    return achado;
+  };
   for (const No n : nos) {
     Preparar(n);
     const RegistroNaVersao& d = Descricao(n);
@@ -537,12 +708,11 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     const std::string_view chave = regra.grupo.empty() ? std::string_view() : Valor(regra.grupo);
     const int inicio = DataOrdenavel(dtIni).value_or(0), fim = DataOrdenavel(dtFin).value_or(0);
     Grupo* junto = nullptr;
+    std::pair<std::uint32_t, std::size_t> achado = {UINT32_MAX, 0};
     if (n.deB && inicio != 0 && fim != 0) {
-      for (Grupo& g : grupos)
-        if (!g.nos.front().deB && g.chave == chave && g.inicio != 0 && g.fim != 0 && inicio <= g.fim && g.inicio <= fim) {
-          junto = &g;
-          break;
-        }
+      if (!indexado) Indexar();
+      achado = Encontrar(chave, inicio, fim);
+      if (achado.first != UINT32_MAX) junto = &grupos[achado.first];
     }
     if (!junto) {
       grupos.push_back({{n}, inicio, fim, std::string(dtIni), std::string(dtFin), std::string(chave)});
@@ -557,9 +727,25 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       junto->fim = fim;
       junto->dtFin = dtFin;
     }
+    // A group widened onto its neighbour's days leaves the periods no longer disjoint.
+    GruposDoCampo& doCampo = deA.find(chave)->second;
+    const auto& p = doCampo.porInicio;
+    const std::size_t k = achado.second;
+    if ((k > 0 && grupos[p[k - 1]].fim >= junto->inicio) || (k + 1 < p.size() && grupos[p[k + 1]].inicio <= junto->fim))
+      doCampo.disjuntos = false;
   }
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   for (const Grupo& g : grupos) {
+    emGrupoE100_ = Tipo(g.nos.front()) == "E100";
+    grupoInicio_ = g.inicio;
+    grupoFim_ = g.fim;
+    grupoDtIni_ = g.dtIni;
+    grupoDtFin_ = g.dtFin;
+    primeiroGrupo_ = &g == &grupos.front();
+    struct Fim {
+      bool& emGrupo;
+      ~Fim() { emGrupo = false; }
+    } fim{emGrupoE100_};
     if (g.nos.size() == 1) {
       EscreverSubarvore(g.nos.front());
       continue;
@@ -568,6 +754,46 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     EscreverCombinado(g.nos, regra, contexto);
     if (!contexto.somado)
       achados_.gruposUnidos.push_back({std::string(Tipo(g.nos.front())), contexto.uf, contexto.dtIni, contexto.dtFin, false});
+  }
+}
+
+// Records of one key as one line, their amounts added (E510's totals per CFOP and CST_IPI).
+void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
+  MapaChaves porChave;
+  std::vector<std::vector<No>> grupos;
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    const auto achado = porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    if (achado.novo) grupos.emplace_back();
+    grupos[achado.valor].push_back(n);
+  }
+  Campos campos;
+  for (const std::vector<No>& grupo : grupos) {
+    if (grupo.size() == 1) {
+      EscreverSubarvore(grupo.front());
+      continue;
+    }
+    const std::string primeira(Preparar(grupo.front()));
+    const RegistroNaVersao& d = Descricao(grupo.front());
+    DividirCampos(primeira, campos);
+    std::vector<std::string> textos(campos.begin(), campos.end());
+    for (std::size_t k = 2; k < textos.size() && k <= d.nomes.size(); ++k) {
+      if (d.nomes[k - 1].substr(0, 3) != "VL_") continue;
+      std::int64_t soma = 0;
+      for (const No n : grupo) {
+        const std::string_view texto = Campo(Arvore(n)[n.linha], k).value_or("");
+        const auto valor = TextoParaMoeda(texto);
+        if (!valor)
+          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo, "o campo " + std::string(d.nomes[k - 1]) + " (\"" +
+                                                                 Citar(texto) + "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+        soma += *valor;
+      }
+      if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);
+    }
+    std::string linha;
+    for (std::size_t k = 0; k < textos.size(); ++k) linha += (k ? "|" : "") + textos[k];
+    linha += '|';
+    EscreverLinhaUnida(grupo, linha, primeira);
   }
 }
 
@@ -629,6 +855,107 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
   return soma;
 }
 
+// Each file's documents, as E110 sums them, in file order (a document before its records).
+void UniaoCompleta::SomarDocumentosDosArquivos() {
+  const std::uint16_t e100 = LeiauteDaVersao::Linha("E100");
+  for (const bool deB : {false, true}) {
+    const ArvoreSped& arvore = deB ? B_ : A_;
+    for (std::uint32_t i = 0; i < arvore.size(); ++i) {
+      if (arvore.Estado(i) != EstadoLinha::Registro) continue;
+      if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+    }
+    int primeiro = 0;
+    for (const std::uint32_t i : arvore.Topo('E')) {
+      if (arvore.Registro(i) != e100) continue;
+      const int inicio = DataOrdenavel(Campo(arvore[i], 2).value_or("")).value_or(0);
+      if (primeiroE100_[deB] == 0 || inicio < primeiro) {
+        primeiroE100_[deB] = i;
+        primeiro = inicio;
+      }
+    }
+  }
+}
+
+// The E100 above an E110: the nearest E100 before it.
+std::uint32_t UniaoCompleta::PaiE100(No e110) const {
+  const ArvoreSped& arvore = Arvore(e110);
+  const std::uint16_t e100 = LeiauteDaVersao::Linha("E100");
+  std::uint32_t i = e110.linha;
+  while (i > 0 && arvore.Registro(i) != e100) --i;
+  return i;
+}
+
+// "de 01/01/2023 a 31/01/2023", as the report says a period.
+std::string PeriodoParaLer(std::string_view dtIni, std::string_view dtFin) {
+  const auto Data = [](std::string_view d) {
+    return d.size() == 8 ? std::string(d.substr(0, 2)) + "/" + std::string(d.substr(2, 2)) + "/" + std::string(d.substr(4))
+                         : Citar(d);
+  };
+  return "de " + Data(dtIni) + " a " + Data(dtFin);
+}
+
+std::string UniaoCompleta::PeriodoParaLer(No e100) {
+  const std::string_view linha = Arvore(e100)[e100.linha];
+  return sped::PeriodoParaLer(Campo(linha, 2).value_or(""), Campo(linha, 3).value_or(""));
+}
+
+// E110 of the group being written, its document amounts those of the documents written (a
+// document of both files once, the cancelled version's amounts); what a file's E110 already
+// differed from its own documents is carried and reported.
+std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view linha) {
+  TotaisE110 dosArquivos;
+  for (const No n : nos) {
+    const No e100{n.deB, PaiE100(n)};
+    const std::string_view linhaE100 = Arvore(e100)[e100.linha];
+    const int inicio = DataOrdenavel(Campo(linhaE100, 2).value_or("")).value_or(0);
+    const int fim = DataOrdenavel(Campo(linhaE100, 3).value_or("")).value_or(0);
+    const TotaisE110 proprios = totaisDosArquivos_[n.deB].NoPeriodo(inicio, fim, e100.linha == primeiroE100_[n.deB]);
+    dosArquivos += proprios;
+    const auto declarados = LerTotaisE110(Arvore(n)[n.linha], Arvore(n).leiaute().versao());
+    if (!declarados) continue;
+    for (std::size_t t = 0; t < kTotaisE110; ++t) {
+      if (declarados->valores[t] == proprios.valores[t]) continue;
+      achados_.totaisDivergentes.push_back(
+          "E110 do " + std::string(NomeProduto(Arvore(n).origem())) + " (linha " + std::to_string(n.linha + 1) + ") " +
+          PeriodoParaLer(e100) + ": " + std::string(kCamposDosDocumentosE110[t]) + " " +
+          TextoDuasCasas(declarados->valores[t]) + ", e os documentos do arquivo dão " +
+          TextoDuasCasas(proprios.valores[t]) + "; a diferença foi levada ao arquivo unificado.");
+    }
+  }
+  const TotaisE110 escritos = totaisEscritos_.NoPeriodo(grupoInicio_, grupoFim_, primeiroGrupo_);
+  return sped::AjustarE110(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
+}
+
+// The obligations (E116) under the group's E110s add up to its VL_ICMS_RECOLHER + DEB_ESP, or the
+// report says so: Fentravo invents no payment.
+void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view linha) {
+  const int versao = Arvore(nos.front()).leiaute().versao();
+  const auto recolher = TextoParaMoeda(Campo(linha, E110(versao).Campo("VL_ICMS_RECOLHER").value_or(0)).value_or(""));
+  const auto especial = TextoParaMoeda(Campo(linha, E110(versao).Campo("DEB_ESP").value_or(0)).value_or(""));
+  if (!recolher || !especial) return;
+  // An obligation whose amount does not read is the validator's to refuse: nothing is compared.
+  std::int64_t obrigacoes = 0;
+  std::string linhas;
+  const std::uint16_t e116 = LeiauteDaVersao::Linha("E116");
+  for (const No n : nos) {
+    const ArvoreSped& arvore = Arvore(n);
+    for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
+      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e116) continue;
+      const auto k = arvore.Descricao(j).Campo("VL_OR");
+      const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
+      if (!valor) return;
+      obrigacoes += *valor;
+      linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
+    }
+  }
+  if (obrigacoes == *recolher + *especial) return;
+  achados_.obrigacoesDivergentes.push_back(
+      "E116 " + sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " +
+      TextoDuasCasas(obrigacoes) + ", e o E110 do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) +
+      " (VL_ICMS_RECOLHER + DEB_ESP). Revise " + (linhas.empty() ? std::string("o E110 (não há E116)") : "os E116: " + linhas) +
+      ".");
+}
+
 // Records of one type and period from both files as one: the line combined (summed, recomputed,
 // the period joined), then the children of all of them, each type by the rules for a group.
 void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegistro& regra, ContextoDoGrupo& contexto) {
@@ -676,6 +1003,10 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
+  if (tipo == "E110" && emGrupoE100_) {
+    linha = AjustarE110(nos, linha);
+    ConferirObrigacoes(nos, linha);
+  }
   // The group's period is the union of its records' periods.
   const RegistroNaVersao& d = Descricao(nos.front());
   if (!regra.inicio.empty() && regra.inicio != regra.fim) {
@@ -687,7 +1018,9 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
 }
 
 Relatorio UniaoCompleta::Executar() {
+  ConhecerAbertura();
   ConhecerCadastros();
+  SomarDocumentosDosArquivos();
   const std::string_view dtIni = !A_.DtIni().empty() ? A_.DtIni() : B_.DtIni();
   std::vector<No> nos;
   for (const char bloco : kBlocosEmOrdem) {

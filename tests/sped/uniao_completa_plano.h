@@ -63,8 +63,16 @@ struct No {
   std::string linha;  // as the unified file writes it
   bool deB = false;
   std::vector<No> filhos;
+  std::string participante;  // C100: the CNPJ or CPF of its COD_PART's 0150 in its file
   std::string tipo() const { return TipoDe(linha); }
 };
+
+// A series or number of digits without its leading zeros.
+inline std::string ComoNumero(const std::string& texto) {
+  if (texto.empty() || texto.find_first_not_of("0123456789") != std::string::npos) return texto;
+  const auto primeiro = texto.find_first_not_of('0');
+  return primeiro == std::string::npos ? "0" : texto.substr(primeiro);
+}
 
 // Each block's records of level 2 with their children, in file order; file A's item codes as the
 // unified file writes them.
@@ -112,8 +120,17 @@ inline std::map<char, std::vector<No>> Arvore(const V& linhas, bool deB) {
     if (TipoDe(l) == "9999") break;
   }
   // Built from the leaves up, so that each child is complete when its parent takes it.
+  std::map<std::string, std::string> documentoDoParticipante;
+  for (const std::string& l : linhas)
+    if (TipoDe(l) == "0150" && !documentoDoParticipante.count(F(l, 2)))
+      documentoDoParticipante[F(l, 2)] = F(l, 5).empty() ? F(l, 6) : F(l, 5);
   std::vector<No> nos(lidas.size());
-  for (std::size_t i = 0; i < lidas.size(); ++i) nos[i] = {lidas[i].linha, deB, {}};
+  for (std::size_t i = 0; i < lidas.size(); ++i) {
+    nos[i] = {lidas[i].linha, deB, {}, {}};
+    const std::string codigo = F(lidas[i].linha, 4);
+    if (TipoDe(lidas[i].linha) == "C100" && !codigo.empty())
+      nos[i].participante = documentoDoParticipante.count(codigo) ? documentoDoParticipante[codigo] : "#" + codigo;
+  }
   std::map<char, std::vector<No>> blocos;
   for (int i = static_cast<int>(lidas.size()) - 1; i >= 0; --i) {
     const Lida& l = lidas[static_cast<std::size_t>(i)];
@@ -152,7 +169,10 @@ inline std::string Chave(const No& no) {
   };
   if (t == "0005") return "";  // once per file
   if (t == "0150" || t == "0190" || t == "0200") return Campos({2});
-  if (t == "C100") return Campos({2, 3, 4, 5, 7, 8});
+  // Own-issued (IND_EMIT 0): no participant in the key.
+  if (t == "C100")
+    return F(no.linha, 2) + "|" + F(no.linha, 3) + "|" + (F(no.linha, 3) == "0" ? "" : no.participante) + "|" +
+           F(no.linha, 5) + "|" + ComoNumero(F(no.linha, 7)) + "|" + ComoNumero(F(no.linha, 8)) + "|";
   if (t == "C400") return Campos({2, 3, 4});
   if (t == "C405") return Campos({2, 4});
   if (t == "H010") return Campos({2, 7, 8});
@@ -183,6 +203,52 @@ inline std::optional<std::int64_t> TextoParaMoedaPlano(const std::string& texto)
 
 inline void EscreverFilhos(const std::vector<const No*>& pais, V& saida, bool combinados);
 
+// The inputs, and the E100 group being written: its records and its period.
+inline const V* gEntradas[2] = {nullptr, nullptr};
+inline std::vector<const No*> gE100s;
+inline int gInicio = 0, gFim = 0;
+
+// E110's debits and credits from lines in order, for the documents dated in [inicio, fim]: a C100
+// by DT_E_S (else DT_DOC), a C405 by DT_DOC; C190's VL_ICMS by CFOP, C490's as a debit.
+inline std::pair<std::int64_t, std::int64_t> TotaisPlano(const V& linhas, int inicio, int fim) {
+  int dia = 0;
+  std::int64_t debitos = 0, creditos = 0;
+  for (const std::string& l : linhas) {
+    const std::string t = TipoDe(l);
+    if (t == "C100") dia = Data(F(l, 11).empty() ? F(l, 10) : F(l, 11));
+    if (t == "C405") dia = Data(F(l, 2));
+    if ((t == "C190" || t == "C490") && dia >= inicio && dia <= fim) {
+      const std::int64_t icms = *TextoParaMoedaPlano(F(l, 7));
+      if (F(l, 3)[0] >= '5') debitos += icms;
+      else if (t == "C190") creditos += icms;
+    }
+  }
+  return {debitos, creditos};
+}
+
+// The E110 of the group being written: its debits and credits less those of its files' documents
+// plus those of the documents written, the rest recomputed.
+inline std::string AjustarE110Plano(const std::string& linha, const V& saida) {
+  std::int64_t debitos = *TextoParaMoedaPlano(F(linha, 2)), creditos = *TextoParaMoedaPlano(F(linha, 6));
+  for (const No* e100 : gE100s) {
+    const auto [d, c] = TotaisPlano(*gEntradas[e100->deB], Data(F(e100->linha, 2)), Data(F(e100->linha, 3)));
+    debitos -= d;
+    creditos -= c;
+  }
+  const auto [d, c] = TotaisPlano(saida, gInicio, gFim);
+  if (d == 0 && c == 0 && debitos == *TextoParaMoedaPlano(F(linha, 2)) && creditos == *TextoParaMoedaPlano(F(linha, 6)))
+    return linha;
+  const auto Texto = [](std::int64_t v) {
+    const std::int64_t centavos = v / 100;
+    const std::string resto = std::to_string(100 + centavos % 100).substr(1);
+    return std::to_string(centavos / 100) + "," + resto;
+  };
+  std::string nova = linha;
+  if (debitos + d != *TextoParaMoedaPlano(F(linha, 2))) nova = TrocarCampo(nova, 2, Texto(debitos + d));
+  if (creditos + c != *TextoParaMoedaPlano(F(linha, 6))) nova = TrocarCampo(nova, 6, Texto(creditos + c));
+  return nova == linha ? linha : *RecalcularLinhaApuracao(nova, 17);
+}
+
 // Records of one period from both files as one.
 inline void EscreverCombinado(const std::vector<const No*>& nos, V& saida, const std::string& dtIni, const std::string& dtFin) {
   const std::string t = nos.front()->tipo();
@@ -190,7 +256,7 @@ inline void EscreverCombinado(const std::vector<const No*>& nos, V& saida, const
   if (t == "E100") linha = TrocarCampo(TrocarCampo(linha, 2, dtIni), 3, dtFin);
   std::vector<std::string_view> linhas;
   for (const No* no : nos) linhas.push_back(no->linha);
-  if (t == "E110") linha = *CombinarLinhasApuracao(linhas, 17);
+  if (t == "E110") linha = AjustarE110Plano(*CombinarLinhasApuracao(linhas, 17), saida);
   if (t == "H005") {
     std::vector<No> itens;
     for (const No* no : nos) itens.insert(itens.end(), no->filhos.begin(), no->filhos.end());
@@ -239,15 +305,33 @@ inline void EscreverTipo(const std::vector<No>& nos, V& saida) {
   if (t == "0005" || t == "0150" || t == "0190" || t == "0200") {
     for (const No& m : UmPorChave(nos)) Escrever(m, saida);
   } else if (t == "C100") {
+    // File B's document that is one of file A's: the same access key, else the same key where
+    // either has no access key. The cancelled version (COD_SIT 02 to 05) over a regular one.
+    const auto Cancelado = [](const No& no) {
+      const std::string sit = F(no.linha, 6);
+      return sit == "02" || sit == "03" || sit == "04" || sit == "05";
+    };
+    std::vector<const No*> lugar;  // file A's documents, or file B's version in their place
+    std::vector<const No*> deB;
+    for (const No& a : nos)
+      if (!a.deB) lugar.push_back(&a);
+    const std::size_t nA = lugar.size();
     for (const No& b : nos) {
-      bool deixado = false;
-      if (b.deB)
-        for (const No& a : nos) {
-          const std::string ca = F(a.linha, 9), cb = F(b.linha, 9);
-          deixado = deixado || (!a.deB && Chave(a) == Chave(b) && (ca.empty() || cb.empty() || ca == cb));
-        }
-      if (!deixado) Escrever(b, saida);
+      if (!b.deB) continue;
+      const std::string cb = F(b.linha, 9);
+      std::size_t igual = nA;
+      for (std::size_t p = 0; p < nA && igual == nA; ++p)
+        if (!cb.empty() && F(nos[p].linha, 9) == cb) igual = p;
+      for (std::size_t p = 0; p < nA && igual == nA; ++p)
+        if (Chave(nos[p]) == Chave(b) && (F(nos[p].linha, 9).empty() || cb.empty())) igual = p;
+      if (igual == nA) {
+        deB.push_back(&b);
+      } else if (lugar[igual] == &nos[igual] && Cancelado(b) && !Cancelado(nos[igual])) {
+        lugar[igual] = &b;
+      }
     }
+    for (const No* n : lugar) Escrever(*n, saida);
+    for (const No* n : deB) Escrever(*n, saida);
   } else if (t == "C400") {
     std::vector<std::vector<const No*>> grupos;
     for (const No& no : nos) {
@@ -287,7 +371,22 @@ inline void EscreverTipo(const std::vector<No>& nos, V& saida) {
     }
     std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
     for (const Grupo& g : grupos) {
-      if (g.nos.size() == 1) {
+      if (t == "E100") {
+        gE100s = g.nos;
+        gInicio = g.inicio;
+        gFim = g.fim;
+      }
+      if (g.nos.size() == 1 && t == "E100") {
+        saida.push_back(g.nos.front()->linha);
+        for (const No& filho : g.nos.front()->filhos) {
+          if (filho.tipo() != "E110") {
+            Escrever(filho, saida);
+            continue;
+          }
+          saida.push_back(AjustarE110Plano(filho.linha, saida));
+          for (const No& neto : filho.filhos) Escrever(neto, saida);
+        }
+      } else if (g.nos.size() == 1) {
         Escrever(*g.nos.front(), saida);
       } else {
         EscreverCombinado(g.nos, saida, g.dtIni, g.dtFin);
@@ -307,6 +406,8 @@ inline void EscreverTipo(const std::vector<No>& nos, V& saida) {
 }
 
 inline V Unir(const V& a, const V& b) {
+  gEntradas[0] = &a;
+  gEntradas[1] = &b;
   const auto arvoreA = Arvore(a, false);
   const auto arvoreB = Arvore(b, true);
   V saida;

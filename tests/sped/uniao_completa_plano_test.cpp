@@ -40,7 +40,8 @@ const V kItens = {"1", "01", "00000001", "7", "00000007", "ABC", "123456789"};
 const V kDias = {"02012023", "03012023", "04012023"};
 
 std::string Participante(const std::string& codigo, Sorteio& s) {
-  return "|0150|" + codigo + "|NOME " + (s.Chance(20) ? "OUTRO " : "") + codigo + "|01058|11111111000191|||3550308||RUA C|3||CENTRO|";
+  return "|0150|" + codigo + "|NOME " + (s.Chance(20) ? "OUTRO " : "") + codigo + "|01058|" +
+         (s.Chance(40) ? std::string("11111111000191") : codigo.substr(1) + "2222222000191") + "|||3550308||RUA C|3||CENTRO|";
 }
 std::string Item(const std::string& codigo, Sorteio& s) {
   return "|0200|" + codigo + "|ITEM " + (s.Chance(20) ? "NOVO " : "") + codigo + "|||UN|00|73181500||73|||1234567|";
@@ -72,7 +73,7 @@ V Arquivo(Sorteio& s) {
 
   V documentos, impressoras;
   for (int d = s.Ate(4); d > 0; --d) {
-    V doc = {"|C100|" + std::to_string(s.Ate(2)) + "|" + std::to_string(s.Ate(2)) + "|" + s.Um(kParticipantes) + "|55|00|1|" +
+    V doc = {"|C100|" + std::to_string(s.Ate(2)) + "|" + std::to_string(s.Ate(2)) + "|" + s.Um(kParticipantes) + "|55|" + s.Um(V{"00", "00", "02"}) + "|" + s.Um(V{"1", "001"}) + "|" +
                  std::to_string(1 + s.Ate(3)) + "|" + s.Um(V{"", "K1", "K2"}) + "|05012023|05012023|10,00|0|||10,00|9|||||||||||||"};
     V filhos;
     for (int i = s.Ate(3); i > 0; --i)

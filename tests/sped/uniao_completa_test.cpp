@@ -27,6 +27,7 @@
 #include "tests/sped/apoio_casos.h"
 #include "tests/sped/contagens.h"
 #include "tests/sped/estrutura_sped.h"
+#include "tests/sped/valores_sped.h"
 
 namespace fentravo {
 namespace {
@@ -37,6 +38,7 @@ using teste::Json;
 using teste::LinhasDoArquivo;
 using teste::LinhasNaoVazias;
 using teste::ProblemasEstruturais;
+using teste::ProblemasDeValor;
 using teste::ProblemasNovos;
 using teste::VerificarContagens;
 
@@ -58,14 +60,22 @@ std::vector<std::string> LinhasDaEntrada(const std::string& bytes) {
 
 std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis);
 
-// The unified file breaks no rule of the layout that its inputs do not break already (file A's
-// defects as the unified file writes its lines).
-void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b) {
+// The unified file breaks no rule of the layout, and no value rule of block E, that its inputs do
+// not break already (file A's defects as the unified file writes its lines); obligations (E116)
+// that no longer add up only where the report says so.
+void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b,
+                       const Json& resultado) {
+  bool obrigacoesAvisadas = false;
+  for (const Json& aviso : resultado["avisos"].lista) obrigacoesAvisadas = obrigacoesAvisadas || aviso.texto.rfind("E116 ", 0) == 0;
   auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
   const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
   deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
   const auto novos = ProblemasNovos(ProblemasEstruturais(unificado), deA, ProblemasEstruturais(LinhasDaEntrada(b)));
   for (const auto& p : novos) ADD_FAILURE() << "regra do leiaute quebrada: " << p.Texto();
+  const auto novosValores = ProblemasNovos(ProblemasDeValor(unificado), ProblemasDeValor(LinhasDaEntrada(a)),
+                                           ProblemasDeValor(LinhasDaEntrada(b)));
+  for (const auto& p : novosValores)
+    if (!(obrigacoesAvisadas && p.registro == "E116")) ADD_FAILURE() << "regra de valor quebrada: " << p.Texto();
 }
 
 // Every input line accounted for, type by type, and the written ones are the file's lines.
@@ -127,7 +137,7 @@ TEST_P(CasoCompleto, SaidaIgualAoEsperado) {
   {
     SCOPED_TRACE("expected.txt");
     VerificarContagens(linhasEsperadas);
-    SemProblemasNovos(linhasEsperadas, a, b);
+    SemProblemasNovos(linhasEsperadas, a, b, u.resultado);
   }
 
   ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
@@ -225,7 +235,7 @@ class DadosReaisCompletos : public ::testing::Test {
     EXPECT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
     if (u.codigo != 0) return {};
     VerificarContagens(u.linhas);
-    SemProblemasNovos(u.linhas, PastaTemporaria::Ler(a), PastaTemporaria::Ler(b));
+    SemProblemasNovos(u.linhas, PastaTemporaria::Ler(a), PastaTemporaria::Ler(b), u.resultado);
     ConferirRelatorio(u.resultado, u.linhas.size());
     return u.linhas;
   }
@@ -292,6 +302,84 @@ TEST_F(DadosReaisCompletos, ArquivoUnidoComOMesmoMesDoMorlanis) {
       EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, dia ? 2 * quantidade : quantidade);
     }
   }
+}
+
+// A real sample split at a day as Dovrela and Morlanis write their parts of the month: block 0 in
+// both; each document of blocks C and D (a record of level 2 with what hangs from it) in file A
+// when dated up to the day or undated, else in file B; block E in both, each E110's document
+// amounts from its own file's documents, the adjustments, the opening balance and the rest of
+// blocks E to 1 in file A only. Counts are left as they were: the merge writes its own.
+std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const std::vector<std::string>& linhas, int dia) {
+  using namespace sped;
+  const int versao = VersaoDoCodigo(Campo(linhas.front(), 2).value_or(""))->numero;
+  std::vector<std::string> a, b;
+  bool paraB = false;
+  for (const std::string& linha : linhas) {
+    const std::string tipo(TipoDoRegistro(linha));
+    const auto d = DescreverRegistro(tipo, versao);
+    const char bloco = tipo.empty() ? ' ' : tipo[0];
+    if (bloco == '0' && tipo != "0990") {
+      a.push_back(linha);
+      b.push_back(linha);
+      continue;
+    }
+    if ((bloco == 'C' || bloco == 'D') && d && d->nivel == 2) {
+      std::string_view data;
+      for (const std::string_view nome : {"DT_E_S", "DT_A_P", "DT_DOC", "DT_DOC_FIN"})
+        if (data.empty()) data = IndiceDoCampo(tipo, versao, nome) ? Campo(linha, *IndiceDoCampo(tipo, versao, nome)).value_or("") : "";
+      paraB = data.size() == 8 && std::stoi(std::string(data.substr(0, 2))) > dia;
+    } else if (!((bloco == 'C' || bloco == 'D') && d && d->nivel > 2)) {
+      paraB = false;
+    }
+    if (tipo == "C001" || tipo == "D001" || tipo == "E001" || tipo == "E100" || tipo == "E110") b.push_back(linha);
+    if (!(paraB && (bloco == 'C' || bloco == 'D'))) a.push_back(linha);
+    if (paraB && (bloco == 'C' || bloco == 'D')) b.push_back(linha);
+    if (tipo == "9999") b.push_back(linha);
+  }
+  // Each side's E110 from its own documents; file B's without adjustments nor opening balance.
+  for (auto* lado : {&a, &b}) {
+    const auto doE110 = teste::E110DosDocumentos(*lado);
+    std::size_t n = 0;
+    for (std::string& linha : *lado) {
+      if (TipoDoRegistro(linha) != "E110" || n >= doE110.size()) continue;
+      auto valores = doE110[n++];
+      if (lado == &b) valores["VL_SLD_CREDOR_ANT"] = 0;
+      linha = teste::E110ComValores(linha, versao, valores);
+    }
+  }
+  return {a, b};
+}
+
+TEST_F(DadosReaisCompletos, ArquivoDivididoNoDia15UneDeVoltaComOBlocoEDeAcordo) {
+  std::size_t documentosNoB = 0;
+  for (const auto& arquivo : arquivos_) {
+    SCOPED_TRACE(arquivo.filename().string());
+    PastaTemporaria pasta;
+    const auto [a, b] = DividirNoDia(LinhasDaEntrada(PastaTemporaria::Ler(arquivo)), 15);
+    std::string textoA, textoB;
+    for (const auto& l : a) textoA += l + "\r\n";
+    for (const auto& l : b) textoB += l + "\r\n";
+    documentosNoB += static_cast<std::size_t>(std::count_if(b.begin(), b.end(), [](const std::string& l) {
+      return sped::TipoDoRegistro(l) == "C100" || sped::TipoDoRegistro(l) == "D100";
+    }));
+    const auto caminhoA = pasta.Escrever("dovrela.txt", textoA);
+    const auto caminhoB = pasta.Escrever("morlanis.txt", textoB);
+    for (const auto& p : ProblemasDeValor(a))
+      if (p.registro == "E110") ADD_FAILURE() << "Dovrela: " << p.Texto();
+    for (const auto& p : ProblemasDeValor(b))
+      if (p.registro == "E110") ADD_FAILURE() << "Morlanis: " << p.Texto();
+    const auto linhas = Unir(caminhoA, caminhoB, pasta);
+    if (linhas.empty()) continue;
+    // The unified block E agrees with the documents of the unified file, whatever the sample's did.
+    for (const auto& p : ProblemasDeValor(linhas))
+      if (p.registro == "E110") ADD_FAILURE() << "unificado: " << p.Texto();
+    // Every document of the sample once.
+    const auto antes = PorTipo(LinhasDaEntrada(PastaTemporaria::Ler(arquivo)));
+    const auto depois = PorTipo(linhas);
+    for (const char* tipo : {"C100", "C190", "C405", "C490", "D100", "D190", "C500", "C590"})
+      EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, antes.count(tipo) ? antes.at(tipo) : 0) << tipo;
+  }
+  EXPECT_GT(documentosNoB, 100u) << "as amostras mal se dividem: o teste não prova nada";
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// The amounts of E110 that the guide checks against the documents, summed from document lines as
+// they are read or written: VL_TOT_DEBITOS and VL_TOT_CREDITOS from the analytical records' VL_ICMS
+// by CFOP, VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED from the adjustments
+// (C197...) by COD_AJ, each document on the day that dates it. The guide's rules are in
+// totais_apuracao.cpp, one table per role.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sped/arvore_sped.h"
+#include "sped/linha_sped.h"
+
+namespace fentravo::sped {
+
+// The E110 fields the documents give, in this order.
+inline constexpr std::string_view kCamposDosDocumentosE110[] = {"VL_TOT_DEBITOS", "VL_AJ_DEBITOS", "VL_TOT_CREDITOS",
+                                                               "VL_AJ_CREDITOS", "VL_TOT_DED"};
+inline constexpr std::size_t kTotaisE110 = std::size(kCamposDosDocumentosE110);
+
+struct TotaisE110 {
+  std::int64_t valores[kTotaisE110] = {};  // ten-thousandths, as TextoParaMoeda reads them
+  TotaisE110& operator+=(const TotaisE110& outro) {
+    for (std::size_t k = 0; k < kTotaisE110; ++k) valores[k] += outro.valores[k];
+    return *this;
+  }
+};
+
+// Whether the complete merge feeds lines of this record type to TotaisDosDocumentos.
+bool EntraNosTotaisE110(std::string_view tipo);
+
+class TotaisDosDocumentos {
+ public:
+  // One line of a file, d describing it in its file's layout version; lines come in file order, a
+  // document before its records. An amount that does not read counts as zero (the validator
+  // refuses the line anyway).
+  void Somar(const RegistroNaVersao& d, std::string_view linha);
+  // The documents dated from inicio to fim (AAAAMMDD); with primeiro, those the guide sums in the
+  // first period whatever their date (credits of extemporaneous documents).
+  TotaisE110 NoPeriodo(int inicio, int fim, bool primeiro) const;
+
+ private:
+  struct Indices {
+    std::uint8_t papel = 0;
+    std::size_t data = 0, dataAlternativa = 0, codSit = 0, cfop = 0, vlIcms = 0, codAj = 0;
+    std::size_t ultimo = 0;  // the last field read: a line is split no further
+  };
+  const Indices& IndicesDe(const RegistroNaVersao& d);
+
+  std::unordered_map<const RegistroNaVersao*, Indices> indices_;
+  Campos campos_;
+  std::map<int, TotaisE110> porDia_;
+  TotaisE110 extemporaneos_;  // summed in the first period
+  int dia_ = 0;               // the document in hand
+  // The day last added to: documents come in runs of one day.
+  int diaAnterior_ = 0;
+  TotaisE110* doDiaAnterior_ = nullptr;
+  bool extemporaneo_ = false;
+};
+
+// E110 as that layout version has it.
+const RegistroNaVersao& E110(int versao);
+
+// The document amounts of an E110 line in that layout version; nothing when one does not read.
+std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao);
+
+// The E110 line whose document amounts (the files' own, summed) become those of the documents
+// written: each less what the files' documents gave (dosArquivos) plus what the written ones give,
+// so that a difference an input already had is carried; the derived amounts recomputed. As it was
+// when nothing differs or an amount does not read.
+std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& dosArquivos, const TotaisE110& escritos);
+
+}  // namespace fentravo::sped

@@ -1,0 +1,224 @@
+#pragma once
+// The guide's value rules that the complete merge answers for, checked on a whole SPED file the
+// plain way (guide 3.1.8, block E): E110's debits, credits and document adjustments against the
+// documents dated in its E100 (the analytical records' VL_ICMS by CFOP, C197... by COD_AJ, the
+// extemporaneous ones apart), its E111 totals, its derived fields and its obligations (E116);
+// E520 against its E510 and E530; H005 against its H010. Problems are described without figures
+// or lines, as ProblemasEstruturais's are, so that a difference an input already had is known.
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sped/leiaute.h"
+#include "sped/linha_sped.h"
+#include "tests/sped/estrutura_sped.h"
+
+namespace fentravo::teste {
+
+namespace valores {
+
+// "1.234,5" is no amount of the layout; "1234,56", "-3", "0,125" are. Ten-thousandths.
+inline long long Valor(std::string_view texto) {
+  long long inteiro = 0, fracao = 0;
+  int casas = 0;
+  bool negativo = false, virgula = false;
+  for (const char c : texto) {
+    if (c == '-') negativo = true;
+    else if (c == ',') virgula = true;
+    else if (c >= '0' && c <= '9' && !virgula) inteiro = inteiro * 10 + (c - '0');
+    else if (c >= '0' && c <= '9' && casas < 4) fracao = fracao * 10 + (c - '0'), ++casas;
+  }
+  while (casas < 4) fracao *= 10, ++casas;
+  return (negativo ? -1 : 1) * (inteiro * 10000 + fracao);
+}
+
+inline int Dia(std::string_view ddmmaaaa) {
+  if (ddmmaaaa.size() != 8) return 0;
+  return std::stoi(std::string(ddmmaaaa.substr(4, 4))) * 10000 + std::stoi(std::string(ddmmaaaa.substr(2, 2))) * 100 +
+         std::stoi(std::string(ddmmaaaa.substr(0, 2)));
+}
+
+}  // namespace valores
+
+// E110's amounts as the guide gives them from the file's documents and the E111s below it, by
+// field name: the document and adjustment totals of every E110 of the file, in file order.
+inline std::vector<std::map<std::string, long long>> E110DosDocumentos(const std::vector<std::string>& linhas);
+
+inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& linhas, 
+                                              std::vector<std::map<std::string, long long>>* doE110 = nullptr) {
+  using namespace sped;
+  using valores::Valor;
+  std::vector<Problema> problemas;
+  int versao = kUltimaVersao;
+  for (const std::string& linha : linhas)
+    if (TipoDoRegistro(linha) == "0000") {
+      if (const auto v = VersaoDoCodigo(Campo(linha, 2).value_or(""))) versao = v->numero;
+      break;
+    }
+  const auto F = [&](const std::string& linha, std::string_view nome) -> std::string_view {
+    const auto k = IndiceDoCampo(TipoDoRegistro(linha), versao, nome);
+    return k ? Campo(linha, *k).value_or("") : std::string_view();
+  };
+  const auto V = [&](const std::string& linha, std::string_view nome) { return Valor(F(linha, nome)); };
+  const auto Anotar = [&](std::string_view registro, std::string detalhe, std::size_t i) {
+    problemas.push_back({"valor", std::string(registro), std::move(detalhe), i + 1});
+  };
+
+  // The documents: the date that places each (DT_E_S or DT_A_P, else DT_DOC; DT_DOC_FIN) and
+  // whether it is extemporaneous; the amounts of its records.
+  struct Documento {
+    int dia = 0;
+    bool extemporaneo = false;
+    long long debitos = 0, creditos = 0, ajDebitos = 0, ajCreditos = 0, deducoes = 0;
+  };
+  const std::set<std::string, std::less<>> porDtES = {"C100", "C500", "D700"}, porDtAP = {"D100", "D500"},
+                                           porDtDoc = {"C300", "C350", "C405", "C600", "C800", "C860", "D300",
+                                                       "D355", "D400", "D600", "D750"},
+                                           porDtDocFin = {"C700", "D695"};
+  const std::set<std::string, std::less<>> debito = {"C190", "C320", "C390", "C490", "C590", "C690", "C790", "C850", "C890",
+                                                     "D190", "D300", "D390", "D410", "D590", "D690", "D696", "D730", "D760"},
+                                           credito = {"C190", "C590", "D190", "D590", "D730"},
+                                           ajuste = {"C197", "C597", "C857", "C897", "D197", "D737"};
+  std::vector<Documento> documentos;
+  for (const std::string& linha : linhas) {
+    const std::string_view tipo = TipoDoRegistro(linha);
+    if (porDtES.count(tipo) || porDtAP.count(tipo) || porDtDoc.count(tipo) || porDtDocFin.count(tipo)) {
+      std::string_view data = F(linha, porDtES.count(tipo) ? "DT_E_S" : porDtAP.count(tipo) ? "DT_A_P"
+                                                          : porDtDoc.count(tipo)           ? "DT_DOC"
+                                                                                           : "DT_DOC_FIN");
+      if (data.empty()) data = F(linha, "DT_DOC");
+      const std::string_view sit = F(linha, "COD_SIT");
+      documentos.push_back({valores::Dia(data), sit == "01" || sit == "07"});
+    }
+    if (documentos.empty()) continue;
+    Documento& d = documentos.back();
+    const std::string cfop(F(linha, "CFOP"));
+    const long long icms = V(linha, "VL_ICMS");
+    if (debito.count(tipo) && ((!cfop.empty() && cfop[0] >= '5' && cfop != "5605") || cfop == "1605")) d.debitos += icms;
+    if (credito.count(tipo) && ((!cfop.empty() && cfop[0] <= '3' && cfop != "1605") || cfop == "5605")) d.creditos += icms;
+    if (ajuste.count(tipo)) {
+      const std::string aj(F(linha, "COD_AJ"));
+      if (aj.size() < 4) continue;
+      const bool reflexo = std::string("0345678").find(aj[3]) != std::string::npos;
+      if (reflexo && std::string("345").find(aj[2]) != std::string::npos) d.ajDebitos += icms;
+      if (reflexo && std::string("012").find(aj[2]) != std::string::npos) d.ajCreditos += icms;
+      if (aj[2] == '6' && aj[3] == '0') d.deducoes += icms;
+    }
+  }
+
+  int primeiroE100 = 0;
+  for (const std::string& linha : linhas)
+    if (TipoDoRegistro(linha) == "E100" && (primeiroE100 == 0 || valores::Dia(F(linha, "DT_INI")) < primeiroE100))
+      primeiroE100 = valores::Dia(F(linha, "DT_INI"));
+
+  int inicio = 0, fim = 0;
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    const std::string& linha = linhas[i];
+    const std::string_view tipo = TipoDoRegistro(linha);
+    if (tipo == "E100") {
+      inicio = valores::Dia(F(linha, "DT_INI"));
+      fim = valores::Dia(F(linha, "DT_FIN"));
+    }
+    if (tipo == "E110") {
+      long long debitos = 0, creditos = 0, ajDebitos = 0, ajCreditos = 0, deducoes = 0;
+      for (const Documento& d : documentos) {
+        const bool noPeriodo = d.dia >= inicio && d.dia <= fim;
+        const bool conta = d.extemporaneo ? inicio == primeiroE100 : noPeriodo;
+        if (noPeriodo && !d.extemporaneo) debitos += d.debitos, ajDebitos += d.ajDebitos;
+        if (conta) creditos += d.creditos, ajCreditos += d.ajCreditos, deducoes += d.deducoes;
+      }
+      long long e111[5] = {};  // by the fourth character of COD_AJ_APUR, third '0'
+      long long obrigacoes = 0;
+      for (std::size_t j = i + 1; j < linhas.size(); ++j) {
+        const std::string_view filho = TipoDoRegistro(linhas[j]);
+        if (filho != "E111" && filho != "E112" && filho != "E113" && filho != "E115" && filho != "E116") break;
+        const std::string aj(F(linhas[j], "COD_AJ_APUR"));
+        if (filho == "E111" && aj.size() >= 4 && aj[2] == '0' && aj[3] >= '0' && aj[3] <= '4')
+          e111[aj[3] - '0'] += V(linhas[j], "VL_AJ_APUR");
+        if (filho == "E116") obrigacoes += V(linhas[j], "VL_OR");
+      }
+      const std::pair<std::string, long long> esperados[] = {
+          {"VL_TOT_DEBITOS", debitos},          {"VL_AJ_DEBITOS", ajDebitos},    {"VL_TOT_AJ_DEBITOS", e111[0]},
+          {"VL_ESTORNOS_CRED", e111[1]},        {"VL_TOT_CREDITOS", creditos},   {"VL_AJ_CREDITOS", ajCreditos},
+          {"VL_TOT_AJ_CREDITOS", e111[2]},      {"VL_ESTORNOS_DEB", e111[3]},    {"VL_TOT_DED", deducoes + e111[4]}};
+      if (doE110) doE110->emplace_back(std::begin(esperados), std::end(esperados));
+      for (const auto& [campo, esperado] : esperados)
+        if (V(linha, campo) != esperado) Anotar(tipo, std::string(campo) + " não é a soma do que o guia manda somar", i);
+      const long long saldo = V(linha, "VL_TOT_DEBITOS") + V(linha, "VL_AJ_DEBITOS") + V(linha, "VL_TOT_AJ_DEBITOS") +
+                              V(linha, "VL_ESTORNOS_CRED") - V(linha, "VL_TOT_CREDITOS") - V(linha, "VL_AJ_CREDITOS") -
+                              V(linha, "VL_TOT_AJ_CREDITOS") - V(linha, "VL_ESTORNOS_DEB") - V(linha, "VL_SLD_CREDOR_ANT");
+      const long long apurado = std::max(0LL, saldo), recolher = std::max(0LL, apurado - V(linha, "VL_TOT_DED"));
+      const long long transportar = std::max(0LL, -saldo) + std::max(0LL, V(linha, "VL_TOT_DED") - apurado);
+      if (V(linha, "VL_SLD_APURADO") != apurado) Anotar(tipo, "VL_SLD_APURADO fora da fórmula", i);
+      if (V(linha, "VL_ICMS_RECOLHER") != recolher) Anotar(tipo, "VL_ICMS_RECOLHER fora da fórmula", i);
+      if (V(linha, "VL_SLD_CREDOR_TRANSPORTAR") != transportar) Anotar(tipo, "VL_SLD_CREDOR_TRANSPORTAR fora da fórmula", i);
+      if (obrigacoes != V(linha, "VL_ICMS_RECOLHER") + V(linha, "DEB_ESP"))
+        Anotar("E116", "VL_OR não soma VL_ICMS_RECOLHER + DEB_ESP", i);
+    }
+    if (tipo == "E520") {
+      long long debitos = 0, creditos = 0, od = 0, oc = 0;
+      for (std::size_t j = i; j-- > 0 && TipoDoRegistro(linhas[j]) == "E510";) {
+        const std::string cfop(F(linhas[j], "CFOP"));
+        if (!cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) debitos += V(linhas[j], "VL_IPI");
+        if (!cfop.empty() && cfop[0] >= '1' && cfop[0] <= '3') creditos += V(linhas[j], "VL_IPI");
+      }
+      for (std::size_t j = i + 1; j < linhas.size() && (TipoDoRegistro(linhas[j]) == "E530" || TipoDoRegistro(linhas[j]) == "E531"); ++j) {
+        if (TipoDoRegistro(linhas[j]) != "E530") continue;
+        (F(linhas[j], "IND_AJ") == "0" ? od : oc) += V(linhas[j], "VL_AJ");
+      }
+      if (V(linha, "VL_DEB_IPI") != debitos) Anotar(tipo, "VL_DEB_IPI não é a soma dos E510 de saída", i);
+      if (V(linha, "VL_CRED_IPI") != creditos) Anotar(tipo, "VL_CRED_IPI não é a soma dos E510 de entrada", i);
+      if (V(linha, "VL_OD_IPI") != od) Anotar(tipo, "VL_OD_IPI não é a soma dos E530 de débito", i);
+      if (V(linha, "VL_OC_IPI") != oc) Anotar(tipo, "VL_OC_IPI não é a soma dos E530 de crédito", i);
+      const long long saldo = V(linha, "VL_DEB_IPI") + V(linha, "VL_OD_IPI") - V(linha, "VL_SD_ANT_IPI") -
+                              V(linha, "VL_CRED_IPI") - V(linha, "VL_OC_IPI");
+      if (V(linha, "VL_SC_IPI") != std::max(0LL, -saldo) || V(linha, "VL_SD_IPI") != std::max(0LL, saldo))
+        Anotar(tipo, "VL_SC_IPI ou VL_SD_IPI fora da fórmula", i);
+    }
+    if (tipo == "H005") {
+      long long soma = 0;
+      for (std::size_t j = i + 1; j < linhas.size(); ++j) {
+        const std::string_view filho = TipoDoRegistro(linhas[j]);
+        if (filho != "H010" && filho != "H020" && filho != "H030") break;
+        if (filho == "H010") soma += V(linhas[j], "VL_ITEM");
+      }
+      if (V(linha, "VL_INV") != soma) Anotar(tipo, "VL_INV não é a soma dos H010", i);
+    }
+  }
+  return problemas;
+}
+
+inline std::vector<std::map<std::string, long long>> E110DosDocumentos(const std::vector<std::string>& linhas) {
+  std::vector<std::map<std::string, long long>> doE110;
+  ProblemasDeValor(linhas, &doE110);
+  return doE110;
+}
+
+// An E110 line with the given amounts (ten-thousandths, by name) and its derived fields by the
+// guide's formula.
+inline std::string E110ComValores(const std::string& linha, int versao, std::map<std::string, long long> valores) {
+  using namespace sped;
+  const auto nomes = NomesDosCampos("E110", versao);
+  for (std::size_t k = 0; k < nomes.size(); ++k)
+    if (!valores.count(std::string(nomes[k]))) valores[std::string(nomes[k])] = valores::Valor(Campo(linha, k + 1).value_or(""));
+  auto& v = valores;
+  const long long saldo = v["VL_TOT_DEBITOS"] + v["VL_AJ_DEBITOS"] + v["VL_TOT_AJ_DEBITOS"] + v["VL_ESTORNOS_CRED"] -
+                          v["VL_TOT_CREDITOS"] - v["VL_AJ_CREDITOS"] - v["VL_TOT_AJ_CREDITOS"] - v["VL_ESTORNOS_DEB"] -
+                          v["VL_SLD_CREDOR_ANT"];
+  v["VL_SLD_APURADO"] = std::max(0LL, saldo);
+  v["VL_ICMS_RECOLHER"] = std::max(0LL, v["VL_SLD_APURADO"] - v["VL_TOT_DED"]);
+  v["VL_SLD_CREDOR_TRANSPORTAR"] = std::max(0LL, -saldo) + std::max(0LL, v["VL_TOT_DED"] - v["VL_SLD_APURADO"]);
+  std::string nova = "|E110|";
+  for (std::size_t k = 1; k < nomes.size(); ++k) {
+    const long long x = v[std::string(nomes[k])];
+    const long long centavos = (x < 0 ? -x : x) / 100;
+    nova += (x < 0 ? "-" : "") + std::to_string(centavos / 100) + "," + std::to_string(100 + centavos % 100).substr(1) + "|";
+  }
+  return nova;
+}
+
+}  // namespace fentravo::teste
