@@ -155,13 +155,10 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
   return avisos;
 }
 
-std::string MensagemDeSucesso(const Relatorio& relatorio) {
-  std::string mensagem = kMensagemSucesso;
-  if (relatorio.achados.totalDoEstoque) {
-    mensagem += "\r\r";
-    mensagem += kAvisoH005;
-  }
-  return mensagem;
+std::vector<std::string> MensagemDeSucesso(const Relatorio& relatorio) {
+  std::vector<std::string> paragrafos = {kMensagemSucesso};
+  if (relatorio.achados.totalDoEstoque) paragrafos.push_back(kAvisoH005);
+  return paragrafos;
 }
 
 }  // namespace fentravo

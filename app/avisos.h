@@ -11,7 +11,8 @@ namespace fentravo {
 
 std::vector<std::string> Avisos(Formato formato, const Relatorio& relatorio);
 
-// "Arquivo gerado com sucesso.", and the inventory warning when the total was summed.
-std::string MensagemDeSucesso(const Relatorio& relatorio);
+// "Arquivo gerado com sucesso.", and the inventory warning as a second paragraph when the total
+// was summed.
+std::vector<std::string> MensagemDeSucesso(const Relatorio& relatorio);
 
 }  // namespace fentravo

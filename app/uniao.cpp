@@ -3,7 +3,10 @@
 #include "app/avisos.h"
 #include "app/conferencia.h"
 
+#include <exception>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "common/lista_linhas.h"
 #include "common/saida.h"
@@ -18,53 +21,36 @@ namespace {
 
 struct DadosFormato {
   const char* assinatura;
-  const char* nome;
   const char* recusa;
 };
 
 DadosFormato Dados(Formato formato) {
-  if (formato == Formato::Sped) return {"|0000|", kNomeSped, "Selecione arquivos do SPED Fiscal."};
-  return {"10", kNomeSintegra, "Selecione arquivos do Sintegra."};
+  if (formato == Formato::Sped) return {"|0000|", "Selecione arquivos do SPED Fiscal."};
+  return {"10", "Selecione arquivos do Sintegra."};
 }
 
-ErroUniao ErroDe(const ErroFentravo& erro) {
-  ErroUniao e;
-  e.tipo = erro.tipo();
-  e.arquivo = erro.origem();
-  e.caminho = erro.caminho();
-  e.linha = erro.linha();
-  e.registro = erro.registro();
-  e.mensagem = erro.what();
-  return e;
+// A result that stops the run with one problem: its message and its facts apart.
+Resultado Parada(Desfecho desfecho, ErroUniao erro) {
+  Resultado r;
+  r.desfecho = desfecho;
+  r.mensagens.push_back({{erro.mensagem}, erro.tipo, erro.arquivo});
+  r.erro = std::move(erro);
+  return r;
 }
 
 Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusado) {
-  Resultado r;
-  r.desfecho = desfecho;
-  r.erro = ErroDe(erro);
-  r.mensagens.push_back({erro.what(), TipoMensagem::Erro, Campo::Nenhum});
-  return r;
+  return Parada(desfecho, {erro.tipo(), erro.origem(), erro.caminho(), erro.linha(), erro.registro(), erro.what(), false});
 }
-
-// A message of the dispatch: information, then the focus to a picker.
-Resultado Aviso(TipoErro tipo, const std::string& texto, Campo foco, std::optional<Origem> arquivo) {
-  Resultado r;
-  r.erro = ErroUniao{tipo, arquivo, {}, 0, {}, texto, false};
-  r.mensagens.push_back({texto, TipoMensagem::Informacao, foco});
-  return r;
-}
-
 
 // ConferirEntradas, which also hands over the two first lines it read.
-Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
+std::optional<Resultado> Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
   Resultado r;
-  if (pedido.arquivoA.empty()) {
-    r.mensagens.push_back({"Selecione o arquivo gerado no Dovrela.", TipoMensagem::Informacao, Campo::ArquivoA});
-    r.erro = ErroUniao{TipoErro::CaminhoVazio, Origem::Dovrela, {}, 0, {}, r.mensagens.back().texto, false};
-  }
-  if (pedido.arquivoB.empty()) {
-    r.mensagens.push_back({"Selecione o arquivo gerado no Morlanis.", TipoMensagem::Informacao, Campo::ArquivoB});
-    if (!r.erro) r.erro = ErroUniao{TipoErro::CaminhoVazio, Origem::Morlanis, {}, 0, {}, r.mensagens.back().texto, false};
+  for (const auto& [caminho, origem, texto] :
+       {std::tuple{&pedido.arquivoA, Origem::Dovrela, "Selecione o arquivo gerado no Dovrela."},
+        std::tuple{&pedido.arquivoB, Origem::Morlanis, "Selecione o arquivo gerado no Morlanis."}}) {
+    if (!caminho->empty()) continue;
+    r.mensagens.push_back({{texto}, TipoErro::CaminhoVazio, origem});
+    if (!r.erro) r.erro = ErroUniao{TipoErro::CaminhoVazio, origem, {}, 0, {}, texto, false};
   }
   if (!r.mensagens.empty()) return r;
 
@@ -86,26 +72,16 @@ Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::strin
     const std::string& caminho = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
     if (!*primeira) return Recusa(ErroNoArquivo(TipoErro::ArquivoVazio, origem, caminho, "o arquivo está vazio."));
     if (!(*primeira)->starts_with(dados.assinatura))
-      return Aviso(TipoErro::AssinaturaErrada, dados.recusa, Campo::ArquivoA, origem);
+      return Parada(Desfecho::Recusado, {TipoErro::AssinaturaErrada, origem, {}, 0, {}, dados.recusa, false});
   }
-  r.desfecho = Desfecho::Gerado;
-  r.nomeProposto = dados.nome;
   primeiraLinhaA = std::move(*primeiraA);
   primeiraLinhaB = std::move(*primeiraB);
-  return r;
+  return std::nullopt;
 }
 
-}  // namespace
-
-Resultado ConferirEntradas(const Pedido& pedido) {
-  std::string a, b;
-  return Conferir(pedido, a, b);
-}
-
-Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
+Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
   std::string primeiraA, primeiraB;
-  Resultado r = Conferir(pedido, primeiraA, primeiraB);
-  if (r.desfecho != Desfecho::Gerado) return r;
+  if (std::optional<Resultado> recusa = Conferir(pedido, primeiraA, primeiraB)) return std::move(*recusa);
   if (auto erro = SaidaEhEntrada(pedido)) return Recusa(*erro);
   if (!pedido.forcar) {
     if (auto achado = ConferirPar(pedido, primeiraA, primeiraB)) {
@@ -114,8 +90,8 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
       return recusa;
     }
   }
-  r.desfecho = Desfecho::Falhou;
 
+  Resultado r;
   Andamento andamento(acompanhar);
   bool carregados = false;
   try {
@@ -135,27 +111,57 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
     andamento.Iniciar(Etapa::Gravando, 0);
     arquivo.Confirmar();
     r.desfecho = Desfecho::Gerado;
-    r.mensagens = {{MensagemDeSucesso(r.relatorio), TipoMensagem::Informacao, Campo::Nenhum}};
+    r.mensagens = {{MensagemDeSucesso(r.relatorio), std::nullopt, std::nullopt}};
     r.avisos = Avisos(pedido.formato, r.relatorio);
   } catch (const ErroFentravo& erro) {
     return Recusa(erro, Desfecho::Falhou);
   } catch (const std::bad_alloc&) {
     const char* texto = carregados ? "Memória insuficiente para unir os arquivos selecionados."
                                    : "Memória insuficiente para carregar os arquivos selecionados.";
-    Resultado falha;
-    falha.desfecho = Desfecho::Falhou;
-    falha.erro = ErroUniao{TipoErro::Memoria, std::nullopt, {}, 0, {}, texto, false};
-    falha.mensagens.push_back({texto, TipoMensagem::Erro, Campo::Nenhum});
-    return falha;
+    return Parada(Desfecho::Falhou, {TipoErro::Memoria, std::nullopt, {}, 0, {}, texto, false});
   } catch (const Cancelamento&) {
-    const char* texto = "União cancelada: o arquivo de saída ficou como estava.";
-    Resultado cancelado;
-    cancelado.desfecho = Desfecho::Cancelado;
-    cancelado.erro = ErroUniao{TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {}, texto, false};
-    cancelado.mensagens.push_back({texto, TipoMensagem::Informacao, Campo::Nenhum});
-    return cancelado;
+    return Parada(Desfecho::Cancelado, {TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {},
+                                        "União cancelada: o arquivo de saída ficou como estava.", false});
   }
   return r;
+}
+
+}  // namespace
+
+const char* NomeUnificado(Formato formato) {
+  return formato == Formato::Sped ? "Sped_Unificado.txt" : "Sintegra_Unificado.txt";
+}
+
+std::string TextoDosParagrafos(const std::vector<std::string>& paragrafos) {
+  std::string texto;
+  for (const std::string& paragrafo : paragrafos) {
+    if (!texto.empty()) texto += "\n\n";
+    texto += paragrafo;
+  }
+  return texto;
+}
+
+std::optional<Resultado> ConferirEntradas(const Pedido& pedido) {
+  std::string a, b;
+  return Conferir(pedido, a, b);
+}
+
+Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
+  // Every temporary file is gone by the time an exception reaches here.
+  try {
+    return UnirSemExcecao(pedido, acompanhar);
+  } catch (const std::exception& erro) {
+    return FalhaInesperada(erro.what());
+  } catch (...) {
+    return FalhaInesperada({});
+  }
+}
+
+Resultado FalhaInesperada(const std::string& motivo) {
+  std::string texto = "Falha inesperada ao unir os arquivos";
+  if (!motivo.empty()) texto += " (" + motivo + ")";
+  texto += ". O arquivo de saída ficou como estava.";
+  return Parada(Desfecho::Falhou, {TipoErro::Inesperado, std::nullopt, {}, 0, {}, texto, false});
 }
 
 }  // namespace fentravo
