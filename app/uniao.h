@@ -1,7 +1,8 @@
 #pragma once
-// One merge as one call: a request in, a result out. Every front end (the windows and fentravo-cli)
-// fills a Pedido, runs Unir and presents the Resultado; none of them holds merge logic, and the call
-// never talks to a window. Progress goes through one callback, which can also stop the run.
+// One merge as one call: a request in, a result out. Every front end (the windows through their
+// session, and fentravo-cli) fills a Pedido, runs Unir and presents the Resultado; none of them holds
+// merge logic, and the call never talks to a window. Progress goes through one callback, which can
+// also stop the run.
 
 #include <cstddef>
 #include <cstdint>

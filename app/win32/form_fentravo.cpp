@@ -107,32 +107,34 @@ TFormFentravo::~TFormFentravo() {
   if (iconePequeno_) DestroyIcon(iconePequeno_);
 }
 
-// Each control in the form's order, which is the tab order: a control that takes the focus starts
-// a group of the dialog keyboard, but for an option after an option (the arrows move between
-// them); so does the first control after one that takes the focus.
+// Each control in the form's order, which is the tab order. In the form a control that takes the
+// focus starts a group of the dialog keyboard and is a tab stop, but for an option after an option
+// (Tab stops at the chosen one, the arrows move between them); so does the first control after one
+// that takes the focus. The help panel is one group.
 void TFormFentravo::CriarControles() {
-  const auto criar = [this](Leiaute& leiaute, HWND pai, std::span<const formulario::Controle> controles) {
+  const auto criar = [this](Leiaute& leiaute, HWND pai, std::span<const formulario::Controle> controles,
+                            bool grupos) {
     const formulario::Controle* anterior = nullptr;
     for (const formulario::Controle& c : controles) {
       const bool foco = formulario::RecebeFoco(c.tipo);
-      const bool iniciaGrupo =
-          c.tipo != formulario::Tipo::Painel &&
-          (foco ? !(anterior && c.tipo == formulario::Tipo::Opcao && anterior->tipo == formulario::Tipo::Opcao)
-                : anterior && formulario::RecebeFoco(anterior->tipo));
-      HWND controle = CriarControle(leiaute, pai, c, iniciaGrupo);
+      const bool opcaoSeguinte = anterior && c.tipo == formulario::Tipo::Opcao && anterior->tipo == formulario::Tipo::Opcao;
+      const bool iniciaGrupo = grupos && c.tipo != formulario::Tipo::Painel &&
+                               (foco ? !opcaoSeguinte : anterior && formulario::RecebeFoco(anterior->tipo));
+      HWND controle = CriarControle(leiaute, pai, c, iniciaGrupo, foco && !opcaoSeguinte);
       if (c.tipo == formulario::Tipo::Painel) pnlAjuda_ = controle;
       anterior = &c;
     }
   };
-  criar(formulario_, janela_, formulario::kFormulario);
+  criar(formulario_, janela_, formulario::kFormulario, true);
   // The panel holds its controls, so that their boxes are the panel's as designed.
-  criar(ajuda_, pnlAjuda_, formulario::kAjuda);
+  criar(ajuda_, pnlAjuda_, formulario::kAjuda, false);
 }
 
-HWND TFormFentravo::CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& c, bool iniciaGrupo) {
+HWND TFormFentravo::CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& c, bool iniciaGrupo,
+                                  bool paradaTab) {
   using formulario::Tipo;
   const wchar_t* classe = WC_STATICW;
-  DWORD estilo = WS_VISIBLE | (iniciaGrupo ? WS_GROUP : 0) | (formulario::RecebeFoco(c.tipo) ? WS_TABSTOP : 0);
+  DWORD estilo = WS_VISIBLE | (iniciaGrupo ? WS_GROUP : 0) | (paradaTab ? WS_TABSTOP : 0);
   DWORD estiloEx = 0;
   switch (c.tipo) {
     case Tipo::Imagem:

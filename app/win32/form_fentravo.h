@@ -54,7 +54,8 @@ class TFormFentravo : private Vista {
   void Desenhar(const DRAWITEMSTRUCT& item) const;
 
   void CriarControles();
-  HWND CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& controle, bool iniciaGrupo);
+  HWND CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& controle, bool iniciaGrupo,
+                     bool paradaTab);
   void AplicarDpi(UINT dpi);
   void EscolherFonte();
   void AjustarAltura();
