@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
