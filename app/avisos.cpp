@@ -175,13 +175,10 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
   return avisos;
 }
 
-std::string MensagemDeSucesso(const Relatorio& relatorio) {
-  std::string mensagem = kMensagemSucesso;
-  if (relatorio.achados.totalDoEstoque) {
-    mensagem += "\r\r";
-    mensagem += kAvisoH005;
-  }
-  return mensagem;
+std::vector<std::string> MensagemDeSucesso(const Relatorio& relatorio) {
+  std::vector<std::string> paragrafos = {kMensagemSucesso};
+  if (relatorio.achados.totalDoEstoque) paragrafos.push_back(kAvisoH005);
+  return paragrafos;
 }
 
 namespace {
@@ -253,10 +250,10 @@ std::optional<std::string> AvisoDaEstrutura(const sped::EstruturaDoArquivo& estr
   return texto + ".";
 }
 
-std::string MensagemDeUniaoForcada(const std::vector<ErroUniao>& achados) {
-  std::string texto = "Os arquivos foram unidos mesmo assim (união forçada), apesar de:";
-  for (const ErroUniao& achado : achados) texto += "\r\r- " + achado.mensagem;
-  return texto;
+std::vector<std::string> MensagemDeUniaoForcada(const std::vector<ErroUniao>& achados) {
+  std::vector<std::string> paragrafos = {"Os arquivos foram unidos mesmo assim (união forçada), apesar de:"};
+  for (const ErroUniao& achado : achados) paragrafos.push_back("- " + achado.mensagem);
+  return paragrafos;
 }
 
 std::string TextoDoProblema(const sped::ProblemaEstrutura& p) {

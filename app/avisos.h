@@ -12,8 +12,9 @@ namespace fentravo {
 
 std::vector<std::string> Avisos(Formato formato, const Relatorio& relatorio);
 
-// "Arquivo gerado com sucesso.", and the inventory warning when the total was summed.
-std::string MensagemDeSucesso(const Relatorio& relatorio);
+// "Arquivo gerado com sucesso.", and the inventory warning as a second paragraph when the total
+// was summed.
+std::vector<std::string> MensagemDeSucesso(const Relatorio& relatorio);
 
 // Why the validator will refuse the default SPED merge's file, when it breaks rules that the
 // complete merge keeps (a block or a mandatory record that either input has, records out of the
@@ -24,7 +25,7 @@ std::string RecusaDoValidador(const sped::EstruturaDoArquivo& estrutura, const R
 std::optional<std::string> AvisoDaEstrutura(const sped::EstruturaDoArquivo& estrutura);
 
 // A forced merge says so, and what it went past.
-std::string MensagemDeUniaoForcada(const std::vector<ErroUniao>& achados);
+std::vector<std::string> MensagemDeUniaoForcada(const std::vector<ErroUniao>& achados);
 
 // "linha 12, registro C170 (campos): 13 campos, o leiaute 017 pede 12": one problem as the report
 // lists it.

@@ -255,12 +255,12 @@ std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string
   return std::string(sped ? "Selecione arquivos do SPED Fiscal. " : "Selecione arquivos do Sintegra. ") + motivo;
 }
 
-std::string MensagemDosAchados(const std::vector<ErroFentravo>& achados) {
-  if (achados.size() == 1) return achados.front().what();
-  std::string texto = "Os arquivos selecionados não parecem as duas partes do mês de uma empresa (" +
-                      std::to_string(achados.size()) + " problemas):";
-  for (const ErroFentravo& achado : achados) texto += std::string("\r\r- ") + achado.what();
-  return texto;
+std::vector<std::string> MensagemDosAchados(const std::vector<ErroFentravo>& achados) {
+  if (achados.size() == 1) return {achados.front().what()};
+  std::vector<std::string> paragrafos = {"Os arquivos selecionados não parecem as duas partes do mês de uma empresa (" +
+                                         std::to_string(achados.size()) + " problemas):"};
+  for (const ErroFentravo& achado : achados) paragrafos.push_back(std::string("- ") + achado.what());
+  return paragrafos;
 }
 
 }  // namespace fentravo

@@ -31,6 +31,6 @@ std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a,
 std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string& caminho, std::string_view primeira);
 
 // The refusal of a pair: one finding's sentence as it is; several listed, one paragraph each.
-std::string MensagemDosAchados(const std::vector<ErroFentravo>& achados);
+std::vector<std::string> MensagemDosAchados(const std::vector<ErroFentravo>& achados);
 
 }  // namespace fentravo

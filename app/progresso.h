@@ -13,6 +13,9 @@ namespace fentravo {
 // "Lendo o arquivo do Dovrela: 12 de 200 MB" (MB of 1,000,000 bytes), and so on for each stage. UTF-8.
 std::string TextoDaEtapa(const Progresso& progresso);
 
+// What the line says once the run is asked to stop.
+inline constexpr const char* kTextoCancelando = "Cancelando...";
+
 class BarraDaUniao {
  public:
   // totalBytes: the two inputs' size, known before the run starts.

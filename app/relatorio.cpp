@@ -42,15 +42,11 @@ std::string Abreviado(const std::string& tipo) {
 }
 
 Celulas CelulasDe(const LinhaRelatorio& l) {
-  return {Abreviado(l.tipo),
-          std::to_string(l.a),
-          std::to_string(l.b),
-          std::to_string(l.deA),
-          std::to_string(l.deB),
-          std::to_string(l.repetidos),
-          std::to_string(l.naoUnidos),
-          std::to_string(l.recontados),
-          std::to_string(l.gerados)};
+  Celulas celulas;
+  celulas[0] = Abreviado(l.tipo);
+  const NumerosRelatorio numeros = NumerosDaLinha(l);
+  for (std::size_t i = 0; i < numeros.size(); ++i) celulas[i + 1] = std::to_string(numeros[i]);
+  return celulas;
 }
 
 std::string Json(std::string_view texto) {
@@ -104,23 +100,12 @@ const char* NomeTipoErro(TipoErro t) {
     case TipoErro::Gravacao: return "gravacao";
     case TipoErro::Memoria: return "memoria";
     case TipoErro::Cancelado: return "cancelado";
+    case TipoErro::Inesperado: return "inesperado";
   }
   return "";
 }
 
-// The messages of a result as one text, paragraphs apart.
-std::string Mensagens(const Resultado& resultado) {
-  std::string texto;
-  for (const Mensagem& m : resultado.mensagens) {
-    if (!texto.empty()) texto += "\n";
-    texto += m.texto;
-  }
-  std::replace(texto.begin(), texto.end(), '\r', '\n');
-  return texto;
-}
-
-}  // namespace
-
+// The report's table alone: one row per record type, a row of totals, columns aligned.
 std::string TabelaRelatorio(const Relatorio& relatorio) {
   std::vector<Celulas> linhas;
   Celulas cabecalho;
@@ -156,9 +141,33 @@ std::string TabelaRelatorio(const Relatorio& relatorio) {
   return texto;
 }
 
+}  // namespace
+
+std::string TextoDasMensagens(const Resultado& resultado) {
+  std::string texto;
+  for (const Mensagem& m : resultado.mensagens) {
+    if (!texto.empty()) texto += "\n";
+    texto += TextoDosParagrafos(m.paragrafos);
+  }
+  return texto;
+}
+
+NumerosRelatorio NumerosDaLinha(const LinhaRelatorio& l) {
+  return {static_cast<std::int64_t>(l.a),         static_cast<std::int64_t>(l.b),
+          static_cast<std::int64_t>(l.deA),       static_cast<std::int64_t>(l.deB),
+          static_cast<std::int64_t>(l.repetidos), l.naoUnidos,
+          static_cast<std::int64_t>(l.recontados), static_cast<std::int64_t>(l.gerados)};
+}
+
+std::string ResumoDoArquivo(const Relatorio& relatorio) {
+  return "Documentos: " + std::to_string(relatorio.documentosA) + " do Dovrela, " +
+         std::to_string(relatorio.documentosB) + " do Morlanis. Linhas do arquivo unificado: " +
+         std::to_string(relatorio.linhas) + ".";
+}
+
 std::string TextoRelatorio(const Pedido& pedido, const Resultado& resultado) {
   const Relatorio& r = resultado.relatorio;
-  std::string texto = Mensagens(resultado) + "\n\n";
+  std::string texto = TextoDasMensagens(resultado) + "\n\n";
   if (resultado.desfecho == Desfecho::Gerado) {
     texto += "Arquivo unificado: " + pedido.saida + " (" + std::to_string(r.linhas) + " linhas)\n";
     texto += "Arquivo do Dovrela: " + pedido.arquivoA + "\n";
@@ -196,7 +205,7 @@ std::string JsonResultado(const Pedido& pedido, const Resultado& resultado) {
   j += ",\"formato\":" + Json(pedido.formato == Formato::Sped ? (pedido.completo ? "sped_completo" : "sped")
                               : pedido.formato == Formato::Sintegra ? (pedido.completo ? "sintegra_completo" : "sintegra")
                                                                     : "");
-  j += ",\"mensagem\":" + Json(Mensagens(resultado));
+  j += ",\"mensagem\":" + Json(TextoDasMensagens(resultado));
   j += ",\"avisos\":[";
   for (std::size_t i = 0; i < resultado.avisos.size(); ++i) j += (i ? "," : "") + Json(resultado.avisos[i]);
   j += "]";
@@ -260,6 +269,8 @@ std::string CaminhoRelatorio(const std::string& saida) {
   relatorio += CaminhoDeUtf8("_relatorio.txt");
   return Utf8DeCaminho(relatorio);
 }
+
+std::string RelatorioSalvoEm(const std::string& caminho) { return "Relatório salvo em " + caminho + "."; }
 
 void GravarRelatorio(const std::string& caminho, const std::string& texto) {
   ArquivoAtomico arquivo(CaminhoDeUtf8(caminho));

@@ -2,14 +2,17 @@
 // The result of a run in the forms people and scripts read: the report as an aligned text (printed
 // by fentravo-cli --relatorio, copied and saved from the windows) and the whole result as JSON.
 
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "app/uniao.h"
 
 namespace fentravo {
 
-// The report's table alone: one row per record type, a row of totals, columns aligned.
-std::string TabelaRelatorio(const Relatorio& relatorio);
+// The messages of a result as one text, a line apart, their paragraphs a blank line apart.
+std::string TextoDasMensagens(const Resultado& resultado);
 
 // The whole report: the message, the unified file, the documents of each file, the warnings and
 // the table. UTF-8, lines ending with "\n".
@@ -22,13 +25,23 @@ std::string JsonResultado(const Pedido& pedido, const Resultado& resultado);
 // Where the windows save the report: beside the unified file, named after it.
 std::string CaminhoRelatorio(const std::string& saida);
 
+// "Relatório salvo em CAMINHO.", what the windows say once it is written.
+std::string RelatorioSalvoEm(const std::string& caminho);
+
 // Writes the report's text there as UTF-8 with a byte-order mark and CR LF line ends, so that any
 // Windows editor shows its accents; atomically, like the unified file. Throws ErroFentravo.
 void GravarRelatorio(const std::string& caminho, const std::string& texto);
 
-// The column headers and the numbers of one row, as the windows show the table.
+// The report's table: the column headers, then a row per record type, its type and its numbers
+// in the order of the headers after the first. The text report, and the windows' tables, from here.
 inline constexpr const char* kColunasRelatorio[] = {"Registro",  "No Dovrela", "No Morlanis",
                                                     "Do Dovrela", "Do Morlanis", "Repetidos",
                                                     "Não unidos", "Recontados", "Gerados"};
+using NumerosRelatorio = std::array<std::int64_t, std::size(kColunasRelatorio) - 1>;
+NumerosRelatorio NumerosDaLinha(const LinhaRelatorio& linha);
+
+// "Documentos: 4 do Dovrela, 6 do Morlanis. Linhas do arquivo unificado: 12.", as the result
+// windows say it.
+std::string ResumoDoArquivo(const Relatorio& relatorio);
 
 }  // namespace fentravo

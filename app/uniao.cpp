@@ -3,7 +3,10 @@
 #include "app/avisos.h"
 #include "app/conferencia.h"
 
+#include <exception>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "common/lista_linhas.h"
 #include "common/saida.h"
@@ -17,25 +20,23 @@ namespace fentravo {
 
 namespace {
 
-struct DadosFormato {
-  const char* assinatura;
-  const char* nome;
-};
-
-DadosFormato Dados(Formato formato) {
-  if (formato == Formato::Sped) return {"|0000|", kNomeSped};
-  return {"10", kNomeSintegra};
-}
+const char* Assinatura(Formato formato) { return formato == Formato::Sped ? "|0000|" : "10"; }
 
 ErroUniao ErroDe(const ErroFentravo& erro) {
-  ErroUniao e;
-  e.tipo = erro.tipo();
-  e.arquivo = erro.origem();
-  e.caminho = erro.caminho();
-  e.linha = erro.linha();
-  e.registro = erro.registro();
-  e.mensagem = erro.what();
-  return e;
+  return {erro.tipo(), erro.origem(), erro.caminho(), erro.linha(), erro.registro(), erro.what(), false};
+}
+
+// A result that stops the run with one problem: its message and its facts apart.
+Resultado Parada(Desfecho desfecho, ErroUniao erro) {
+  Resultado r;
+  r.desfecho = desfecho;
+  r.mensagens.push_back({{erro.mensagem}, erro.tipo, erro.arquivo});
+  r.erro = std::move(erro);
+  return r;
+}
+
+Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusado) {
+  return Parada(desfecho, ErroDe(erro));
 }
 
 // The unified file's lines on their way out, checked against the layout as they pass.
@@ -53,33 +54,15 @@ class SaidaVerificada : public SaidaLinhas {
   sped::VerificacaoEstrutura& verificacao_;
 };
 
-Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusado) {
-  Resultado r;
-  r.desfecho = desfecho;
-  r.erro = ErroDe(erro);
-  r.mensagens.push_back({erro.what(), TipoMensagem::Erro, Campo::Nenhum});
-  return r;
-}
-
-// A message of the dispatch: information, then the focus to a picker.
-Resultado Aviso(TipoErro tipo, const std::string& texto, Campo foco, std::optional<Origem> arquivo) {
-  Resultado r;
-  r.erro = ErroUniao{tipo, arquivo, {}, 0, {}, texto, false};
-  r.mensagens.push_back({texto, TipoMensagem::Informacao, foco});
-  return r;
-}
-
-
 // ConferirEntradas, which also hands over the two first lines it read.
-Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
+std::optional<Resultado> Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
   Resultado r;
-  if (pedido.arquivoA.empty()) {
-    r.mensagens.push_back({"Selecione o arquivo gerado no Dovrela.", TipoMensagem::Informacao, Campo::ArquivoA});
-    r.erro = ErroUniao{TipoErro::CaminhoVazio, Origem::Dovrela, {}, 0, {}, r.mensagens.back().texto, false};
-  }
-  if (pedido.arquivoB.empty()) {
-    r.mensagens.push_back({"Selecione o arquivo gerado no Morlanis.", TipoMensagem::Informacao, Campo::ArquivoB});
-    if (!r.erro) r.erro = ErroUniao{TipoErro::CaminhoVazio, Origem::Morlanis, {}, 0, {}, r.mensagens.back().texto, false};
+  for (const auto& [caminho, origem, texto] :
+       {std::tuple{&pedido.arquivoA, Origem::Dovrela, "Selecione o arquivo gerado no Dovrela."},
+        std::tuple{&pedido.arquivoB, Origem::Morlanis, "Selecione o arquivo gerado no Morlanis."}}) {
+    if (!caminho->empty()) continue;
+    r.mensagens.push_back({{texto}, TipoErro::CaminhoVazio, origem});
+    if (!r.erro) r.erro = ErroUniao{TipoErro::CaminhoVazio, origem, {}, 0, {}, texto, false};
   }
   if (!r.mensagens.empty()) return r;
 
@@ -92,7 +75,7 @@ Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::strin
   }
   if (pedido.formato == Formato::Nenhum) return r;  // nothing chosen: nothing said, nothing run
 
-  const DadosFormato dados = Dados(pedido.formato);
+  const char* assinatura = Assinatura(pedido.formato);
   // File B is examined only when file A passes; after a mismatch of either, the user starts again
   // from file A.
   const std::pair<const std::optional<std::string>*, Origem> arquivos[] = {{&primeiraA, Origem::Dovrela},
@@ -100,32 +83,23 @@ Resultado Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::strin
   for (const auto& [primeira, origem] : arquivos) {
     const std::string& caminho = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
     if (!*primeira) return Recusa(ErroNoArquivo(TipoErro::ArquivoVazio, origem, caminho, "o arquivo está vazio."));
-    if (!(*primeira)->starts_with(dados.assinatura))
-      return Aviso(TipoErro::AssinaturaErrada, RecusaDaAssinatura(pedido.formato, origem, caminho, **primeira),
-                   Campo::ArquivoA, origem);
+    if (!(*primeira)->starts_with(assinatura))
+      return Parada(Desfecho::Recusado, {TipoErro::AssinaturaErrada, origem, caminho, 0, {},
+                                         RecusaDaAssinatura(pedido.formato, origem, caminho, **primeira), false});
   }
-  r.desfecho = Desfecho::Gerado;
-  r.nomeProposto = dados.nome;
   primeiraLinhaA = std::move(*primeiraA);
   primeiraLinhaB = std::move(*primeiraB);
-  return r;
+  return std::nullopt;
 }
 
-}  // namespace
-
-Resultado ConferirEntradas(const Pedido& pedido) {
-  std::string a, b;
-  return Conferir(pedido, a, b);
-}
-
-Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
+Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
   std::string primeiraA, primeiraB;
-  Resultado r = Conferir(pedido, primeiraA, primeiraB);
-  if (r.desfecho != Desfecho::Gerado) return r;
+  if (std::optional<Resultado> recusa = Conferir(pedido, primeiraA, primeiraB)) return std::move(*recusa);
   if (auto erro = SaidaEhEntrada(pedido)) return Recusa(*erro);
   std::vector<ErroFentravo> achados = ConferirPar(pedido, primeiraA, primeiraB);
-  r.desfecho = Desfecho::Falhou;
 
+  Resultado r;
+  r.desfecho = Desfecho::Falhou;
   Andamento andamento(acompanhar);
   bool carregados = false;
   try {
@@ -139,8 +113,10 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
       r.achados.back().podeForcar = true;
     }
     if (!achados.empty() && !pedido.forcar) {
-      Resultado recusa = Recusa(ErroFentravo(achados.front().tipo(), MensagemDosAchados(achados)));
-      recusa.erro->podeForcar = true;
+      const std::vector<std::string> paragrafos = MensagemDosAchados(achados);
+      Resultado recusa = Parada(Desfecho::Recusado, {achados.front().tipo(), std::nullopt, {}, 0, {},
+                                                     TextoDosParagrafos(paragrafos), true});
+      recusa.mensagens.front().paragrafos = paragrafos;
       recusa.achados = std::move(r.achados);
       return recusa;
     }
@@ -165,10 +141,11 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
     andamento.Iniciar(Etapa::Gravando, 0);
     arquivo.Confirmar();
     r.desfecho = Desfecho::Gerado;
-    std::string mensagem = MensagemDeSucesso(r.relatorio);
-    if (!r.recusaDoValidador.empty()) mensagem += "\r\r" + r.recusaDoValidador;
-    if (r.forcado) mensagem += "\r\r" + MensagemDeUniaoForcada(r.achados);
-    r.mensagens = {{mensagem, TipoMensagem::Informacao, Campo::Nenhum}};
+    std::vector<std::string> paragrafos = MensagemDeSucesso(r.relatorio);
+    if (!r.recusaDoValidador.empty()) paragrafos.push_back(r.recusaDoValidador);
+    if (r.forcado)
+      for (std::string& paragrafo : MensagemDeUniaoForcada(r.achados)) paragrafos.push_back(std::move(paragrafo));
+    r.mensagens = {{std::move(paragrafos), std::nullopt, std::nullopt}};
     r.avisos = Avisos(pedido.formato, r.relatorio);
     if (r.recusaDoValidador.empty())
       if (auto aviso = AvisoDaEstrutura(r.estrutura)) r.avisos.insert(r.avisos.begin(), std::move(*aviso));
@@ -177,20 +154,50 @@ Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
   } catch (const std::bad_alloc&) {
     const char* texto = carregados ? "Memória insuficiente para unir os arquivos selecionados."
                                    : "Memória insuficiente para carregar os arquivos selecionados.";
-    Resultado falha;
-    falha.desfecho = Desfecho::Falhou;
-    falha.erro = ErroUniao{TipoErro::Memoria, std::nullopt, {}, 0, {}, texto, false};
-    falha.mensagens.push_back({texto, TipoMensagem::Erro, Campo::Nenhum});
-    return falha;
+    return Parada(Desfecho::Falhou, {TipoErro::Memoria, std::nullopt, {}, 0, {}, texto, false});
   } catch (const Cancelamento&) {
-    const char* texto = "União cancelada: o arquivo de saída ficou como estava.";
-    Resultado cancelado;
-    cancelado.desfecho = Desfecho::Cancelado;
-    cancelado.erro = ErroUniao{TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {}, texto, false};
-    cancelado.mensagens.push_back({texto, TipoMensagem::Informacao, Campo::Nenhum});
-    return cancelado;
+    return Parada(Desfecho::Cancelado, {TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {},
+                                        "União cancelada: o arquivo de saída ficou como estava.", false});
   }
   return r;
+}
+
+}  // namespace
+
+const char* NomeUnificado(Formato formato) {
+  return formato == Formato::Sped ? "Sped_Unificado.txt" : "Sintegra_Unificado.txt";
+}
+
+std::string TextoDosParagrafos(const std::vector<std::string>& paragrafos) {
+  std::string texto;
+  for (const std::string& paragrafo : paragrafos) {
+    if (!texto.empty()) texto += "\n\n";
+    texto += paragrafo;
+  }
+  return texto;
+}
+
+std::optional<Resultado> ConferirEntradas(const Pedido& pedido) {
+  std::string a, b;
+  return Conferir(pedido, a, b);
+}
+
+Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar) {
+  // Every temporary file is gone by the time an exception reaches here.
+  try {
+    return UnirSemExcecao(pedido, acompanhar);
+  } catch (const std::exception& erro) {
+    return FalhaInesperada(erro.what());
+  } catch (...) {
+    return FalhaInesperada({});
+  }
+}
+
+Resultado FalhaInesperada(const std::string& motivo) {
+  std::string texto = "Falha inesperada ao unir os arquivos";
+  if (!motivo.empty()) texto += " (" + motivo + ")";
+  texto += ". O arquivo de saída ficou como estava.";
+  return Parada(Desfecho::Falhou, {TipoErro::Inesperado, std::nullopt, {}, 0, {}, texto, false});
 }
 
 }  // namespace fentravo

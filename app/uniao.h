@@ -1,7 +1,8 @@
 #pragma once
-// One merge as one call: a request in, a result out. Every front end (the windows and fentravo-cli)
-// fills a Pedido, runs Unir and presents the Resultado; none of them holds merge logic, and the call
-// never talks to a window. Progress goes through one callback, which can also stop the run.
+// One merge as one call: a request in, a result out. Every front end (the windows through their
+// session, and fentravo-cli) fills a Pedido, runs Unir and presents the Resultado; none of them holds
+// merge logic, and the call never talks to a window. Progress goes through one callback, which can
+// also stop the run.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,16 +39,12 @@ enum class Desfecho {
   Cancelado,  // stopped through the progress callback
 };
 
-// How a window shows a message: an information box, or an error box.
-enum class TipoMensagem { Informacao, Erro };
-
-// The path box a message is about: the window moves the focus to its picker after showing it.
-enum class Campo { Nenhum, ArquivoA, ArquivoB };
-
+// One thing the run has to say, in paragraphs (UTF-8). A refusal or a failure says which problem
+// it reports and, when it is about one input, which; the success message reports none.
 struct Mensagem {
-  std::string texto;  // UTF-8; "\r\r" separates paragraphs
-  TipoMensagem tipo = TipoMensagem::Informacao;
-  Campo foco = Campo::Nenhum;
+  std::vector<std::string> paragrafos;
+  std::optional<TipoErro> problema;
+  std::optional<Origem> arquivo;
 };
 
 // What stopped a run, apart for a program to read (the message says it all for a person).
@@ -64,14 +61,13 @@ struct ErroUniao {
 
 struct Resultado {
   Desfecho desfecho = Desfecho::Recusado;
-  // What the window shows, in order. Empty when there is nothing to say (no format chosen).
+  // What the run says, in order. Empty when there is nothing to say (no format chosen).
   std::vector<Mensagem> mensagens;
   // Findings of a written merge that deserve a look, one sentence each.
   std::vector<std::string> avisos;
   Relatorio relatorio;
+  // The first problem, when the file was not written.
   std::optional<ErroUniao> erro;
-  // The name a save dialog proposes for the chosen format.
-  std::string nomeProposto;
   // SPED: the unified file checked against the layout as it was written (no problems when it
   // breaks no rule); nothing for SINTEGRA.
   sped::EstruturaDoArquivo estrutura;
@@ -83,19 +79,24 @@ struct Resultado {
   bool forcado = false;  // written with forcar over at least one finding
 };
 
-inline constexpr const char* kNomeSped = "Sped_Unificado.txt";
-inline constexpr const char* kNomeSintegra = "Sintegra_Unificado.txt";
-inline constexpr const char* kTextoProgresso = "Por favor, aguarde, unindo os arquivos selecionados...";
-inline constexpr const char* kPerguntaForcar = "Deseja unir mesmo assim?";
+// The unified file's name when none is given: "Sped_Unificado.txt" or "Sintegra_Unificado.txt".
+const char* NomeUnificado(Formato formato);
 
-// The checks a window makes before it asks for the output path: both paths given, a format chosen,
-// both files beginning like that format. Reads only the first bytes of each file. Gerado means
-// "go on"; Recusado carries the messages to show.
-Resultado ConferirEntradas(const Pedido& pedido);
+// The paragraphs of a message as one text, a blank line between them.
+std::string TextoDosParagrafos(const std::vector<std::string>& paragrafos);
+
+// The checks made before the output is asked for: both paths given, a format chosen, both files
+// beginning like that format. Reads only the first bytes of each file. The refusal, with the
+// messages to show, or nothing when the request may go on.
+std::optional<Resultado> ConferirEntradas(const Pedido& pedido);
 
 // The whole run: the checks above, the output check, the pair checks (all of them, refused unless
 // forcar), loading, merging, the atomic save and, for SPED, the structural check of the lines as
-// they are written. Whatever stops it, the output path is left as it was.
+// they are written. Whatever stops it, the output path is left as it was; nothing is thrown (a
+// fault of the program is a failure with its message).
 Resultado Unir(const Pedido& pedido, const Acompanhar& acompanhar = {});
+
+// The failure that a fault of the program becomes; motivo is what the fault said, if anything.
+Resultado FalhaInesperada(const std::string& motivo);
 
 }  // namespace fentravo

@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,12 +20,6 @@
 namespace {
 
 constexpr int kSaidaUso = 2;
-
-// Two carriage returns separate the parts of a message box's text; a terminal wants line feeds.
-std::string ParaTerminal(std::string texto) {
-  std::replace(texto.begin(), texto.end(), '\r', '\n');
-  return texto;
-}
 
 // CLI11 words its errors in English; the names and values it quotes are the user's own.
 std::string DescreverErroDeUso(const CLI::ParseError& erro) {
@@ -90,7 +83,7 @@ int main(int argc, char** argv) {
     sub->add_option("ARQUIVO_A", pedido.arquivoA, "Arquivo gerado no Dovrela")->required()->type_name("");
     sub->add_option("ARQUIVO_B", pedido.arquivoB, "Arquivo gerado no Morlanis")->required()->type_name("");
     sub->add_option("-o,--output", saida,
-                    std::string("Arquivo unificado (padrão: ") + (ehSped ? fentravo::kNomeSped : fentravo::kNomeSintegra) +
+                    std::string("Arquivo unificado (padrão: ") + fentravo::NomeUnificado(formato) +
                         " na pasta atual)")
         ->type_name("SAIDA");
     sub->add_flag("--completo", pedido.completo,
@@ -118,14 +111,14 @@ int main(int argc, char** argv) {
     return kSaidaUso;
   }
 
-  pedido.saida = saida ? *saida : pedido.formato == fentravo::Formato::Sped ? fentravo::kNomeSped : fentravo::kNomeSintegra;
+  pedido.saida = saida ? *saida : fentravo::NomeUnificado(pedido.formato);
   const fentravo::Resultado resultado = fentravo::Unir(pedido);
   const bool gerado = resultado.desfecho == fentravo::Desfecho::Gerado;
   if (json) {
     std::cout << fentravo::JsonResultado(pedido, resultado) << '\n';
     return gerado ? 0 : 1;
   }
-  // The window offers to merge again with the complete merge; here the option is named.
+  // A file the validator will refuse: name the option that gives one it accepts.
   const std::string completa = resultado.recusaDoValidador.empty()
                                    ? std::string()
                                    : "Para um arquivo que o validador aceite, una de novo com --completo: "
@@ -136,7 +129,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::ostream& destino = gerado ? std::cout : std::cerr;
-  for (const auto& mensagem : resultado.mensagens) destino << ParaTerminal(mensagem.texto) << '\n';
+  for (const auto& mensagem : resultado.mensagens) destino << fentravo::TextoDosParagrafos(mensagem.paragrafos) << '\n';
   destino << completa;
   return gerado ? 0 : 1;
 }

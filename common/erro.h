@@ -34,6 +34,7 @@ enum class TipoErro {
   Gravacao,            // the output cannot be written
   Memoria,
   Cancelado,
+  Inesperado,          // a fault of the program itself, caught before it could end it
 };
 
 class ErroFentravo : public std::runtime_error {

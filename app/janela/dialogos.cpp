@@ -39,15 +39,8 @@ QMessageBox::Icon Icone(TipoCaixa tipo) {
   return QMessageBox::Critical;
 }
 
-// The core separates the parts of a message with carriage returns.
-QString QuebrasDeLinha(QString texto) {
-  texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return texto;
-}
-
 bool Mostrar(TipoCaixa tipo, const QString& texto) {
-  if (ganchos) return ganchos->mensagem && ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), QuebrasDeLinha(texto)});
+  if (ganchos) return ganchos->mensagem && ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), texto});
   return CriarCaixaMensagem(texto, tipo, QApplication::activeWindow())->exec() == QMessageBox::Yes;
 }
 
@@ -66,7 +59,7 @@ std::optional<QString> Executar(const PedidoArquivo& pedido, Criar criar) {
 
 std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& texto, TipoCaixa tipo, QWidget* pai) {
   const auto botoes = tipo == TipoCaixa::Pergunta ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-  auto caixa = std::make_unique<QMessageBox>(Icone(tipo), Titulo(tipo), QuebrasDeLinha(texto), botoes, pai);
+  auto caixa = std::make_unique<QMessageBox>(Icone(tipo), Titulo(tipo), texto, botoes, pai);
   caixa->setTextFormat(Qt::PlainText);  // a path may hold "<" and must show as typed
   if (tipo == TipoCaixa::Pergunta) {
     caixa->button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));

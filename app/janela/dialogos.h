@@ -17,8 +17,7 @@ namespace fentravo::janela {
 
 enum class TipoCaixa { Informacao, Erro, Pergunta };
 
-// A modal information box with one OK button, centred. Carriage returns in sMensagem break the
-// line (two of them leave a blank line).
+// A modal information box with one OK button, centred.
 void MensagemAlerta(const QString& sMensagem);
 
 // The error box for an error that stopped a request: the program's name as title, OK only.
@@ -51,7 +50,7 @@ std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nome
 struct CaixaMostrada {
   TipoCaixa tipo;
   QString titulo;
-  QString texto;  // as shown: line breaks in place of carriage returns
+  QString texto;
 };
 
 struct PedidoArquivo {

@@ -1,37 +1,31 @@
 #pragma once
-// The main window: format choice, the two files and OK, with the help panel over it. OK fills a
-// request; the core checks it and, once the output is chosen, runs it on a worker thread while the
-// window stays responsive and the progress window follows it. The window only shows the result.
+// The main window: format choice, the two files and OK, with the help panel over it, built from the
+// form's description. The flow (checks, the save dialog, the run on its worker, the question, the
+// result) is the session's; the window shows what the session asks and hands it the user's events.
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "app/uniao.h"
+#include "app/formulario.h"
+#include "app/sessao.h"
 
 class QCheckBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace fentravo::janela {
 
-// A label that reports a click, as the help image and the description text do.
-class TRotuloClicavel;
-
 class TFJanelaProgress;
 
-class TFormFentravo : public QWidget {
+class TFormFentravo : public QWidget, private Vista {
   Q_OBJECT
 
  public:
@@ -43,7 +37,7 @@ class TFormFentravo : public QWidget {
   QStringList TextosCortados() const;
 
   // A merge is running on the worker thread.
-  bool Unindo() const { return trabalho_.joinable(); }
+  bool Unindo() const { return sessao_.Unindo(); }
   // The progress window while a merge runs, else nullptr.
   TFJanelaProgress* JanelaProgresso() const { return progresso_.get(); }
 
@@ -60,48 +54,41 @@ class TFormFentravo : public QWidget {
   void dropEvent(QDropEvent* evento) override;
 
  private:
-  void CriarControles();
-  void CriarPainelAjuda();
-  void DefinirOrdemTab();
+  QWidget* CriarControle(QWidget* pai, const formulario::Controle& controle);
   void EscolherFonte();
 
   void FormShow();
   void imgAjudaClick();
   void btnOK_AjudaClick();
   void btnOkClick();
-  void btnSelecionar1Click();
-  void btnSelecionar2Click();
+  void btnSelecionarClick(Origem arquivo);
 
-  Pedido PedidoDosControles() const;
   // The path box under a point of the window, if any.
   QLineEdit* CaixaEm(const QPoint& ponto) const;
-  // The messages of a result, each followed by its focus move.
-  void MostrarMensagens(const Resultado& resultado);
-  // Starts the run on the worker thread, with the progress window.
-  void Iniciar(const Pedido& pedido);
-  // Back on the window's thread: the run is over.
-  void Concluir(Pedido pedido, Resultado resultado);
 
-  std::thread trabalho_;
-  std::atomic<bool> cancelar_{false};
+  // Vista
+  void MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) override;
+  bool Perguntar(const std::vector<std::string>& paragrafos) override;
+  void Focar(Foco foco) override;
+  void HabilitarOk(bool habilitado) override;
+  std::optional<std::string> PedirCaminho(const PedidoCaminho& pedido) override;
+  void AbrirProgresso(const std::string& texto, std::uint64_t totalBytes) override;
+  void AtualizarProgresso(const Progresso& progresso) override;
+  void ProgressoCancelando() override;
+  void FecharProgresso() override;
+  void MostrarResultado(const Pedido& pedido, const Resultado& resultado) override;
+  void Fechar() override;
+  void Acordar() override;
+
   std::unique_ptr<TFJanelaProgress> progresso_;
-  // The user closed the window during a run: it closes once the run has stopped.
-  bool fecharAoConcluir_ = false;
 
   // The controls of the form proper, hidden while the help panel is open so that neither the tab
   // key nor the access key of OK reaches them behind it.
   QWidget* pnlFormulario = nullptr;
-  TRotuloClicavel* imgAjuda = nullptr;
-  TRotuloClicavel* Label2 = nullptr;
-  QFrame* Panel4 = nullptr;
-  QLabel* Label4 = nullptr;
   QRadioButton* rbSintegra = nullptr;
   QRadioButton* rbSped = nullptr;
-  QLabel* Label1 = nullptr;
   QLineEdit* edtArquivo1 = nullptr;
   QPushButton* btnSelecionar1 = nullptr;
-  QLabel* imgMorlanis = nullptr;
-  QLabel* Label3 = nullptr;
   QLineEdit* edtArquivo2 = nullptr;
   QPushButton* btnSelecionar2 = nullptr;
   QCheckBox* chkCompleto = nullptr;
@@ -111,9 +98,8 @@ class TFormFentravo : public QWidget {
   QPushButton* btnOK_Ajuda = nullptr;
   QPointer<QWidget> focoAntesDaAjuda_;
 
-  // What each open dialog last returned.
-  QString ultimoArquivo1_;
-  QString ultimoArquivo2_;
+  // Last: stopped, and its worker waited for, before anything it calls goes.
+  Sessao sessao_;
 };
 
 }  // namespace fentravo::janela

@@ -106,7 +106,7 @@ void TFJanelaProgress::Atualizar(const Progresso& p) {
 void TFJanelaProgress::Cancelar() {
   if (!btnCancelar_->isEnabled()) return;
   btnCancelar_->setEnabled(false);
-  lProgresso_->setText(QStringLiteral("Cancelando..."));
+  lProgresso_->setText(QString::fromUtf8(kTextoCancelando));
   if (aoCancelar) aoCancelar();
 }
 

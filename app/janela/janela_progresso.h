@@ -30,7 +30,10 @@ class TFJanelaProgress : public QWidget {
   // A report of the run; the bar covers reading both files, then writing the unified file.
   void Atualizar(const Progresso& progresso);
 
-  // Called once when Cancelar is pressed (or Esc).
+  // What Cancelar and Esc do: once, the run is asked to stop and the window says so.
+  void Cancelar();
+
+  // Called once when the user asks the run to stop.
   std::function<void()> aoCancelar;
 
  protected:
@@ -38,8 +41,6 @@ class TFJanelaProgress : public QWidget {
   void keyPressEvent(QKeyEvent* evento) override;
 
  private:
-  void Cancelar();
-
   BarraDaUniao barra_;
   QLabel* lblTexto_ = nullptr;
   QLabel* lProgresso_ = nullptr;

@@ -40,10 +40,7 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
   resize(780, 580);
   auto* coluna = new QVBoxLayout(this);
 
-  QString mensagem;
-  for (const auto& m : resultado.mensagens) mensagem += (mensagem.isEmpty() ? QString() : QStringLiteral("\n")) + Texto(m.texto);
-  mensagem.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  auto* lblMensagem = new QLabel(mensagem, this);
+  auto* lblMensagem = new QLabel(Texto(TextoDasMensagens(resultado)), this);
   lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
   lblMensagem->setTextFormat(Qt::PlainText);
   lblMensagem->setWordWrap(true);
@@ -68,11 +65,7 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
   coluna->addLayout(linhaSaida);
 
   const Relatorio& r = resultado.relatorio;
-  auto* lblDocumentos = new QLabel(QStringLiteral("Documentos: %1 do Dovrela, %2 do Morlanis. Linhas do arquivo unificado: %3.")
-                                       .arg(r.documentosA)
-                                       .arg(r.documentosB)
-                                       .arg(r.linhas),
-                                   this);
+  auto* lblDocumentos = new QLabel(Texto(ResumoDoArquivo(r)), this);
   lblDocumentos->setObjectName(QStringLiteral("lblDocumentos"));
   coluna->addWidget(lblDocumentos);
 
@@ -86,7 +79,7 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
   lstAvisos->setMaximumHeight(130);
   coluna->addWidget(lstAvisos);
 
-  auto* tblRegistros = new QTableWidget(static_cast<int>(r.registros.size()), 9, this);
+  auto* tblRegistros = new QTableWidget(static_cast<int>(r.registros.size()), int(std::size(kColunasRelatorio)), this);
   tblRegistros->setObjectName(QStringLiteral("tblRegistros"));
   tblRegistros->setAccessibleName(QStringLiteral("Registros de cada arquivo"));
   QStringList cabecalhos;
@@ -99,11 +92,8 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
     tipo->setFlags(tipo->flags() & ~Qt::ItemIsEditable);
     if (!l.motivo.empty()) tipo->setToolTip(Texto(l.motivo));
     tblRegistros->setItem(i, 0, tipo);
-    const std::int64_t valores[] = {static_cast<std::int64_t>(l.a),   static_cast<std::int64_t>(l.b),
-                                    static_cast<std::int64_t>(l.deA), static_cast<std::int64_t>(l.deB),
-                                    static_cast<std::int64_t>(l.repetidos), l.naoUnidos,
-                                    static_cast<std::int64_t>(l.recontados), static_cast<std::int64_t>(l.gerados)};
-    for (int c = 0; c < 8; ++c) tblRegistros->setItem(i, c + 1, Numero(valores[c]));
+    const NumerosRelatorio numeros = NumerosDaLinha(l);
+    for (std::size_t c = 0; c < numeros.size(); ++c) tblRegistros->setItem(i, int(c) + 1, Numero(numeros[c]));
   }
   // Sortable by any column, but shown first in the order of the file's blocks.
   tblRegistros->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -143,7 +133,7 @@ void TJanelaResultado::Salvar() {
   const std::string caminho = CaminhoRelatorio(pedido_.saida);
   try {
     GravarRelatorio(caminho, TextoRelatorio(pedido_, resultado_));
-    MensagemAlerta(QStringLiteral("Relatório salvo em %1.").arg(QDir::toNativeSeparators(Texto(caminho))));
+    MensagemAlerta(QDir::toNativeSeparators(Texto(RelatorioSalvoEm(caminho))));
   } catch (const std::exception& erro) {
     MostrarErro(QString::fromUtf8(erro.what()));
   }

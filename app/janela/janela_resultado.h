@@ -20,10 +20,10 @@ class TJanelaResultado : public QDialog {
  public:
   TJanelaResultado(const Pedido& pedido, const Resultado& resultado, QWidget* pai = nullptr);
 
+ private:
   // The report's text, as copied and saved.
   QString TextoDoRelatorio() const;
 
- private:
   void AbrirPasta();
   void Copiar();
   void Salvar();

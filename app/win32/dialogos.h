@@ -14,9 +14,8 @@ namespace fentravo::win32 {
 
 enum class TipoCaixa { Informacao, Erro, Pergunta };
 
-// A modal information box, "Informação", with one OK button. Carriage returns in sMensagem break
-// the line (two of them leave a blank line). Its buttons say OK, Sim and Não whatever the
-// language of Windows.
+// A modal information box, "Informação", with one OK button. Line breaks in sMensagem (LF, CR or
+// CR LF) break the line. Its buttons say OK, Sim and Não whatever the language of Windows.
 void MensagemAlerta(HWND dono, const std::wstring& sMensagem);
 // The error box of a request that stopped: the program's name as title, the error icon, OK.
 void MostrarErro(HWND dono, const std::wstring& mensagem);

@@ -3,7 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <exception>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "app/win32/acessibilidade.h"
@@ -17,15 +18,13 @@ namespace fentravo::win32 {
 
 namespace {
 
+using formulario::kAltura, formulario::kAlturaComAjuda, formulario::kLargura;
+
 constexpr const wchar_t* kClasse = L"TFormFentravo";
 constexpr const wchar_t* kClassePainel = L"TFentravoPainel";
-constexpr int kLargura = 415;
-constexpr int kAltura = 276;
-constexpr int kAlturaComAjuda = 345;
 
-// Posted by the worker thread; the window takes what it left.
-constexpr UINT kMsgProgresso = WM_APP + 1;
-constexpr UINT kMsgConcluido = WM_APP + 2;
+// Posted by the session's worker: the window serves the session on its own thread.
+constexpr UINT kMsgSessao = WM_APP + 1;
 
 enum Id {
   idImgAjuda = 100,
@@ -44,6 +43,18 @@ enum Id {
   idBtnOK_Ajuda,
   idRotulo,  // labels that nothing refers to
 };
+
+int IdDe(const formulario::Controle& c) {
+  const std::pair<std::string_view, Id> ids[] = {
+      {"imgAjuda", idImgAjuda},         {"Label2", idLabel2},           {"rbSintegra", idRbSintegra},
+      {"rbSped", idRbSped},             {"edtArquivo1", idEdtArquivo1}, {"btnSelecionar1", idBtnSelecionar1},
+      {"imgMorlanis", idImgMorlanis},   {"edtArquivo2", idEdtArquivo2}, {"btnSelecionar2", idBtnSelecionar2},
+      {"chkCompleto", idChkCompleto},   {"btnOk", idBtnOk},             {"pnlAjuda", idPnlAjuda},
+      {"btnOK_Ajuda", idBtnOK_Ajuda}};
+  for (const auto& [nome, id] : ids)
+    if (nome == c.nome) return id;
+  return c.figura == formulario::Figura::Seta ? idSeta : idRotulo;
+}
 
 bool Marcado(HWND botao) { return SendMessageW(botao, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -64,26 +75,14 @@ LRESULT CALLBACK SubclasseSoltar(HWND caixa, UINT mensagem, WPARAM w, LPARAM l, 
   return DefSubclassProc(caixa, mensagem, w, l);
 }
 
-std::uint64_t TamanhoArquivo(const std::wstring& caminho) {
-  WIN32_FILE_ATTRIBUTE_DATA dados{};
-  if (caminho.empty() || !GetFileAttributesExW(caminho.c_str(), GetFileExInfoStandard, &dados)) return 0;
-  return (std::uint64_t(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow;
-}
-
-// The folder of a path typed or chosen, made absolute; empty for an empty path.
-std::wstring PastaDe(const std::wstring& caminho) {
-  if (caminho.empty()) return {};
-  std::wstring completo(32768, L'\0');
-  const DWORD tamanho = GetFullPathNameW(caminho.c_str(), static_cast<DWORD>(completo.size()), completo.data(), nullptr);
-  if (tamanho == 0 || tamanho >= completo.size()) return {};
-  completo.resize(tamanho);
-  const std::size_t barra = completo.find_last_of(L"\\/");
-  return barra == std::wstring::npos ? std::wstring() : completo.substr(0, barra);
-}
-
 }  // namespace
 
-TFormFentravo::TFormFentravo(FuncaoUnir unir) : unir_(std::move(unir)), caixaAjuda_(Caixa(0, 243, 396, 310)) {
+TFormFentravo::TFormFentravo(FuncaoUnir unir)
+    : caixaAjuda_([] {
+        const formulario::Caixa c = formulario::Buscar("pnlAjuda")->caixa;
+        return Caixa(c.esquerda, c.topo, c.largura, c.altura);
+      }()),
+      sessao_(*this, std::move(unir)) {
   static const bool registradas = [] {
     RegistrarClasse(kClasse, ProcedimentoDe<TFormFentravo>, CarregarIcone(false, 96));
     RegistrarClasse(kClassePainel, ProcedimentoPainel);
@@ -93,18 +92,14 @@ TFormFentravo::TFormFentravo(FuncaoUnir unir) : unir_(std::move(unir)), caixaAju
   janela_ = CreateWindowExW(0, kClasse, L"Fentravo", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, kLargura, kAltura, nullptr, nullptr, GetModuleHandleW(nullptr),
                             this);
+  janelaDoTrabalho_ = janela_;
   TratarComoDialogo(janela_);
   CriarControles();
-  CriarPainelAjuda();
   AplicarDpi(DpiDe(janela_));
   CentrarNaTela(janela_, nullptr);
 }
 
 TFormFentravo::~TFormFentravo() {
-  if (trabalho_.joinable()) {
-    cancelar_ = true;
-    trabalho_.join();
-  }
   progresso_.reset();
   aoFechar = nullptr;
   if (IsWindow(janela_)) DestroyWindow(janela_);
@@ -112,92 +107,74 @@ TFormFentravo::~TFormFentravo() {
   if (iconePequeno_) DestroyIcon(iconePequeno_);
 }
 
+// Each control in the form's order, which is the tab order. In the form a control that takes the
+// focus starts a group of the dialog keyboard and is a tab stop, but for an option after an option
+// (Tab stops at the chosen one, the arrows move between them); so does the first control after one
+// that takes the focus. The help panel is one group.
 void TFormFentravo::CriarControles() {
-  Leiaute& f = formulario_;
-  const HWND j = janela_;
-  const DWORD visivel = WS_VISIBLE;
-  const DWORD rotulo = WS_VISIBLE | SS_NOPREFIX;
-
-  HWND ajuda = f.Criar(j, L"imgAjuda", WC_STATICW, L"", visivel | SS_OWNERDRAW | SS_NOTIFY, 0, Caixa(10, 12, 34, 43),
-                       idImgAjuda);
-  DefinirNomeAcessivel(ajuda, L"Requisitos para funcionamento");
-  f.Criar(j, L"Label2", WC_STATICW,
-          L"A finalidade deste progama é fazer a união de arquivos do Sintegra e SPED Fiscal, gerados exclusivamente "
-          L"pelos softwares Dovrela e Morlanis da Tarvino Software.",
-          rotulo | SS_LEFT | SS_NOTIFY, 0, Caixa(46, 17, 335, 39), idLabel2);
-  f.Criar(j, L"Panel4", WC_STATICW, L"", visivel | SS_ETCHEDHORZ, 0, Caixa(6, 67, 395, 2), idRotulo);
-  f.Criar(j, L"Label4", WC_STATICW, L"Fentravo:", rotulo | SS_LEFTNOWORDWRAP, 0, Caixa(16, 81, 79, 13), idRotulo);
-  // The two options are one group: Tab stops at the chosen one, the arrows move between them.
-  f.Criar(j, L"rbSintegra", WC_BUTTONW, L"Sintegra", visivel | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0,
-          Caixa(108, 79, 68, 17), idRbSintegra);
-  f.Criar(j, L"rbSped", WC_BUTTONW, L"SPED Fiscal", visivel | BS_AUTORADIOBUTTON, 0, Caixa(182, 79, 86, 17), idRbSped);
-  f.Criar(j, L"Label1", WC_STATICW, L"Arquivo gerado no Dovrela:", rotulo | WS_GROUP | SS_LEFTNOWORDWRAP, 0,
-          Caixa(112, 116, 201, 13), idRotulo);
-  HWND arquivo1 = f.Criar(j, L"edtArquivo1", WC_EDITW, L"", visivel | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL,
-                          WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES, Caixa(112, 132, 256, 21), idEdtArquivo1);
-  DefinirNomeAcessivel(arquivo1, L"Arquivo gerado no Dovrela");
-  HWND selecionar1 = f.Criar(j, L"btnSelecionar1", WC_BUTTONW, L"...", visivel | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON,
-                             0, Caixa(373, 130, 26, 25), idBtnSelecionar1);
-  DefinirNomeAcessivel(selecionar1, L"Selecionar o arquivo gerado no Dovrela");
-  HWND morlanis = f.Criar(j, L"imgMorlanis", WC_STATICW, L"", visivel | WS_GROUP | SS_OWNERDRAW, 0,
-                          Caixa(10, 130, 88, 61), idImgMorlanis);
-  DefinirNomeAcessivel(morlanis, L"Dois arquivos unidos em um");
-  f.Criar(j, L"Label3", WC_STATICW, L"Arquivo gerado no Morlanis:", rotulo | SS_LEFTNOWORDWRAP, 0,
-          Caixa(112, 161, 148, 13), idRotulo);
-  HWND arquivo2 = f.Criar(j, L"edtArquivo2", WC_EDITW, L"", visivel | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL,
-                          WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES, Caixa(112, 175, 256, 21), idEdtArquivo2);
-  DefinirNomeAcessivel(arquivo2, L"Arquivo gerado no Morlanis");
-  HWND selecionar2 = f.Criar(j, L"btnSelecionar2", WC_BUTTONW, L"...", visivel | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON,
-                             0, Caixa(373, 173, 26, 25), idBtnSelecionar2);
-  DefinirNomeAcessivel(selecionar2, L"Selecionar o arquivo gerado no Morlanis");
-  f.Criar(j, L"chkCompleto", WC_BUTTONW, L"União completa (todos os registros)",
-          visivel | WS_GROUP | WS_TABSTOP | WS_DISABLED | BS_AUTOCHECKBOX, 0, Caixa(112, 200, 256, 17), idChkCompleto);
-  f.Criar(j, L"btnOk", WC_BUTTONW, L"&OK", visivel | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, Caixa(169, 222, 75, 25),
-          idBtnOk);
-
-  for (HWND caixa : {arquivo1, arquivo2}) SetWindowSubclass(caixa, SubclasseSoltar, 1, 0);
+  const auto criar = [this](Leiaute& leiaute, HWND pai, std::span<const formulario::Controle> controles,
+                            bool grupos) {
+    const formulario::Controle* anterior = nullptr;
+    for (const formulario::Controle& c : controles) {
+      const bool foco = formulario::RecebeFoco(c.tipo);
+      const bool opcaoSeguinte = anterior && c.tipo == formulario::Tipo::Opcao && anterior->tipo == formulario::Tipo::Opcao;
+      const bool iniciaGrupo = grupos && c.tipo != formulario::Tipo::Painel &&
+                               (foco ? !opcaoSeguinte : anterior && formulario::RecebeFoco(anterior->tipo));
+      HWND controle = CriarControle(leiaute, pai, c, iniciaGrupo, foco && !opcaoSeguinte);
+      if (c.tipo == formulario::Tipo::Painel) pnlAjuda_ = controle;
+      anterior = &c;
+    }
+  };
+  criar(formulario_, janela_, formulario::kFormulario, true);
+  // The panel holds its controls, so that their boxes are the panel's as designed.
+  criar(ajuda_, pnlAjuda_, formulario::kAjuda, false);
 }
 
-void TFormFentravo::CriarPainelAjuda() {
-  // The panel holds its controls, so that their boxes are the panel's as designed.
-  pnlAjuda_ = formulario_.Criar(janela_, L"pnlAjuda", kClassePainel, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
-                                caixaAjuda_, idPnlAjuda);
-  Leiaute& a = ajuda_;
-  const HWND p = pnlAjuda_;
-  const DWORD rotulo = WS_VISIBLE | SS_NOPREFIX;
-  a.Criar(p, L"Label6", WC_STATICW, L"Requisitos para funcionamento", rotulo | SS_LEFTNOWORDWRAP, 0,
-          Caixa(118, 14, 176, 13), idRotulo);
-  struct Item {
-    const wchar_t* imagem;
-    RECT caixaImagem;
-    const wchar_t* rotulo;
-    RECT caixaRotulo;
-    const wchar_t* texto;
-  };
-  const Item itens[] = {
-      {L"Image1", Caixa(9, 48, 18, 19), L"Label7", Caixa(34, 38, 352, 39),
-       L"Ao converter a base de dados do Dovrela manter o código dos produtos (Tabela Estoque). Essa opção está "
-       L"disponível no conversor de dados."},
-      {L"Image2", Caixa(9, 97, 18, 19), L"Label8", Caixa(34, 86, 352, 39),
-       L"Gerar o arquivo (Sintegra ou SPED Fiscal), no Dovrela e no Morlanis com o período completo (primeiro até "
-       L"último dia do mês). Selecionar as mesmas opções para geração dos dois arquivos."},
-      {L"Image3", Caixa(9, 141, 18, 19), L"Label9", Caixa(34, 136, 352, 26),
-       L"Validar os arquivos individualmente antes de fazer a junção dos mesmos. Evitará  desta forma, erros no "
-       L"arquivo unificado."},
-      {L"Image4", Caixa(9, 184, 18, 19), L"Label10", Caixa(34, 173, 355, 39),
-       L"Após gerar o arquivo unificado, conferir se o arquivo está sendo validado e aceito. Utilizar o programa de "
-       L"validação de dados específico a finalidade do arquivo - Sintegra ou SPED Fiscal."},
-      {L"Image5", Caixa(9, 237, 18, 19), L"Label11", Caixa(34, 221, 349, 52),
-       L"Esse Unificador de Arquivos é para uso exclusivo aos revendedores dos softwares da Tarvino. Com finalidade "
-       L"restrita em Fentravo no mês que ocorreu a conversão de dados do Dovrela para o Morlanis, onde os dados se "
-       L"encontram dividos nos dois softwares."},
-  };
-  for (const Item& item : itens) {
-    a.Criar(p, item.imagem, WC_STATICW, L"", WS_VISIBLE | SS_OWNERDRAW, 0, item.caixaImagem, idSeta);
-    a.Criar(p, item.rotulo, WC_STATICW, item.texto, rotulo | SS_LEFT, 0, item.caixaRotulo, idRotulo);
+HWND TFormFentravo::CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& c, bool iniciaGrupo,
+                                  bool paradaTab) {
+  using formulario::Tipo;
+  const wchar_t* classe = WC_STATICW;
+  DWORD estilo = WS_VISIBLE | (iniciaGrupo ? WS_GROUP : 0) | (paradaTab ? WS_TABSTOP : 0);
+  DWORD estiloEx = 0;
+  switch (c.tipo) {
+    case Tipo::Imagem:
+      estilo |= SS_OWNERDRAW | (c.abreAjuda ? SS_NOTIFY : 0);
+      break;
+    case Tipo::Rotulo:
+      estilo |= SS_NOPREFIX | (c.quebra ? SS_LEFT : SS_LEFTNOWORDWRAP) | (c.abreAjuda ? SS_NOTIFY : 0);
+      break;
+    case Tipo::Regua:
+      estilo |= SS_ETCHEDHORZ;
+      break;
+    case Tipo::Opcao:
+      classe = WC_BUTTONW;
+      estilo |= BS_AUTORADIOBUTTON;
+      break;
+    case Tipo::CaixaTexto:
+      classe = WC_EDITW;
+      estilo |= ES_AUTOHSCROLL;
+      estiloEx = WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES;
+      break;
+    case Tipo::Botao:
+      classe = WC_BUTTONW;
+      estilo |= c.padrao ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      break;
+    case Tipo::Marcacao:
+      // The complete merge's box is enabled by the format (rbFormatoClick).
+      classe = WC_BUTTONW;
+      estilo |= BS_AUTOCHECKBOX | WS_DISABLED;
+      break;
+    case Tipo::Painel:
+      classe = kClassePainel;
+      estilo = WS_CLIPCHILDREN;  // hidden until it is opened
+      estiloEx = WS_EX_CONTROLPARENT;
+      break;
   }
-  a.Criar(p, L"btnOK_Ajuda", WC_BUTTONW, L"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, Caixa(169, 284, 75, 25),
-          idBtnOK_Ajuda);
+  const RECT caixa = Caixa(c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura);
+  HWND controle = leiaute.Criar(pai, Largo(c.nome).c_str(), classe, Largo(c.texto), estilo, estiloEx, caixa, IdDe(c));
+  if (*c.nomeAcessivel) DefinirNomeAcessivel(controle, Largo(c.nomeAcessivel));
+  if (c.tipo == Tipo::CaixaTexto) SetWindowSubclass(controle, SubclasseSoltar, 1, 0);
+  return controle;
 }
 
 void TFormFentravo::AplicarDpi(UINT dpi) {
@@ -297,7 +274,8 @@ void TFormFentravo::btnOK_AjudaClick() {
   AjustarAltura();
 }
 
-Pedido TFormFentravo::PedidoDosControles() const {
+void TFormFentravo::btnOkClick() {
+  if (ajudaAberta_) return;
   Pedido pedido;
   pedido.arquivoA = Utf8(TextoDe(Controle(L"edtArquivo1")));
   pedido.arquivoB = Utf8(TextoDe(Controle(L"edtArquivo2")));
@@ -305,128 +283,66 @@ Pedido TFormFentravo::PedidoDosControles() const {
                    : Marcado(Controle(L"rbSped"))    ? Formato::Sped
                                                      : Formato::Nenhum;
   pedido.completo = pedido.formato != Formato::Nenhum && Marcado(Controle(L"chkCompleto"));
-  return pedido;
+  sessao_.Ok(pedido);
 }
 
-void TFormFentravo::MostrarMensagens(const Resultado& resultado) {
-  for (const fentravo::Mensagem& m : resultado.mensagens) {
-    if (m.tipo == TipoMensagem::Erro) {
-      MostrarErro(janela_, Largo(m.texto));
-    } else {
-      MensagemAlerta(janela_, Largo(m.texto));
-    }
-    if (m.foco == Campo::ArquivoA) SetFocus(Controle(L"btnSelecionar1"));
-    if (m.foco == Campo::ArquivoB) SetFocus(Controle(L"btnSelecionar2"));
-  }
+void TFormFentravo::btnSelecionarClick(Origem arquivo) {
+  HWND caixa = Controle(arquivo == Origem::Dovrela ? L"edtArquivo1" : L"edtArquivo2");
+  if (auto texto = sessao_.Selecionar(arquivo, Utf8(TextoDe(Controle(L"edtArquivo1")))))
+    SetWindowTextW(caixa, Largo(*texto).c_str());
 }
 
-void TFormFentravo::btnOkClick() {
-  HWND ok = Controle(L"btnOk");
-  if (Unindo() || ajudaAberta_ || !IsWindowEnabled(ok)) return;
-  Pedido pedido = PedidoDosControles();
-  const Resultado conferido = ConferirEntradas(pedido);
-  if (conferido.desfecho != Desfecho::Gerado) {
-    MostrarMensagens(conferido);
-    return;
-  }
-  EnableWindow(ok, FALSE);
-  const std::optional<std::wstring> caminho = PedirArquivo(janela_, PedidoSalvar(Largo(conferido.nomeProposto)));
-  if (!caminho) {
-    EnableWindow(ok, TRUE);
-    return;
-  }
-  pedido.saida = Utf8(*caminho);
-  Iniciar(pedido);
-}
-
-void TFormFentravo::btnSelecionar1Click() {
-  if (auto escolhido = PedirArquivo(janela_, PedidoAbrir(ultimoArquivo1_, L""))) ultimoArquivo1_ = *escolhido;
-  SetWindowTextW(Controle(L"edtArquivo1"), ultimoArquivo1_.c_str());
-}
-
-void TFormFentravo::btnSelecionar2Click() {
-  // File B is usually beside file A: the dialog starts in the folder of the first box's file.
-  const std::wstring pasta = PastaDe(TextoDe(Controle(L"edtArquivo1")));
-  if (auto escolhido = PedirArquivo(janela_, PedidoAbrir(ultimoArquivo2_, pasta))) ultimoArquivo2_ = *escolhido;
-  SetWindowTextW(Controle(L"edtArquivo2"), ultimoArquivo2_.c_str());
-  SetFocus(Controle(L"btnOk"));
-}
-
-void TFormFentravo::Iniciar(const Pedido& pedido) {
-  pedido_ = pedido;
-  const std::uint64_t total = TamanhoArquivo(Largo(pedido.arquivoA)) + TamanhoArquivo(Largo(pedido.arquivoB));
-  cancelar_ = false;
-  {
-    std::lock_guard trava(mutex_);
-    relatoPendente_ = false;
-    resultado_.reset();
-  }
-  progresso_ = std::make_unique<TFJanelaProgress>(janela_, Largo(kTextoProgresso), total);
-  progresso_->aoCancelar = [this] { cancelar_ = true; };
-  progresso_->Mostrar();
-
-  trabalho_ = std::thread([this, pedido, janela = janela_] {
-    Resultado resultado;
-    try {
-      resultado = unir_(pedido, [this, janela](const Progresso& progresso) {
-        // Never waits for the window: the latest report is kept, and one message is posted for
-        // however many reports arrive before the window takes it.
-        bool postar = false;
-        {
-          std::lock_guard trava(mutex_);
-          ultimoRelato_ = progresso;
-          postar = !std::exchange(relatoPendente_, true);
-        }
-        if (postar) PostMessageW(janela, kMsgProgresso, 0, 0);
-        return !cancelar_.load();
-      });
-    } catch (const std::exception& erro) {
-      // The core reports its own failures in the result; anything else still ends the run cleanly.
-      resultado = Resultado{};
-      resultado.desfecho = Desfecho::Falhou;
-      resultado.mensagens.push_back({erro.what(), TipoMensagem::Erro, Campo::Nenhum});
-    }
-    {
-      std::lock_guard trava(mutex_);
-      resultado_ = std::move(resultado);
-    }
-    PostMessageW(janela, kMsgConcluido, 0, 0);
-  });
-}
-
-void TFormFentravo::Concluir() {
-  if (!trabalho_.joinable()) return;
-  trabalho_.join();
-  progresso_.reset();
-  Resultado resultado;
-  {
-    std::lock_guard trava(mutex_);
-    resultado = std::move(*resultado_);
-    resultado_.reset();
-  }
-  if (fecharAoConcluir_) {
-    DestroyWindow(janela_);
-    return;
-  }
-  if (resultado.desfecho == Desfecho::Gerado) {
-    resultadoAberto_ = true;
-    MostrarResultado(janela_, pedido_, resultado);
-    resultadoAberto_ = false;
-    DestroyWindow(janela_);  // the program ends with its one merge
-    return;
-  }
-  if (resultado.erro && resultado.erro->podeForcar) {
-    if (Perguntar(janela_, Largo(resultado.erro->mensagem) + L"\r\r" + Largo(kPerguntaForcar))) {
-      Pedido pedido = pedido_;
-      pedido.forcar = true;
-      Iniciar(pedido);
-      return;
-    }
+void TFormFentravo::MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) {
+  const std::wstring texto = Largo(TextoDosParagrafos(paragrafos));
+  if (tipo == TipoMensagem::Erro) {
+    MostrarErro(janela_, texto);
   } else {
-    MostrarMensagens(resultado);
+    MensagemAlerta(janela_, texto);
   }
-  EnableWindow(Controle(L"btnOk"), TRUE);
 }
+
+bool TFormFentravo::Perguntar(const std::vector<std::string>& paragrafos) {
+  return win32::Perguntar(janela_, Largo(TextoDosParagrafos(paragrafos)));
+}
+
+void TFormFentravo::Focar(Foco foco) {
+  SetFocus(Controle(foco == Foco::SeletorA ? L"btnSelecionar1" : foco == Foco::SeletorB ? L"btnSelecionar2" : L"btnOk"));
+}
+
+void TFormFentravo::HabilitarOk(bool habilitado) { EnableWindow(Controle(L"btnOk"), habilitado); }
+
+std::optional<std::string> TFormFentravo::PedirCaminho(const PedidoCaminho& pedido) {
+  const std::optional<std::wstring> caminho =
+      PedirArquivo(janela_, pedido.salvar ? PedidoSalvar(Largo(pedido.nome)) : PedidoAbrir(Largo(pedido.nome), Largo(pedido.pasta)));
+  if (!caminho) return std::nullopt;
+  return Utf8(*caminho);
+}
+
+void TFormFentravo::AbrirProgresso(const std::string& texto, std::uint64_t totalBytes) {
+  progresso_ = std::make_unique<TFJanelaProgress>(janela_, Largo(texto), totalBytes);
+  progresso_->aoCancelar = [this] { sessao_.Cancelar(); };
+  progresso_->Mostrar();
+}
+
+void TFormFentravo::AtualizarProgresso(const Progresso& progresso) {
+  if (progresso_) progresso_->Atualizar(progresso);
+}
+
+void TFormFentravo::ProgressoCancelando() {
+  if (progresso_) progresso_->Cancelar();
+}
+
+void TFormFentravo::FecharProgresso() { progresso_.reset(); }
+
+void TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado) {
+  win32::MostrarResultado(janela_, pedido, resultado);
+}
+
+void TFormFentravo::Fechar() {
+  if (IsWindow(janela_)) DestroyWindow(janela_);
+}
+
+void TFormFentravo::Acordar() { PostMessageW(janelaDoTrabalho_, kMsgSessao, 0, 0); }
 
 void TFormFentravo::Comando(int id) {
   switch (id) {
@@ -440,12 +356,11 @@ void TFormFentravo::Comando(int id) {
     case idBtnOk:
       btnOkClick();
       break;
-    // Not during a run: a dialog opened then would still be open when the run's result arrives.
     case idBtnSelecionar1:
-      if (!Unindo()) btnSelecionar1Click();
+      btnSelecionarClick(Origem::Dovrela);
       break;
     case idBtnSelecionar2:
-      if (!Unindo()) btnSelecionar2Click();
+      btnSelecionarClick(Origem::Morlanis);
       break;
     case idRbSintegra:
     case idRbSped:
@@ -509,16 +424,9 @@ LRESULT TFormFentravo::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       }
       return 0;
     case WM_CLOSE:
-      // Under a box or a dialog the window stays: what opened it still runs.
-      if (DialogoAberto() || resultadoAberto_) return 0;
-      if (Unindo()) {
-        // The run is stopped; the window closes once the output is as it was.
-        fecharAoConcluir_ = true;
-        if (progresso_) progresso_->Cancelar();
-        cancelar_ = true;
-        return 0;
-      }
-      DestroyWindow(janela_);
+      // Under a box or a dialog the window stays: what opened it still runs. During a run the
+      // session stops it and closes the window once the output is as it was.
+      if (!DialogoAberto() && sessao_.PedirFechamento()) DestroyWindow(janela_);
       return 0;
     case WM_DPICHANGED: {
       const auto* sugerida = reinterpret_cast<const RECT*>(l);
@@ -527,18 +435,8 @@ LRESULT TFormFentravo::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       AplicarDpi(LOWORD(w));
       return 0;
     }
-    case kMsgProgresso: {
-      Progresso relato;
-      {
-        std::lock_guard trava(mutex_);
-        relato = ultimoRelato_;
-        relatoPendente_ = false;
-      }
-      if (progresso_) progresso_->Atualizar(relato);
-      return 0;
-    }
-    case kMsgConcluido:
-      Concluir();
+    case kMsgSessao:
+      sessao_.Atender();
       return 0;
     case WM_NCDESTROY: {
       HWND janela = std::exchange(janela_, nullptr);

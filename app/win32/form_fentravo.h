@@ -1,21 +1,19 @@
 #pragma once
-// The main window: format choice, the two files and OK, with the help panel over it. OK fills a
-// request; the core checks it and, once the output is chosen, runs it on a worker thread while the
-// window stays responsive and the progress window follows it. The window only shows the result.
+// The main window: format choice, the two files and OK, with the help panel over it, built from the
+// form's description. The flow (checks, the save dialog, the run on its worker, the question, the
+// result) is the session's; the window shows what the session asks and hands it the user's events.
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "app/uniao.h"
+#include "app/formulario.h"
+#include "app/sessao.h"
 #include "app/win32/controles.h"
 #include "app/win32/imagens.h"
 
@@ -23,10 +21,7 @@ namespace fentravo::win32 {
 
 class TFJanelaProgress;
 
-// The core call the window runs on its worker thread: Unir, or a stand-in in the tests.
-using FuncaoUnir = std::function<Resultado(const Pedido&, const Acompanhar&)>;
-
-class TFormFentravo {
+class TFormFentravo : private Vista {
  public:
   explicit TFormFentravo(FuncaoUnir unir = [](const Pedido& p, const Acompanhar& a) { return Unir(p, a); });
   // A merge still running is stopped and waited for.
@@ -46,7 +41,7 @@ class TFormFentravo {
   // The controls whose caption does not fit their box at the current font, by name.
   std::vector<std::wstring> TextosCortados() const;
   // A merge is running on the worker thread.
-  bool Unindo() const { return trabalho_.joinable(); }
+  bool Unindo() const { return sessao_.Unindo(); }
   // The progress window while a merge runs, else nullptr.
   const TFJanelaProgress* JanelaProgresso() const { return progresso_.get(); }
 
@@ -59,7 +54,8 @@ class TFormFentravo {
   void Desenhar(const DRAWITEMSTRUCT& item) const;
 
   void CriarControles();
-  void CriarPainelAjuda();
+  HWND CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& controle, bool iniciaGrupo,
+                     bool paradaTab);
   void AplicarDpi(UINT dpi);
   void EscolherFonte();
   void AjustarAltura();
@@ -67,20 +63,25 @@ class TFormFentravo {
   void imgAjudaClick();
   void btnOK_AjudaClick();
   void btnOkClick();
-  void btnSelecionar1Click();
-  void btnSelecionar2Click();
+  void btnSelecionarClick(Origem arquivo);
   void rbFormatoClick();
 
-  Pedido PedidoDosControles() const;
-  // The messages of a result, each followed by its focus move.
-  void MostrarMensagens(const Resultado& resultado);
-  // Starts the run on the worker thread, with the progress window.
-  void Iniciar(const Pedido& pedido);
-  // Back on the window's thread: the run is over.
-  void Concluir();
+  // Vista
+  void MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) override;
+  bool Perguntar(const std::vector<std::string>& paragrafos) override;
+  void Focar(Foco foco) override;
+  void HabilitarOk(bool habilitado) override;
+  std::optional<std::string> PedirCaminho(const PedidoCaminho& pedido) override;
+  void AbrirProgresso(const std::string& texto, std::uint64_t totalBytes) override;
+  void AtualizarProgresso(const Progresso& progresso) override;
+  void ProgressoCancelando() override;
+  void FecharProgresso() override;
+  void MostrarResultado(const Pedido& pedido, const Resultado& resultado) override;
+  void Fechar() override;
+  void Acordar() override;
 
-  FuncaoUnir unir_;
   HWND janela_ = nullptr;
+  HWND janelaDoTrabalho_ = nullptr;  // the same window, as the worker reaches it (set once)
   HWND pnlAjuda_ = nullptr;
   Leiaute formulario_;  // the form proper, hidden while the help panel is open
   Leiaute ajuda_;       // the help panel's controls
@@ -96,24 +97,10 @@ class TFormFentravo {
   HWND focoSalvo_ = nullptr;
   HWND focoAntesDaAjuda_ = nullptr;
   bool ajudaAberta_ = false;
-  bool resultadoAberto_ = false;
-
-  // What each open dialog last returned.
-  std::wstring ultimoArquivo1_;
-  std::wstring ultimoArquivo2_;
-
-  // The run. The worker only reads cancelar_ and leaves its latest report and its result here;
-  // the window's thread takes them when the posted message arrives.
-  std::thread trabalho_;
-  std::atomic<bool> cancelar_{false};
   std::unique_ptr<TFJanelaProgress> progresso_;
-  Pedido pedido_;
-  std::mutex mutex_;
-  Progresso ultimoRelato_;
-  bool relatoPendente_ = false;
-  std::optional<Resultado> resultado_;
-  // The user closed the window during a run: it closes once the run has stopped.
-  bool fecharAoConcluir_ = false;
+
+  // Last: stopped, and its worker waited for, before anything it calls goes.
+  Sessao sessao_;
 };
 
 }  // namespace fentravo::win32

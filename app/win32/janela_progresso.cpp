@@ -75,7 +75,7 @@ void TFJanelaProgress::Cancelar() {
   if (cancelado_) return;
   cancelado_ = true;
   EnableWindow(controles_[L"btnCancelar"], FALSE);
-  SetWindowTextW(controles_[L"lProgresso"], L"Cancelando...");
+  SetWindowTextW(controles_[L"lProgresso"], Largo(kTextoCancelando).c_str());
   if (aoCancelar) aoCancelar();
 }
 

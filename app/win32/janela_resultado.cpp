@@ -25,40 +25,17 @@ constexpr int kColunas = static_cast<int>(std::size(kColunasRelatorio));
 
 enum Id { kIdMensagem = 100, kIdAbrirPasta, kIdCopiar, kIdSalvar, kIdTabela, kIdOutro };
 
-std::uint64_t Numero(const LinhaRelatorio& l, int coluna) {
-  switch (coluna) {
-    case 1: return l.a;
-    case 2: return l.b;
-    case 3: return l.deA;
-    case 4: return l.deB;
-    case 5: return l.repetidos;
-    case 7: return l.recontados;
-    case 8: return l.gerados;
-  }
-  return 0;
-}
-
 // The table's numbers compare as numbers; "Não unidos" may be negative.
 int CompararColuna(const LinhaRelatorio& x, const LinhaRelatorio& y, int coluna) {
   if (coluna == 0) return x.tipo.compare(y.tipo);
-  if (coluna == 6) return x.naoUnidos < y.naoUnidos ? -1 : x.naoUnidos > y.naoUnidos;
-  const std::uint64_t a = Numero(x, coluna), b = Numero(y, coluna);
+  const std::int64_t a = NumerosDaLinha(x)[static_cast<std::size_t>(coluna - 1)];
+  const std::int64_t b = NumerosDaLinha(y)[static_cast<std::size_t>(coluna - 1)];
   return a < b ? -1 : a > b;
 }
 
 std::wstring Celula(const LinhaRelatorio& l, int coluna) {
   if (coluna == 0) return Largo(l.tipo);
-  if (coluna == 6) return std::to_wstring(l.naoUnidos);
-  return std::to_wstring(Numero(l, coluna));
-}
-
-std::wstring TextoMensagens(const Resultado& resultado) {
-  std::wstring texto;
-  for (const Mensagem& m : resultado.mensagens) {
-    if (!texto.empty()) texto += L"\r\r";
-    texto += Largo(m.texto);
-  }
-  return TrocarQuebras(texto, L"\r\n");
+  return std::to_wstring(NumerosDaLinha(l)[static_cast<std::size_t>(coluna - 1)]);
 }
 
 std::wstring TextoAvisos(const Resultado& resultado) {
@@ -86,7 +63,8 @@ TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resu
   const DWORD rotulo = WS_VISIBLE | SS_NOPREFIX;
   // Boxes are set by AplicarDpi: the message's height depends on its text.
   const RECT zero{};
-  controles_.Criar(janela_, L"lblMensagem", WC_STATICW, TextoMensagens(resultado_), rotulo | SS_LEFT, 0, zero,
+  controles_.Criar(janela_, L"lblMensagem", WC_STATICW, TrocarQuebras(Largo(TextoDasMensagens(resultado_)), L"\r\n"),
+                   rotulo | SS_LEFT, 0, zero,
                    kIdMensagem);
   controles_.Criar(janela_, L"lblArquivo", WC_STATICW, L"Arquivo unificado:", rotulo | SS_LEFTNOWORDWRAP, 0, zero,
                    kIdOutro);
@@ -95,10 +73,8 @@ TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resu
   DefinirNomeAcessivel(saida, L"Arquivo unificado");
   controles_.Criar(janela_, L"btnAbrirPasta", WC_BUTTONW, L"Abrir pasta", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
                    zero, kIdAbrirPasta);
-  controles_.Criar(janela_, L"lblDocumentos", WC_STATICW,
-                   L"Documentos: " + std::to_wstring(r.documentosA) + L" do Dovrela, " + std::to_wstring(r.documentosB) +
-                       L" do Morlanis",
-                   rotulo | SS_LEFTNOWORDWRAP, 0, zero, kIdOutro);
+  controles_.Criar(janela_, L"lblDocumentos", WC_STATICW, Largo(ResumoDoArquivo(r)), rotulo | SS_LEFTNOWORDWRAP, 0,
+                   zero, kIdOutro);
   controles_.Criar(janela_, L"lblAvisos", WC_STATICW, L"Avisos:", rotulo | SS_LEFTNOWORDWRAP, 0, zero, kIdOutro);
   HWND avisos = controles_.Criar(janela_, L"edtAvisos", WC_EDITW, TextoAvisos(resultado_),
                                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE,
@@ -267,7 +243,7 @@ void TFJanelaResultado::Salvar() {
     MostrarErro(janela_, Largo(erro.what()));
     return;
   }
-  MensagemAlerta(janela_, L"Relatório salvo em " + Largo(caminho) + L".");
+  MensagemAlerta(janela_, Largo(RelatorioSalvoEm(caminho)));
 }
 
 LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {

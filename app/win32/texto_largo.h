@@ -10,8 +10,8 @@ namespace fentravo::win32 {
 std::wstring Largo(std::string_view utf8);
 std::string Utf8(std::wstring_view texto);
 
-// The core parts the paragraphs of a message with "\r\r"; Windows' controls break lines at
-// "\r\n" and message boxes at "\n". Any CR, LF or CR LF becomes the given break.
+// Texts break lines at "\n"; Windows' edit and static controls want "\r\n", message boxes "\n".
+// Any CR, LF or CR LF becomes the given break.
 std::wstring TrocarQuebras(std::wstring_view texto, std::wstring_view quebra);
 
 }  // namespace fentravo::win32

@@ -90,9 +90,9 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
       {"SINTEGRA, another company and another month: both, then the period", Formato::Sintegra,
        {r10, Sintegra90(kCnpj)}, {Sintegra10("99999999000199", "20240201", "20240229"), Sintegra90("99999999000199")},
        {TipoErro::EmpresasDiferentes, TipoErro::PeriodosDiferentes},
-       "Os arquivos selecionados não parecem as duas partes do mês de uma empresa (2 problemas):\r\r"
+       "Os arquivos selecionados não parecem as duas partes do mês de uma empresa (2 problemas):\n\n"
        "- Os arquivos são de empresas diferentes: Dovrela CNPJ 12345678000190, Morlanis CNPJ 99999999000199. "
-       "Selecione os dois arquivos da mesma empresa.\r\r"
+       "Selecione os dois arquivos da mesma empresa.\n\n"
        "- Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024. Selecione os dois arquivos do "
        "mesmo mês."},
       {"SINTEGRA, a short period and swapped files", Formato::Sintegra,
@@ -130,10 +130,7 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
     const Execucao recusa = ExecutarCli(pasta.caminho(), formato + " a.txt b.txt -o u.txt");
     EXPECT_EQ(recusa.codigo, 1);
     if (!caso.mensagem.empty()) {
-      std::string esperada = caso.mensagem;
-      for (char& c : esperada)
-        if (c == '\r') c = '\n';
-      EXPECT_EQ(recusa.erros, esperada + "\n");
+      EXPECT_EQ(recusa.erros, caso.mensagem + "\n");
     }
 
     // Forced: merged, and said so in the message, the report and the JSON, every finding named.
@@ -142,7 +139,7 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
     ASSERT_EQ(forcada.desfecho, Desfecho::Gerado) << (forcada.erro ? forcada.erro->mensagem : "");
     EXPECT_TRUE(forcada.forcado);
     ASSERT_EQ(forcada.achados.size(), caso.achados.size());
-    const std::string& mensagem = forcada.mensagens.at(0).texto;
+    const std::string mensagem = TextoDosParagrafos(forcada.mensagens.at(0).paragrafos);
     EXPECT_NE(mensagem.find("Os arquivos foram unidos mesmo assim (união forçada), apesar de:"), std::string::npos)
         << mensagem;
     const std::string relatorio = TextoRelatorio(pedido, forcada);
@@ -241,7 +238,7 @@ TEST(RecusaDeArquivo, NamesTheBoxTheFileAndTheRemedy) {
                      caso.culpado == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB);
     EXPECT_EQ(r.erro->mensagem, esperada);
     ASSERT_EQ(r.mensagens.size(), 1u);
-    EXPECT_EQ(r.mensagens[0].texto, esperada);
+    EXPECT_EQ(TextoDosParagrafos(r.mensagens[0].paragrafos), esperada);
     EXPECT_EQ(r.erro->arquivo, caso.culpado);
     EXPECT_EQ(r.erro->tipo, caso.tipo);
     EXPECT_FALSE(std::filesystem::exists(pasta.caminho() / "u.txt"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/relatorio.h"
 #include "common/erro.h"
 #include "tests/common/executar.h"
 #include "tests/common/json.h"
@@ -184,6 +185,35 @@ TEST(Relatorio, ARefusalInJsonToo) {
   EXPECT_EQ(erro["linha"].numero, 2);
   EXPECT_EQ(erro["registro"].texto, "0200");
   EXPECT_FALSE(std::filesystem::exists(pasta.caminho() / "u.txt"));
+}
+
+}  // namespace
+}  // namespace fentravo
+
+namespace fentravo {
+namespace {
+
+// A row's numbers in the order of the table's headers, as the text report and both windows take
+// them; "Não unidos" may be negative (lines a merge rebuilt from several).
+TEST(Relatorio, ARowsNumbersFollowTheHeaders) {
+  LinhaRelatorio l;
+  l.tipo = "C400";
+  l.a = 1;
+  l.b = 2;
+  l.deA = 3;
+  l.deB = 4;
+  l.repetidos = 5;
+  l.naoUnidos = -6;
+  l.recontados = 7;
+  l.gerados = 8;
+  EXPECT_EQ(NumerosDaLinha(l), (NumerosRelatorio{1, 2, 3, 4, 5, -6, 7, 8}));
+  EXPECT_EQ(std::string(kColunasRelatorio[6]), "Não unidos");
+
+  Relatorio r;
+  r.documentosA = 4;
+  r.documentosB = 6;
+  r.linhas = 12;
+  EXPECT_EQ(ResumoDoArquivo(r), "Documentos: 4 do Dovrela, 6 do Morlanis. Linhas do arquivo unificado: 12.");
 }
 
 }  // namespace

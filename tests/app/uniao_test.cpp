@@ -1,10 +1,12 @@
-// The core call as the front ends use it: a request in, a result out. Its messages with their focus
-// moves, the warnings of a written merge, progress, and a stop that leaves the output as it was.
+// The core call as the front ends use it: a request in, a result out. Its messages with what they
+// are about, the warnings of a written merge, progress, and a stop or a fault that leaves the
+// output as it was.
 
 #include "app/uniao.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,41 +18,42 @@ namespace {
 
 using V = std::vector<std::string>;
 
-TEST(ConferirEntradas, MessagesCarryTheBoxToGoBackTo) {
+TEST(ConferirEntradas, MessagesSayWhichProblemOfWhichFile) {
   PastaTemporaria pasta;
   Pedido pedido;
   pedido.formato = Formato::Sped;
-  Resultado r = ConferirEntradas(pedido);
-  EXPECT_EQ(r.desfecho, Desfecho::Recusado);
-  ASSERT_EQ(r.mensagens.size(), 2u);
-  EXPECT_EQ(r.mensagens[0].texto, "Selecione o arquivo gerado no Dovrela.");
-  EXPECT_EQ(r.mensagens[0].foco, Campo::ArquivoA);
-  EXPECT_EQ(r.mensagens[1].texto, "Selecione o arquivo gerado no Morlanis.");
-  EXPECT_EQ(r.mensagens[1].foco, Campo::ArquivoB);
-  EXPECT_EQ(r.erro->tipo, TipoErro::CaminhoVazio);
+  std::optional<Resultado> r = ConferirEntradas(pedido);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->desfecho, Desfecho::Recusado);
+  ASSERT_EQ(r->mensagens.size(), 2u);
+  EXPECT_EQ(r->mensagens[0].paragrafos, V{"Selecione o arquivo gerado no Dovrela."});
+  EXPECT_EQ(r->mensagens[0].problema, TipoErro::CaminhoVazio);
+  EXPECT_EQ(r->mensagens[0].arquivo, Origem::Dovrela);
+  EXPECT_EQ(r->mensagens[1].paragrafos, V{"Selecione o arquivo gerado no Morlanis."});
+  EXPECT_EQ(r->mensagens[1].arquivo, Origem::Morlanis);
+  EXPECT_EQ(r->erro->tipo, TipoErro::CaminhoVazio);
+  EXPECT_EQ(r->erro->arquivo, Origem::Dovrela);
 
-  // A mismatch of file B sends the user back to file A's picker, as the window always did.
   pedido.arquivoA = pasta.Escrever("a.txt", "|0000|017|\r\n").string();
   pedido.arquivoB = pasta.Escrever("b.txt", "10xyz\r\n").string();
   r = ConferirEntradas(pedido);
-  ASSERT_EQ(r.mensagens.size(), 1u);
-  EXPECT_EQ(r.mensagens[0].texto, "Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (" + pedido.arquivoB +
-                                       ") parece um arquivo do Sintegra: marque Sintegra.");
-  EXPECT_EQ(r.mensagens[0].tipo, TipoMensagem::Informacao);
-  EXPECT_EQ(r.mensagens[0].foco, Campo::ArquivoA);
-  EXPECT_EQ(r.erro->tipo, TipoErro::AssinaturaErrada);
-  EXPECT_EQ(r.erro->arquivo, Origem::Morlanis);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->mensagens.size(), 1u);
+  EXPECT_EQ(r->mensagens[0].paragrafos, V{"Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (" +
+                                             pedido.arquivoB + ") parece um arquivo do Sintegra: marque Sintegra."});
+  EXPECT_EQ(r->mensagens[0].problema, TipoErro::AssinaturaErrada);
+  EXPECT_EQ(r->mensagens[0].arquivo, Origem::Morlanis);
+  EXPECT_EQ(r->erro->tipo, TipoErro::AssinaturaErrada);
+  EXPECT_EQ(r->erro->arquivo, Origem::Morlanis);
 
   pedido.arquivoB = pasta.Escrever("b.txt", "|0000|017|x|\r\n").string();
-  r = ConferirEntradas(pedido);
-  EXPECT_EQ(r.desfecho, Desfecho::Gerado);
-  EXPECT_TRUE(r.mensagens.empty());
-  EXPECT_EQ(r.nomeProposto, "Sped_Unificado.txt");
+  EXPECT_FALSE(ConferirEntradas(pedido)) << "both files of the format: the request goes on";
 
   pedido.formato = Formato::Nenhum;
   r = ConferirEntradas(pedido);
-  EXPECT_EQ(r.desfecho, Desfecho::Recusado);
-  EXPECT_TRUE(r.mensagens.empty()) << "no format chosen: nothing is said";
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->desfecho, Desfecho::Recusado);
+  EXPECT_TRUE(r->mensagens.empty()) << "no format chosen: nothing is said";
 }
 
 const std::string k0000 = "|0000|017|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|";
@@ -160,9 +163,54 @@ TEST(Unir, ALineErrorSaysFileLineAndRecordApart) {
   EXPECT_EQ(r.erro->linha, 4u);
   EXPECT_EQ(r.erro->registro, "C170");
   ASSERT_EQ(r.mensagens.size(), 1u);
-  EXPECT_EQ(r.mensagens[0].tipo, TipoMensagem::Erro);
-  EXPECT_EQ(r.mensagens[0].texto, r.erro->mensagem);
+  EXPECT_EQ(r.mensagens[0].paragrafos, V{r.erro->mensagem});
+  EXPECT_EQ(r.mensagens[0].problema, TipoErro::LinhaInvalida);
+  EXPECT_EQ(r.mensagens[0].arquivo, Origem::Dovrela);
   EXPECT_FALSE(std::filesystem::exists(pedido.saida));
+}
+
+// Whatever goes wrong inside, Unir answers: here the progress callback itself throws, as a fault
+// anywhere in the run would.
+TEST(Unir, AnUnexpectedExceptionIsAFailureAndTheOutputStaysAsItWas) {
+  PastaTemporaria pasta;
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas({k0000, "|0001|0|"})).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas({k0000})).string();
+  pedido.saida = pasta.Escrever("u.txt", "antes").string();
+  for (const Etapa falha : {Etapa::LendoA, Etapa::Unindo}) {
+    SCOPED_TRACE(static_cast<int>(falha));
+    const Resultado r = Unir(pedido, [falha](const Progresso& p) -> bool {
+      if (p.etapa == falha) throw std::runtime_error("falha de teste");
+      return true;
+    });
+    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+    ASSERT_TRUE(r.erro);
+    EXPECT_EQ(r.erro->tipo, TipoErro::Inesperado);
+    const std::string texto = "Falha inesperada ao unir os arquivos (falha de teste). O arquivo de saída ficou como estava.";
+    EXPECT_EQ(r.erro->mensagem, texto);
+    ASSERT_EQ(r.mensagens.size(), 1u);
+    EXPECT_EQ(r.mensagens[0].paragrafos, V{texto});
+    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+  }
+}
+
+TEST(Unir, TheSuccessMessageHasTheInventoryWarningAsASecondParagraph) {
+  PastaTemporaria pasta;
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  pedido.arquivoA = pasta.Escrever("a.txt", JuntarLinhas({k0000, "|H001|0|", "|H005|31122023|10|01|"})).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", JuntarLinhas({k0000, "|H001|0|", "|H005|31122023|5|01|"})).string();
+  pedido.saida = (pasta.caminho() / "u.txt").string();
+  const Resultado r = Unir(pedido);
+  ASSERT_EQ(r.mensagens.size(), 1u);
+  // So small a file lacks what the validator requires: that is the third paragraph.
+  EXPECT_EQ(r.mensagens[0].paragrafos, (V{kMensagemSucesso, kAvisoH005, r.recusaDoValidador}));
+  EXPECT_FALSE(r.recusaDoValidador.empty());
+  EXPECT_FALSE(r.mensagens[0].problema);
+  EXPECT_EQ(TextoDosParagrafos(r.mensagens[0].paragrafos),
+            std::string(kMensagemSucesso) + "\n\n" + kAvisoH005 + "\n\n" + r.recusaDoValidador);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   ok = Capturar(form, pasta + QStringLiteral("/janela-ajuda.png")) && ok;
 
   {
-    fentravo::janela::TFJanelaProgress progresso(QString::fromUtf8(fentravo::kTextoProgresso), 400u << 20);
+    fentravo::janela::TFJanelaProgress progresso(QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."), 400u << 20);
     progresso.Atualizar({fentravo::Etapa::LendoB, 120u << 20, 200u << 20});
     progresso.show();
     ok = Capturar(progresso, pasta + QStringLiteral("/janela-progresso.png")) && ok;

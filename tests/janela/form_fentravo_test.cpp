@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 
+#include "app/formulario.h"
 #include "app/janela/form_fentravo.h"
 #include "apoio_janela.h"
 
@@ -111,56 +113,21 @@ class TesteFormFentravo : public QObject {
     for (const char* nome : {"btnSintegra", "btnSped", "btnC400"}) QVERIFY(!form_->findChild<QWidget*>(nome));
   }
 
+  // Every control of the form's description, where it says and with its caption.
   void geometria_data() {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QRect>("caixa");
     QTest::addColumn<QString>("texto");
-    const auto linha = [](const char* nome, QRect caixa, const QString& texto = {}) {
-      QTest::newRow(nome) << QString::fromLatin1(nome) << caixa << texto;
-    };
-    linha("imgAjuda", {10, 12, 34, 43});
-    linha("Label2", {46, 17, 335, 39},
-          QStringLiteral("A finalidade deste progama é fazer a união de arquivos do Sintegra e SPED Fiscal, gerados "
-                         "exclusivamente pelos softwares Dovrela e Morlanis da Tarvino Software."));
-    linha("Panel4", {6, 67, 395, 2});
-    linha("Label4", {16, 81, 79, 13}, QStringLiteral("Fentravo:"));
-    linha("rbSintegra", {108, 79, 68, 17}, QStringLiteral("Sintegra"));
-    linha("rbSped", {182, 79, 86, 17}, QStringLiteral("SPED Fiscal"));
-    linha("Label1", {112, 116, 201, 13}, QStringLiteral("Arquivo gerado no Dovrela:"));
-    linha("edtArquivo1", {112, 132, 256, 21});
-    linha("btnSelecionar1", {373, 130, 26, 25}, QStringLiteral("..."));
-    linha("imgMorlanis", {10, 130, 88, 61});
-    linha("Label3", {112, 161, 148, 13}, QStringLiteral("Arquivo gerado no Morlanis:"));
-    linha("edtArquivo2", {112, 175, 256, 21});
-    linha("btnSelecionar2", {373, 173, 26, 25}, QStringLiteral("..."));
-    linha("chkCompleto", {112, 200, 256, 17}, QStringLiteral("União completa (todos os registros)"));
-    linha("btnOk", {169, 222, 75, 25}, QStringLiteral("&OK"));
-    linha("pnlAjuda", {0, 243, 396, 310});
-    linha("Label6", {118, 14, 176, 13}, QStringLiteral("Requisitos para funcionamento"));
-    linha("Image1", {9, 48, 18, 19});
-    linha("Label7", {34, 38, 352, 39},
-          QStringLiteral("Ao converter a base de dados do Dovrela manter o código dos produtos (Tabela Estoque). "
-                         "Essa opção está disponível no conversor de dados."));
-    linha("Image2", {9, 97, 18, 19});
-    linha("Label8", {34, 86, 352, 39},
-          QStringLiteral("Gerar o arquivo (Sintegra ou SPED Fiscal), no Dovrela e no Morlanis com o período completo "
-                         "(primeiro até último dia do mês). Selecionar as mesmas opções para geração dos dois "
-                         "arquivos."));
-    linha("Image3", {9, 141, 18, 19});
-    linha("Label9", {34, 136, 352, 26},
-          QStringLiteral("Validar os arquivos individualmente antes de fazer a junção dos mesmos. Evitará  desta "
-                         "forma, erros no arquivo unificado."));
-    linha("Image4", {9, 184, 18, 19});
-    linha("Label10", {34, 173, 355, 39},
-          QStringLiteral("Após gerar o arquivo unificado, conferir se o arquivo está sendo validado e aceito. "
-                         "Utilizar o programa de validação de dados específico a finalidade do arquivo - Sintegra "
-                         "ou SPED Fiscal."));
-    linha("Image5", {9, 237, 18, 19});
-    linha("Label11", {34, 221, 349, 52},
-          QStringLiteral("Esse Unificador de Arquivos é para uso exclusivo aos revendedores dos softwares da "
-                         "Tarvino. Com finalidade restrita em Fentravo no mês que ocorreu a conversão de dados do "
-                         "Dovrela para o Morlanis, onde os dados se encontram dividos nos dois softwares."));
-    linha("btnOK_Ajuda", {169, 284, 75, 25}, QStringLiteral("OK"));
+    using fentravo::formulario::Controle;
+    for (const std::span<const Controle> lista : {std::span<const Controle>(fentravo::formulario::kFormulario),
+                                                  std::span<const Controle>(fentravo::formulario::kAjuda)}) {
+      for (const Controle& c : lista) {
+        const bool temTexto = c.tipo != fentravo::formulario::Tipo::Imagem;
+        QTest::newRow(c.nome) << QString::fromLatin1(c.nome)
+                              << QRect(c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura)
+                              << (temTexto ? QString::fromUtf8(c.texto) : QString());
+      }
+    }
   }
 
   // Positions are relative to the window's client area, or to the help panel for its controls.
@@ -282,14 +249,28 @@ class TesteFormFentravo : public QObject {
                                   << "btnSelecionar2";
     QTest::newRow("path A empty") << false << QByteArray() << kLinhaSintegra << QStringList{dovrela}
                                   << "btnSelecionar1";
-    QTest::newRow("sintegra, A is SPED") << false << kLinhaSped << kLinhaSintegra << QStringList{sintegra}
-                                         << "btnSelecionar1";
-    QTest::newRow("sintegra, B starts 11") << false << kLinhaSintegra << QByteArray("11") << QStringList{sintegra}
-                                           << "btnSelecionar1";
-    QTest::newRow("sped, A is SINTEGRA") << true << kLinhaSintegra << kLinhaSped << QStringList{sped}
-                                         << "btnSelecionar1";
-    QTest::newRow("sped, B |0000 short") << true << kLinhaSped << QByteArray("|0000") << QStringList{sped}
-                                         << "btnSelecionar1";
+    // The refusal names the box and its file ("(A)" and "(B)" stand for the paths) and what to do.
+    QTest::newRow("sintegra, A is SPED")
+        << false << kLinhaSped << kLinhaSintegra
+        << QStringList{sintegra + QStringLiteral(" O arquivo do Dovrela (A) parece um arquivo do SPED Fiscal: marque "
+                                                 "SPED Fiscal.")}
+        << "btnSelecionar1";
+    QTest::newRow("sintegra, B starts 11")
+        << false << kLinhaSintegra << QByteArray("11")
+        << QStringList{sintegra + QStringLiteral(" O arquivo do Morlanis (B) não começa com o registro 10, como todo "
+                                                 "arquivo do Sintegra: selecione o arquivo de texto gerado pelo "
+                                                 "Morlanis.")}
+        << "btnSelecionar1";
+    QTest::newRow("sped, A is SINTEGRA")
+        << true << kLinhaSintegra << kLinhaSped
+        << QStringList{sped + QStringLiteral(" O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque "
+                                             "Sintegra.")}
+        << "btnSelecionar1";
+    QTest::newRow("sped, B |0000 short")
+        << true << kLinhaSped << QByteArray("|0000")
+        << QStringList{sped + QStringLiteral(" O arquivo do Morlanis (B) não começa com |0000|, como todo arquivo do "
+                                             "SPED Fiscal: selecione o arquivo de texto gerado pelo Morlanis.")}
+        << "btnSelecionar1";
   }
 
   void mensagensEFoco() {
@@ -303,6 +284,8 @@ class TesteFormFentravo : public QObject {
     if (sped) QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
 
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
+    mensagens.replaceInStrings(QStringLiteral("(A)"), "(" + Controle<QLineEdit>("edtArquivo1")->text() + ")");
+    mensagens.replaceInStrings(QStringLiteral("(B)"), "(" + Controle<QLineEdit>("edtArquivo2")->text() + ")");
     QCOMPARE(ganchos_->Textos(), mensagens);
     for (const CaixaMostrada& m : ganchos_->mensagens) {
       QCOMPARE(m.tipo, TipoCaixa::Informacao);
@@ -471,7 +454,7 @@ class TesteFormFentravo : public QObject {
   }
 
   void caixaDeMensagem() {
-    const QString texto = QStringLiteral("Arquivo gerado com sucesso.\r\rAtenção: <H005>");
+    const QString texto = QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção: <H005>");
     const auto caixa = CriarCaixaMensagem(texto, TipoCaixa::Informacao, nullptr);
     QCOMPARE(caixa->icon(), QMessageBox::Information);
     QCOMPARE(caixa->windowTitle(), QStringLiteral("Informação"));
@@ -480,7 +463,7 @@ class TesteFormFentravo : public QObject {
     QCOMPARE(caixa->text(), QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção: <H005>"));
 
     // Through the hooks, as the SPED merge reports its H005 warning.
-    MensagemAlerta(QStringLiteral("Arquivo gerado com sucesso.\r\rAtenção"));
+    MensagemAlerta(QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção"));
     QCOMPARE(ganchos_->Textos(), QStringList{QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção")});
     QCOMPARE(ganchos_->mensagens.front().tipo, TipoCaixa::Informacao);
   }
@@ -496,7 +479,7 @@ class TesteFormFentravo : public QObject {
         texto = caixa->text();
         caixa->button(QMessageBox::Ok)->click();
       });
-      MensagemAlerta(QStringLiteral("a\r\rb"));
+      MensagemAlerta(QStringLiteral("a\n\nb"));
     }
     QCOMPARE(texto, QStringLiteral("a\n\nb"));
 

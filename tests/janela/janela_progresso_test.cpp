@@ -1,6 +1,8 @@
 // The progress window: its look, the bar over the stages of a run (determinate from the first
 // moment), the stop asked once from its button or Esc, and its refusal to be closed by the user.
 
+#include <cstdint>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,7 +40,8 @@ class TesteJanelaProgresso : public QObject {
 
   // Reading both files fills the first half of the bar, writing the unified file the second.
   void barraPelasEtapas() {
-    TFJanelaProgress janela(QString(), 200u << 20);
+    constexpr std::uint64_t kMB = 1000000;  // sizes are shown in MB of a million bytes
+    TFJanelaProgress janela(QString(), 200ull * kMB);
     auto* barra = janela.findChild<QProgressBar*>();
     const auto fracao = [barra] { return double(barra->value()) / barra->maximum(); };
     const struct {
@@ -46,11 +49,11 @@ class TesteJanelaProgresso : public QObject {
       double esperado;
       const char* texto;
     } passos[] = {
-        {{Etapa::LendoA, 0, 120u << 20}, 0.0, "Lendo o arquivo do Dovrela: 0 de 120 MB"},
-        {{Etapa::LendoA, 120u << 20, 120u << 20}, 0.3, "Lendo o arquivo do Dovrela: 120 de 120 MB"},
-        {{Etapa::LendoB, 40u << 20, 80u << 20}, 0.4, "Lendo o arquivo do Morlanis: 40 de 80 MB"},
-        {{Etapa::Unindo, 100u << 20, 200u << 20}, 0.75, "Unindo os registros: 100 MB gravados"},
-        {{Etapa::Unindo, 400u << 20, 200u << 20}, 1.0, "Unindo os registros: 400 MB gravados"},
+        {{Etapa::LendoA, 0, 120ull * kMB}, 0.0, "Lendo o arquivo do Dovrela: 0 de 120 MB"},
+        {{Etapa::LendoA, 120ull * kMB, 120ull * kMB}, 0.3, "Lendo o arquivo do Dovrela: 120 de 120 MB"},
+        {{Etapa::LendoB, 40ull * kMB, 80ull * kMB}, 0.4, "Lendo o arquivo do Morlanis: 40 de 80 MB"},
+        {{Etapa::Unindo, 100ull * kMB, 200ull * kMB}, 0.75, "Unindo os registros: 100 MB gravados"},
+        {{Etapa::Unindo, 400ull * kMB, 200ull * kMB}, 1.0, "Unindo os registros: 400 MB gravados"},
         {{Etapa::Gravando, 0, 0}, 1.0, "Concluindo a gravação do arquivo unificado..."},
     };
     for (const auto& passo : passos) {

@@ -174,7 +174,8 @@ TEST_F(DadosReais, EstruturaDoPar2017NasDuasUnioes) {
             "O validador do SPED vai recusar este arquivo: faltam o bloco K e os registros obrigatórios E100, E110 e "
             "1010. A união completa leva todos os registros dos dois arquivos, na ordem do leiaute, e não tem esses "
             "problemas.");
-  EXPECT_NE(padrao.mensagens.at(0).texto.find(padrao.recusaDoValidador), std::string::npos);
+  const std::vector<std::string>& paragrafos = padrao.mensagens.at(0).paragrafos;
+  EXPECT_NE(std::find(paragrafos.begin(), paragrafos.end(), padrao.recusaDoValidador), paragrafos.end());
 
   pedido.completo = true;
   const Resultado completa = fentravo::Unir(pedido);

@@ -48,60 +48,6 @@ std::vector<std::wstring> GanchosGravados::Textos() const {
   return textos;
 }
 
-FuncaoUnir NucleoFalso::Funcao() {
-  return [this](const Pedido& pedido, const Acompanhar& acompanhar) {
-    Roteiro roteiro;
-    {
-      std::lock_guard trava(mutex_);
-      pedidos_.push_back(pedido);
-      if (!roteiros_.empty()) {
-        roteiro = std::move(roteiros_.front());
-        roteiros_.pop_front();
-      }
-    }
-    return roteiro ? roteiro(pedido, acompanhar) : Unir(pedido, acompanhar);
-  };
-}
-
-void NucleoFalso::Acrescentar(Roteiro roteiro) {
-  std::lock_guard trava(mutex_);
-  roteiros_.push_back(std::move(roteiro));
-}
-
-std::vector<Pedido> NucleoFalso::Pedidos() const {
-  std::lock_guard trava(mutex_);
-  return pedidos_;
-}
-
-bool NucleoFalso::EsperarPortao() {
-  std::unique_lock trava(mutex_);
-  return mudou_.wait_for(trava, std::chrono::seconds(60), [this] { return aberto_; });
-}
-
-void NucleoFalso::AbrirPortao() {
-  {
-    std::lock_guard trava(mutex_);
-    aberto_ = true;
-  }
-  mudou_.notify_all();
-}
-
-void NucleoFalso::FecharPortao() {
-  std::lock_guard trava(mutex_);
-  aberto_ = false;
-}
-
-Resultado ResultadoGerado() {
-  Resultado r;
-  r.desfecho = Desfecho::Gerado;
-  r.mensagens = {{"Arquivo gerado com sucesso.", TipoMensagem::Informacao, Campo::Nenhum}};
-  r.relatorio.registros = {{"0000", 1, 1, 1, 0, 0, 1, 0, 0, 0, {}}, {"C100", 4, 6, 4, 6, 0, 0, 0, 0, 0, {}}};
-  r.relatorio.linhas = 12;
-  r.relatorio.documentosA = 4;
-  r.relatorio.documentosB = 6;
-  return r;
-}
-
 Pasta::Pasta() {
   static std::atomic<int> contador{0};
   wchar_t temporaria[MAX_PATH + 1] = {};

@@ -1,6 +1,6 @@
 #pragma once
 // What the Win32 window tests share: hooks that answer every modal window and record what it
-// showed, a stand-in for the core call, a fresh folder per test, the message pump, and clicks and
+// showed, the stand-in for the core call (tests/app/nucleo_falso.h), a fresh folder per test, the message pump, and clicks and
 // keys as a user makes them.
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/uniao.h"
+#include "tests/app/nucleo_falso.h"
 #include "app/win32/controles.h"
 #include "app/win32/dialogos.h"
 #include "app/win32/form_fentravo.h"
@@ -49,31 +50,9 @@ class GanchosGravados {
   GanchosDialogos ganchos_;
 };
 
-// The core call as the window sees it, run on the worker thread: each call takes the next script
-// (the real Unir when there is none) and is recorded. A gate lets a script wait for the test.
-class NucleoFalso {
- public:
-  using Roteiro = std::function<Resultado(const Pedido&, const Acompanhar&)>;
-
-  FuncaoUnir Funcao();
-  void Acrescentar(Roteiro roteiro);
-  std::vector<Pedido> Pedidos() const;
-
-  // For scripts: waits until the test opens the gate (false after a long time).
-  bool EsperarPortao();
-  void AbrirPortao();
-  void FecharPortao();
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable mudou_;
-  std::deque<Roteiro> roteiros_;
-  std::vector<Pedido> pedidos_;
-  bool aberto_ = false;
-};
-
-// A result that wrote the unified file, with a small report.
-Resultado ResultadoGerado();
+using fentravo::teste::NucleoFalso;
+using fentravo::teste::ResultadoCancelado;
+using fentravo::teste::ResultadoGerado;
 
 // A fresh folder for one test's files, with an accent and a blank in its name, so that every path
 // goes through the window as UTF-16 and to the core as UTF-8.

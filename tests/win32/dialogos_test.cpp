@@ -125,13 +125,13 @@ TEST(DialogosReais, CaixasDeMensagem) {
     bool esperado;
   };
   const Linha linhas[] = {
-      {"information", [] { MensagemAlerta(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); return false; }, L"Informação",
+      {"information", [] { MensagemAlerta(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return false; }, L"Informação",
        {L"OK"}, L"OK", false},
-      {"error", [] { MostrarErro(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); return false; }, L"Fentravo", {L"OK"},
+      {"error", [] { MostrarErro(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return false; }, L"Fentravo", {L"OK"},
        L"OK", false},
-      {"question, Sim", [] { return Perguntar(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); }, L"Confirmação",
+      {"question, Sim", [] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); }, L"Confirmação",
        {L"&Sim", L"&Não"}, L"&Sim", true},
-      {"question, Não", [] { return Perguntar(nullptr, L"Arquivo gerado.\r\rAtenção: H005"); }, L"Confirmação",
+      {"question, Não", [] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); }, L"Confirmação",
        {L"&Sim", L"&Não"}, L"&Não", false},
   };
   for (const Linha& l : linhas) {

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/formulario.h"
 #include "app/win32/janela_progresso.h"
 
 using namespace fentravo;
@@ -86,12 +88,7 @@ std::string Texto(const RECT& r) {
 Resultado EsperarCancelamento(const Acompanhar& acompanhar, NucleoFalso& nucleo) {
   nucleo.EsperarPortao();
   for (int i = 0; i < 6000; ++i) {
-    if (!acompanhar(Progresso{Etapa::LendoA, 10, 100})) {
-      Resultado r;
-      r.desfecho = Desfecho::Cancelado;
-      r.mensagens = {{"União cancelada: o arquivo de saída ficou como estava.", TipoMensagem::Informacao, Campo::Nenhum}};
-      return r;
-    }
+    if (!acompanhar(Progresso{Etapa::LendoA, 10, 100})) return ResultadoCancelado();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return ResultadoGerado();
@@ -130,66 +127,25 @@ TEST_F(FormFentravo, AbreComoDesenhada) {
     EXPECT_TRUE(GetWindowLongPtrW(C(caixa), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
-// Boxes relative to the window's client area, or to the help panel for its controls.
+// Every control of the form's description: its box relative to the window's client area, or to
+// the help panel for its controls, and its caption.
 TEST_F(FormFentravo, Geometria) {
   struct Linha {
-    const wchar_t* nome;
+    std::wstring nome;
     RECT caixa;
-    const wchar_t* texto;
+    std::wstring texto;
     bool noPainel;
   };
-  const Linha linhas[] = {
-      {L"imgAjuda", {10, 12, 34, 43}, L"", false},
-      {L"Label2", {46, 17, 335, 39},
-       L"A finalidade deste progama é fazer a união de arquivos do Sintegra e SPED Fiscal, gerados exclusivamente "
-       L"pelos softwares Dovrela e Morlanis da Tarvino Software.",
-       false},
-      {L"Panel4", {6, 67, 395, 2}, L"", false},
-      {L"Label4", {16, 81, 79, 13}, L"Fentravo:", false},
-      {L"rbSintegra", {108, 79, 68, 17}, L"Sintegra", false},
-      {L"rbSped", {182, 79, 86, 17}, L"SPED Fiscal", false},
-      {L"Label1", {112, 116, 201, 13}, L"Arquivo gerado no Dovrela:", false},
-      {L"edtArquivo1", {112, 132, 256, 21}, L"", false},
-      {L"btnSelecionar1", {373, 130, 26, 25}, L"...", false},
-      {L"imgMorlanis", {10, 130, 88, 61}, L"", false},
-      {L"Label3", {112, 161, 148, 13}, L"Arquivo gerado no Morlanis:", false},
-      {L"edtArquivo2", {112, 175, 256, 21}, L"", false},
-      {L"btnSelecionar2", {373, 173, 26, 25}, L"...", false},
-      {L"chkCompleto", {112, 200, 256, 17}, L"União completa (todos os registros)", false},
-      {L"btnOk", {169, 222, 75, 25}, L"&OK", false},
-      {L"pnlAjuda", {0, 243, 396, 310}, L"", false},
-      {L"Label6", {118, 14, 176, 13}, L"Requisitos para funcionamento", true},
-      {L"Image1", {9, 48, 18, 19}, L"", true},
-      {L"Label7", {34, 38, 352, 39},
-       L"Ao converter a base de dados do Dovrela manter o código dos produtos (Tabela Estoque). Essa opção está "
-       L"disponível no conversor de dados.",
-       true},
-      {L"Image2", {9, 97, 18, 19}, L"", true},
-      {L"Label8", {34, 86, 352, 39},
-       L"Gerar o arquivo (Sintegra ou SPED Fiscal), no Dovrela e no Morlanis com o período completo (primeiro até "
-       L"último dia do mês). Selecionar as mesmas opções para geração dos dois arquivos.",
-       true},
-      {L"Image3", {9, 141, 18, 19}, L"", true},
-      {L"Label9", {34, 136, 352, 26},
-       L"Validar os arquivos individualmente antes de fazer a junção dos mesmos. Evitará  desta forma, erros no "
-       L"arquivo unificado.",
-       true},
-      {L"Image4", {9, 184, 18, 19}, L"", true},
-      {L"Label10", {34, 173, 355, 39},
-       L"Após gerar o arquivo unificado, conferir se o arquivo está sendo validado e aceito. Utilizar o programa de "
-       L"validação de dados específico a finalidade do arquivo - Sintegra ou SPED Fiscal.",
-       true},
-      {L"Image5", {9, 237, 18, 19}, L"", true},
-      {L"Label11", {34, 221, 349, 52},
-       L"Esse Unificador de Arquivos é para uso exclusivo aos revendedores dos softwares da Tarvino. Com finalidade "
-       L"restrita em Fentravo no mês que ocorreu a conversão de dados do Dovrela para o Morlanis, onde os dados se "
-       L"encontram dividos nos dois softwares.",
-       true},
-      {L"btnOK_Ajuda", {169, 284, 75, 25}, L"OK", true},
-  };
+  std::vector<Linha> linhas;
+  for (const bool painel : {false, true}) {
+    for (const formulario::Controle& c : painel ? std::span<const formulario::Controle>(formulario::kAjuda)
+                                                : std::span<const formulario::Controle>(formulario::kFormulario))
+      linhas.push_back({Largo(c.nome), {c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura},
+                        Largo(c.texto), painel});
+  }
   for (const Linha& l : linhas) {
     SCOPED_TRACE(Utf8(l.nome));
-    HWND controle = C(l.nome);
+    HWND controle = C(l.nome.c_str());
     EXPECT_EQ(Texto(CaixaNoPai(controle)), Texto(Escalada(l.caixa)));
     EXPECT_EQ(GetParent(controle), l.noPainel ? C(L"pnlAjuda") : form_->Janela());
     EXPECT_EQ(TextoDe(controle), l.texto);
@@ -622,7 +578,7 @@ TEST_F(FormFentravo, PerguntaAntesDeForcar) {
     Resultado r;
     r.desfecho = Desfecho::Recusado;
     r.erro = ErroUniao{TipoErro::ArquivosIguais, std::nullopt, {}, 0, {}, achado, true};
-    r.mensagens = {{achado, TipoMensagem::Erro, Campo::Nenhum}};
+    r.mensagens = {{{achado}, TipoErro::ArquivosIguais, std::nullopt}};
     return r;
   };
   for (const bool sim : {false, true}) {

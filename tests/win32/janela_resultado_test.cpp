@@ -27,7 +27,7 @@ class JanelaResultado : public testing::Test {
     pedido_.arquivoB = Utf8(pasta_.Caminho(L"Março Morlanis.txt"));
     pedido_.saida = Utf8(pasta_.Caminho(L"Unificado ção.txt"));
     resultado_ = ResultadoGerado();
-    resultado_.mensagens = {{std::string(kMensagemSucesso) + "\r\r" + kAvisoH005, TipoMensagem::Informacao, Campo::Nenhum}};
+    resultado_.mensagens = {{{kMensagemSucesso, kAvisoH005}, std::nullopt, std::nullopt}};
     resultado_.avisos = {"O arquivo do Morlanis tem 2 linhas sem tipo de registro.", "Segundo aviso."};
     // Counts chosen so that the order of the numbers differs from the order of their texts.
     resultado_.relatorio.registros = {
@@ -87,7 +87,7 @@ TEST_F(JanelaResultado, Conteudo) {
   EXPECT_TRUE(TextoCabe(C(L"lblMensagem"), DpiDe(janela_->Janela())));
   EXPECT_EQ(TextoDe(C(L"edtSaida")), pasta_.Caminho(L"Unificado ção.txt"));
   EXPECT_EQ(TextoDe(C(L"btnAbrirPasta")), L"Abrir pasta");
-  EXPECT_EQ(TextoDe(C(L"lblDocumentos")), L"Documentos: 4 do Dovrela, 6 do Morlanis");
+  EXPECT_EQ(TextoDe(C(L"lblDocumentos")), L"Documentos: 4 do Dovrela, 6 do Morlanis. Linhas do arquivo unificado: 12.");
   EXPECT_EQ(TextoDe(C(L"edtAvisos")),
             L"\x2022 O arquivo do Morlanis tem 2 linhas sem tipo de registro.\r\n\x2022 Segundo aviso.");
   for (const wchar_t* botao : {L"btnCopiar", L"btnSalvar", L"btnFechar"}) EXPECT_TRUE(IsWindowVisible(C(botao)));

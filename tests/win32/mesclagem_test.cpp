@@ -132,7 +132,7 @@ TEST_F(Mesclagem, FormatosInteiros) {
 
     EXPECT_TRUE(ganchos_.mensagens.empty());
     EXPECT_EQ(ganchos_.janelasMostradas, 1);
-    EXPECT_EQ(mensagem, TrocarQuebras(Largo(direto.mensagens.front().texto), L"\r\n"));
+    EXPECT_EQ(mensagem, TrocarQuebras(Largo(TextoDosParagrafos(direto.mensagens.front().paragrafos)), L"\r\n"));
     EXPECT_EQ(saidaMostrada, saida);
     EXPECT_EQ(linhasTabela, static_cast<int>(direto.relatorio.registros.size()));
     EXPECT_FALSE(IsWindow(form_->Janela()));
