@@ -348,10 +348,20 @@ TEST_F(FormFentravo, MensagensEFoco) {
       {"both paths empty", false, {}, {}, {dovrela, morlanis}, L"btnSelecionar2"},
       {"path B empty", false, kLinhaSintegra, {}, {morlanis}, L"btnSelecionar2"},
       {"path A empty", false, {}, kLinhaSintegra, {dovrela}, L"btnSelecionar1"},
-      {"sintegra, A is SPED", false, kLinhaSped, kLinhaSintegra, {sintegra}, L"btnSelecionar1"},
-      {"sintegra, B starts 11", false, kLinhaSintegra, "11", {sintegra}, L"btnSelecionar1"},
-      {"sped, A is SINTEGRA", true, kLinhaSintegra, kLinhaSped, {sped}, L"btnSelecionar1"},
-      {"sped, B |0000 short", true, kLinhaSped, "|0000", {sped}, L"btnSelecionar1"},
+      // The refusal names the box and its file ("(A)" and "(B)" stand for the paths) and what to do.
+      {"sintegra, A is SPED", false, kLinhaSped, kLinhaSintegra,
+       {sintegra + L" O arquivo do Dovrela (A) parece um arquivo do SPED Fiscal: marque SPED Fiscal."},
+       L"btnSelecionar1"},
+      {"sintegra, B starts 11", false, kLinhaSintegra, "11",
+       {sintegra + L" O arquivo do Morlanis (B) não começa com o registro 10, como todo arquivo do Sintegra: "
+                   L"selecione o arquivo de texto gerado pelo Morlanis."},
+       L"btnSelecionar1"},
+      {"sped, A is SINTEGRA", true, kLinhaSintegra, kLinhaSped,
+       {sped + L" O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque Sintegra."}, L"btnSelecionar1"},
+      {"sped, B |0000 short", true, kLinhaSped, "|0000",
+       {sped + L" O arquivo do Morlanis (B) não começa com |0000|, como todo arquivo do SPED Fiscal: selecione o "
+               L"arquivo de texto gerado pelo Morlanis."},
+       L"btnSelecionar1"},
   };
   for (const Linha& l : linhas) {
     SCOPED_TRACE(l.caso);
@@ -362,7 +372,12 @@ TEST_F(FormFentravo, MensagensEFoco) {
     SetFocus(C(L"edtArquivo1"));
 
     ASSERT_TRUE(Clicar(C(L"btnOk")));
-    EXPECT_EQ(ganchos_.Textos(), l.mensagens);
+    std::vector<std::wstring> esperadas = l.mensagens;
+    for (std::wstring& m : esperadas)
+      for (const auto& [marca, caixa] : {std::pair{L"(A)", L"edtArquivo1"}, std::pair{L"(B)", L"edtArquivo2"}})
+        if (const auto onde = m.find(marca); onde != std::wstring::npos)
+          m.replace(onde, 3, L"(" + TextoDe(C(caixa)) + L")");
+    EXPECT_EQ(ganchos_.Textos(), esperadas);
     for (const CaixaMostrada& m : ganchos_.mensagens) {
       EXPECT_EQ(m.tipo, TipoCaixa::Informacao);
       EXPECT_EQ(m.titulo, L"Informação");
@@ -617,7 +632,7 @@ TEST_F(FormFentravo, PerguntaAntesDeForcar) {
 TEST_F(FormFentravo, UmaUniaoPorVez) {
   Preencher(true);
   nucleo_.Acrescentar([this](const Pedido&, const Acompanhar& acompanhar) {
-    acompanhar(Progresso{Etapa::LendoB, 3u << 20, 8u << 20});
+    acompanhar(Progresso{Etapa::LendoB, 3000000, 8000000});
     nucleo_.EsperarPortao();
     return ResultadoGerado();
   });
@@ -671,7 +686,7 @@ TEST_F(FormFentravo, RelatosNaoEsperamAJanela) {
   CloseHandle(relatado);
   const TFJanelaProgress* progresso = form_->JanelaProgresso();
   ASSERT_TRUE(progresso);
-  EXPECT_TRUE(Esperar([&] { return TextoDe(progresso->Controle(L"lProgresso")) == L"Unindo os registros: 98 MB gravados"; }));
+  EXPECT_TRUE(Esperar([&] { return TextoDe(progresso->Controle(L"lProgresso")) == L"Unindo os registros: 102 MB gravados"; }));
   nucleo_.AbrirPortao();
   ASSERT_TRUE(Esperar([this] { return !form_->Unindo(); }));
 }

@@ -3,6 +3,7 @@
 
 #include "apoio.h"
 
+#include <cstdint>
 #include <commctrl.h>
 
 #include "app/win32/janela_progresso.h"
@@ -70,18 +71,19 @@ TEST(JanelaProgresso, Aparencia) {
 
 // Reading both files fills the first half of the bar, writing the unified file the second.
 TEST(JanelaProgresso, BarraPelasEtapas) {
-  TFJanelaProgress janela(nullptr, L"", 200u << 20);
+  constexpr std::uint64_t kMB = 1000000;  // sizes are shown in MB of a million bytes
+  TFJanelaProgress janela(nullptr, L"", 200ull * kMB);
   const struct {
     Progresso progresso;
     double esperado;
     const wchar_t* texto;
   } passos[] = {
-      {{Etapa::LendoA, 0, 120u << 20}, 0.0, L"Lendo o arquivo do Dovrela: 0 de 120 MB"},
-      {{Etapa::LendoA, 120u << 20, 120u << 20}, 0.3, L"Lendo o arquivo do Dovrela: 120 de 120 MB"},
-      {{Etapa::LendoB, 40u << 20, 80u << 20}, 0.4, L"Lendo o arquivo do Morlanis: 40 de 80 MB"},
-      {{Etapa::LendoB, 7u << 20, 0}, 0.3175, L"Lendo o arquivo do Morlanis: 7 MB"},
-      {{Etapa::Unindo, 100u << 20, 200u << 20}, 0.75, L"Unindo os registros: 100 MB gravados"},
-      {{Etapa::Unindo, 400u << 20, 200u << 20}, 1.0, L"Unindo os registros: 400 MB gravados"},
+      {{Etapa::LendoA, 0, 120ull * kMB}, 0.0, L"Lendo o arquivo do Dovrela: 0 de 120 MB"},
+      {{Etapa::LendoA, 120ull * kMB, 120ull * kMB}, 0.3, L"Lendo o arquivo do Dovrela: 120 de 120 MB"},
+      {{Etapa::LendoB, 40ull * kMB, 80ull * kMB}, 0.4, L"Lendo o arquivo do Morlanis: 40 de 80 MB"},
+      {{Etapa::LendoB, 7ull * kMB, 0}, 0.3175, L"Lendo o arquivo do Morlanis: 7 MB"},
+      {{Etapa::Unindo, 100ull * kMB, 200ull * kMB}, 0.75, L"Unindo os registros: 100 MB gravados"},
+      {{Etapa::Unindo, 400ull * kMB, 200ull * kMB}, 1.0, L"Unindo os registros: 400 MB gravados"},
       {{Etapa::Gravando, 0, 0}, 1.0, L"Concluindo a gravação do arquivo unificado..."},
   };
   for (const auto& passo : passos) {
