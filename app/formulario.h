@@ -38,7 +38,7 @@ inline constexpr Controle kFormulario[] = {
     {.nome = "imgAjuda", .tipo = Tipo::Imagem, .caixa = {10, 12, 34, 43}, .abreAjuda = true, .figura = Figura::Ajuda,
      .nomeAcessivel = "Requisitos para funcionamento"},
     {.nome = "Label2", .tipo = Tipo::Rotulo, .caixa = {46, 17, 335, 39},
-     .texto = "A finalidade deste progama é fazer a união de arquivos do Sintegra e SPED Fiscal, gerados "
+     .texto = "A finalidade deste programa é fazer a união de arquivos do Sintegra e SPED Fiscal, gerados "
               "exclusivamente pelos softwares Dovrela e Morlanis da Tarvino Software.",
      .quebra = true, .abreAjuda = true},
     {.nome = "Panel4", .tipo = Tipo::Regua, .caixa = {6, 67, 395, 2}},
@@ -81,7 +81,7 @@ inline constexpr Controle kAjuda[] = {
      .quebra = true},
     {.nome = "Image3", .tipo = Tipo::Imagem, .caixa = {9, 141, 18, 19}, .figura = Figura::Seta},
     {.nome = "Label9", .tipo = Tipo::Rotulo, .caixa = {34, 136, 352, 26},
-     .texto = "Validar os arquivos individualmente antes de fazer a junção dos mesmos. Evitará  desta forma, erros "
+     .texto = "Validar os arquivos individualmente antes de fazer a junção dos mesmos. Evitará desta forma, erros "
               "no arquivo unificado.",
      .quebra = true},
     {.nome = "Image4", .tipo = Tipo::Imagem, .caixa = {9, 184, 18, 19}, .figura = Figura::Seta},
@@ -93,7 +93,7 @@ inline constexpr Controle kAjuda[] = {
     {.nome = "Label11", .tipo = Tipo::Rotulo, .caixa = {34, 221, 349, 52},
      .texto = "Esse Unificador de Arquivos é para uso exclusivo aos revendedores dos softwares da Tarvino. Com "
               "finalidade restrita em Fentravo no mês que ocorreu a conversão de dados do Dovrela para o Morlanis, "
-              "onde os dados se encontram dividos nos dois softwares.",
+              "onde os dados se encontram divididos nos dois softwares.",
      .quebra = true},
     {.nome = "btnOK_Ajuda", .tipo = Tipo::Botao, .caixa = {169, 284, 75, 25}, .texto = "OK", .padrao = true},
 };
