@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -26,9 +28,86 @@ struct FilhoObrigatorio {
 };
 constexpr FilhoObrigatorio kFilhosObrigatorios[] = {{"E100", "E110"}};
 
-std::uint64_t Hash(std::string_view texto, std::uint64_t semente) {
-  return std::hash<std::string_view>{}(texto) ^ (semente * 0x9E3779B97F4A7C15ull);
-}
+// A line's fields as DividirCampos gives them, found eight bytes at a time: the check splits every
+// line of the unified file, and splitting a byte at a time into a list of views was a third of its
+// cost. Only where each field starts is kept, in a buffer reused from line to line.
+class CamposDaLinha {
+ public:
+  void Dividir(std::string_view linha) {
+    p_ = linha.data();
+    const std::size_t n = linha.size();
+    // inicios_[k] is where element k starts, one past the k-th pipe; the element ends one before
+    // where the next starts, the last one at the end of the line.
+    std::size_t barras = 0;
+    Reservar(1);
+    inicios_[0] = 0;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kUns = 0x0101010101010101ull;
+      constexpr std::uint64_t kAltos = 0x8080808080808080ull;
+      for (; i + 8 <= n; i += 8) {
+        Reservar(barras + 10);
+        std::uint32_t* const saida = inicios_.data() + 1;
+        std::uint64_t palavra;
+        std::memcpy(&palavra, p_ + i, 8);
+        // The high bit of each byte that is '|', with no false ones.
+        const std::uint64_t x = palavra ^ (kUns * '|');
+        for (std::uint64_t marcas = ~(((x & ~kAltos) + ~kAltos) | x) & kAltos; marcas != 0; marcas &= marcas - 1)
+          saida[barras++] = static_cast<std::uint32_t>(i + (std::countr_zero(marcas) >> 3) + 1);
+      }
+    }
+    Reservar(barras + (n - i) + 2);
+    for (; i < n; ++i)
+      if (p_[i] == '|') inicios_[1 + barras++] = static_cast<std::uint32_t>(i + 1);
+    inicios_[barras + 1] = static_cast<std::uint32_t>(n + 1);
+    n_ = barras + (inicios_[barras] < n ? 1 : 0);
+  }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  std::string_view operator[](std::size_t k) const {
+    return std::string_view(p_ + inicios_[k], inicios_[k + 1] - 1 - inicios_[k]);
+  }
+
+ private:
+  void Reservar(std::size_t quantos) {
+    if (inicios_.size() < quantos + 1) inicios_.resize(2 * quantos + 16);
+  }
+  const char* p_ = nullptr;
+  std::vector<std::uint32_t> inicios_;
+  std::size_t n_ = 0;
+};
+
+// A digest of texts read eight bytes at a time. Equal texts give equal digests; unequal ones
+// almost never do, and where a digest decides a finding the texts are compared as well.
+class Resumo {
+ public:
+  explicit Resumo(std::uint64_t semente) : h_(semente * kMistura + kMistura) {}
+  void Juntar(std::string_view texto) {
+    const char* p = texto.data();
+    std::size_t n = texto.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t palavra;
+      std::memcpy(&palavra, p, 8);
+      Misturar(palavra);
+    }
+    std::uint64_t resto = 0;
+    if (n > 0) std::memcpy(&resto, p, n);
+    Misturar(resto ^ (std::uint64_t{texto.size()} << 56));  // the length keeps "ab","c" from "a","bc"
+  }
+  std::uint64_t Valor() const {
+    std::uint64_t h = h_;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+
+ private:
+  static constexpr std::uint64_t kMistura = 0x9E3779B97F4A7C15ull;
+  void Misturar(std::uint64_t palavra) { h_ = std::rotl((h_ ^ palavra) * kMistura, 27); }
+  std::uint64_t h_;
+};
 
 // A count as the file writes it: decimal digits, no sign.
 std::optional<std::uint64_t> LerContagem(std::string_view texto) {
@@ -90,6 +169,79 @@ class HashesVistos {
   std::vector<std::uint32_t> usadas_;
 };
 
+// The keys of a record's children, each by its digest and where its text can be read again: the
+// line itself when it outlives the check, else a copy. A digest alone never says that a key
+// repeats: the texts of equal digests are compared. A place holds the top half of its digest and
+// its entry's number, so that looking up a new key costs one trip to memory; emptying costs as
+// many steps as keys were inserted.
+class ChavesVistas {
+ public:
+  struct Entrada {
+    std::uint64_t resumo;
+    const char* linha;          // the line that outlives the check; nullptr for a copy
+    std::uint32_t tamanho;      // of that line, or of the copy
+    std::uint32_t deslocamento;  // of the copy in copias()
+  };
+
+  // Inserts the key unless an entry with its digest has the same text (mesma(entrada) says so);
+  // nova() makes the entry. False when the key was there.
+  template <class Mesma, class Nova>
+  bool Inserir(std::uint64_t resumo, Mesma&& mesma, Nova&& nova) {
+    if ((entradas_.size() + 1) * 2 > casas_.size()) Crescer();
+    const std::uint64_t marca = Marca(resumo);
+    const std::size_t mascara = casas_.size() - 1;
+    std::size_t i = Inicio(resumo);
+    for (; casas_[i] != 0; i = (i + 1) & mascara) {
+      if ((casas_[i] & kMarca) != marca) continue;
+      const Entrada& achada = entradas_[(casas_[i] & ~kMarca) - 1];
+      if (achada.resumo == resumo && mesma(achada)) return false;
+    }
+    entradas_.push_back(nova());
+    entradas_.back().resumo = resumo;
+    casas_[i] = marca | entradas_.size();
+    return true;
+  }
+  // Asks for the key's place ahead of Inserir: in a table larger than the cache it costs a trip to
+  // memory, and a line's few lookups then overlap.
+  void Antecipar(std::uint64_t resumo) const {
+    if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(resumo)]);
+  }
+  // Last in, first out: each key's path from its start then holds the keys before it, as when it
+  // was inserted.
+  void Limpar() {
+    for (std::size_t k = entradas_.size(); k-- > 0;) casas_[Casa(k)] = 0;
+    entradas_.clear();
+    copias_.clear();
+  }
+  std::string& copias() { return copias_; }
+  const std::string& copias() const { return copias_; }
+
+ private:
+  static constexpr std::uint64_t kMarca = 0xFFFFFFFF00000000ull;
+  static std::uint64_t Marca(std::uint64_t resumo) { return resumo & kMarca; }
+  std::size_t Inicio(std::uint64_t resumo) const { return static_cast<std::size_t>(resumo) & (casas_.size() - 1); }
+  // The place of entry k.
+  std::size_t Casa(std::size_t k) const {
+    const std::size_t mascara = casas_.size() - 1;
+    std::size_t i = Inicio(entradas_[k].resumo);
+    while ((casas_[i] & ~kMarca) != k + 1) i = (i + 1) & mascara;
+    return i;
+  }
+  void Crescer() {
+    casas_.assign(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    const std::size_t mascara = casas_.size() - 1;
+    for (std::size_t k = 0; k < entradas_.size(); ++k) {
+      std::size_t i = Inicio(entradas_[k].resumo);
+      while (casas_[i] != 0) i = (i + 1) & mascara;
+      casas_[i] = Marca(entradas_[k].resumo) | (k + 1);
+    }
+  }
+
+  std::vector<std::uint64_t> casas_;
+  std::vector<Entrada> entradas_;
+  std::string copias_;
+};
+
 }  // namespace
 
 struct VerificacaoEstrutura::Estado {
@@ -101,7 +253,7 @@ struct VerificacaoEstrutura::Estado {
     std::uint16_t ultimoFilho = 0;
     std::uint64_t linha = 0;
     std::vector<std::pair<std::uint16_t, std::uint32_t>> vezes;  // children that occur once, seen
-    HashesVistos chaves;                                          // the children's keys
+    ChavesVistas chaves;                                          // the children's keys
   };
   // A code used before its table's record: resolved when the file ends.
   struct Pendente {
@@ -140,6 +292,11 @@ struct VerificacaoEstrutura::Estado {
   std::uint64_t linha9999 = 0;
 
   std::vector<std::uint64_t> porRegistro;           // lines by row
+  // By row, so that no line compares type names: the child a record must have, and whether the
+  // record is such a child.
+  std::vector<std::uint16_t> filhoExigido;
+  std::vector<bool> exigido;
+  std::uint16_t linha9900 = kSemRegistro;
   std::map<std::string, std::uint64_t> desconhecidos;  // lines of types the table lacks
   std::map<std::string, Declarado> declarados;      // 9900 lines by the type they count
   HashesVistos definidos;                            // codes of block 0, hashed with their table
@@ -147,8 +304,31 @@ struct VerificacaoEstrutura::Estado {
   std::vector<Pendente> pendentes;  // each code once per record type and field
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
-  Campos campos;
+  std::vector<std::string_view> duradouros;      // texts that stay as they are until the end
+  bool linhasDuradouras = false;                 // every line does
+  CamposDaLinha campos;
   std::string chave;
+  CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
+  std::string chaveGuardada;
+
+  bool Duradoura(std::string_view linha) const {
+    if (linhasDuradouras) return true;
+    const auto inicio = reinterpret_cast<std::uintptr_t>(linha.data());
+    for (const std::string_view texto : duradouros) {
+      const auto de = reinterpret_cast<std::uintptr_t>(texto.data());
+      if (inicio >= de && inicio - de <= texto.size() && linha.size() <= texto.size() - (inicio - de)) return true;
+    }
+    return false;
+  }
+
+  // A key as text: the record's row, then each key field followed by '|'.
+  static void JuntarChave(std::string& destino, std::uint16_t r, const RegistroNaVersao& d, const CamposDaLinha& campos) {
+    destino.append(reinterpret_cast<const char*>(&r), sizeof r);
+    for (const std::size_t k : d.chave) {
+      if (k < campos.size()) destino += campos[k];
+      destino += '|';
+    }
+  }
 
   void Anotar(std::string_view regra, std::string_view registro, std::string mensagem, std::uint64_t linha) {
     ++resultado.total;
@@ -159,7 +339,7 @@ struct VerificacaoEstrutura::Estado {
   void Preparar(std::string_view primeira) {
     int versao = kUltimaVersao;
     if (TipoDoRegistro(primeira) == "0000") {
-      DividirCampos(primeira, campos);
+      campos.Dividir(primeira);
       const auto CampoOuVazio = [&](std::size_t k) { return k < campos.size() ? campos[k] : std::string_view(); };
       dtIni = CampoOuVazio(4);
       perfilC = CampoOuVazio(14) == "C";
@@ -169,6 +349,13 @@ struct VerificacaoEstrutura::Estado {
     leiaute = std::make_unique<LeiauteDaVersao>(versao);
     nomeVersao = NomeDaVersao(versao);
     porRegistro.assign(TabelaLeiaute().size(), 0);
+    filhoExigido.assign(TabelaLeiaute().size(), kSemRegistro);
+    exigido.assign(TabelaLeiaute().size(), false);
+    for (const FilhoObrigatorio& f : kFilhosObrigatorios) {
+      filhoExigido[LeiauteDaVersao::Linha(f.pai)] = LeiauteDaVersao::Linha(f.filho);
+      exigido[LeiauteDaVersao::Linha(f.filho)] = true;
+    }
+    linha9900 = LeiauteDaVersao::Linha("9900");
   }
 
   Aberto& Abrir(std::uint16_t registro, int nivel, std::uint64_t linha) {
@@ -193,12 +380,10 @@ struct VerificacaoEstrutura::Estado {
     while (abertos > ate) {
       const Aberto& a = pilha[--abertos];
       if (a.registro == kSemRegistro) continue;
-      const RegistroNaVersao& d = (*leiaute)[a.registro];
-      for (const FilhoObrigatorio& f : kFilhosObrigatorios) {
-        if (d.tipo != f.pai) continue;
-        if (Vezes(a, LeiauteDaVersao::Linha(f.filho)) == 0)
-          Anotar("obrigatorio", d.tipo, "sem o registro " + std::string(f.filho) + " abaixo dele", a.linha);
-      }
+      const std::uint16_t filho = filhoExigido[a.registro];
+      if (filho != kSemRegistro && Vezes(a, filho) == 0)
+        Anotar("obrigatorio", (*leiaute)[a.registro].tipo,
+               "sem o registro " + std::string((*leiaute)[filho].tipo) + " abaixo dele", a.linha);
     }
   }
 
@@ -269,7 +454,8 @@ struct VerificacaoEstrutura::Estado {
     }
   }
 
-  void Registro(std::string_view tipo, std::uint16_t r, const RegistroNaVersao& d, std::uint64_t n) {
+  void Registro(std::string_view linha, std::string_view tipo, std::uint16_t r, const RegistroNaVersao& d,
+                std::uint64_t n) {
     if (d.bloco != blocoAberto) {
       Anotar("bloco", tipo, std::string("fora do bloco ") + d.bloco, n);
       return;
@@ -292,8 +478,7 @@ struct VerificacaoEstrutura::Estado {
       auto v = std::find_if(pai.vezes.begin(), pai.vezes.end(), [r](const auto& x) { return x.first == r; });
       if (v == pai.vezes.end()) pai.vezes.emplace_back(r, 1);
       else if (++v->second == 2) Anotar("ocorrencia", tipo, "mais de uma vez sob " + std::string(nomePai), n);
-    } else if (std::any_of(std::begin(kFilhosObrigatorios), std::end(kFilhosObrigatorios),
-                           [&](const FilhoObrigatorio& f) { return f.filho == tipo; })) {
+    } else if (exigido[r]) {
       auto v = std::find_if(pai.vezes.begin(), pai.vezes.end(), [r](const auto& x) { return x.first == r; });
       if (v == pai.vezes.end()) pai.vezes.emplace_back(r, 1);
     }
@@ -301,12 +486,9 @@ struct VerificacaoEstrutura::Estado {
     // The hashes first and their places asked for, then the lookups.
     std::uint64_t hashChave = 0;
     if (!d.chave.empty()) {
-      chave.clear();
-      for (const std::size_t k : d.chave) {
-        chave += Campo(k);
-        chave += '|';
-      }
-      hashChave = Hash(chave, r);
+      Resumo resumo(r);
+      for (const std::size_t k : d.chave) resumo.Juntar(Campo(k));
+      hashChave = resumo.Valor();
       pai.chaves.Antecipar(hashChave);
     }
     constexpr std::size_t kMaximoReferencias = 16;
@@ -317,13 +499,47 @@ struct VerificacaoEstrutura::Estado {
       const std::string_view codigo = Campo(referencia.campo);
       // Units, natures and accounts repeat line after line: the last code found needs no lookup.
       if (codigo.empty() || codigo == ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)]) continue;
-      hashes[k] = Hash(codigo, static_cast<std::uint64_t>(referencia.cadastro));
+      Resumo resumo(static_cast<std::uint64_t>(referencia.cadastro));
+      resumo.Juntar(codigo);
+      hashes[k] = resumo.Valor();
       definidos.Antecipar(hashes[k]);
     }
-    if (!d.chave.empty() && !pai.chaves.Inserir(hashChave))
-      Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(chave), n);
-    if (d.define != Cadastro::Nenhum)
-      definidos.Inserir(Hash(Campo(d.campoDefinido), static_cast<std::uint64_t>(d.define)));
+    if (!d.chave.empty()) {
+      ChavesVistas& chaves = pai.chaves;
+      // Called only for an entry with the same digest: the texts decide.
+      const auto Mesma = [&](const ChavesVistas::Entrada& e) {
+        std::string_view guardada;
+        if (e.linha == nullptr) {
+          guardada = std::string_view(chaves.copias()).substr(e.deslocamento, e.tamanho);
+        } else {
+          const std::string_view outra(e.linha, e.tamanho);
+          const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
+          if (registroOutra != r) return false;
+          camposGuardados.Dividir(outra);
+          chaveGuardada.clear();
+          JuntarChave(chaveGuardada, r, d, camposGuardados);
+          guardada = chaveGuardada;
+        }
+        chave.clear();
+        JuntarChave(chave, r, d, campos);
+        return chave == guardada;
+      };
+      const auto Nova = [&] {
+        if (Duradoura(linha)) return ChavesVistas::Entrada{0, linha.data(), static_cast<std::uint32_t>(linha.size()), 0};
+        std::string& copias = chaves.copias();
+        const std::size_t inicio = copias.size();
+        JuntarChave(copias, r, d, campos);
+        return ChavesVistas::Entrada{0, nullptr, static_cast<std::uint32_t>(copias.size() - inicio),
+                                     static_cast<std::uint32_t>(inicio)};
+      };
+      if (!chaves.Inserir(hashChave, Mesma, Nova))
+        Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(std::string_view(chave).substr(sizeof r)), n);
+    }
+    if (d.define != Cadastro::Nenhum) {
+      Resumo resumo(static_cast<std::uint64_t>(d.define));
+      resumo.Juntar(Campo(d.campoDefinido));
+      definidos.Inserir(resumo.Valor());
+    }
     for (std::size_t k = 0; k < nReferencias; ++k) {
       if (hashes[k] == 0) continue;
       const Referencia& referencia = d.referencias[k];
@@ -354,14 +570,14 @@ struct VerificacaoEstrutura::Estado {
       return;
     }
     ++porRegistro[r];
-    DividirCampos(linha, campos);
+    campos.Dividir(linha);
     const RegistroNaVersao& d = (*leiaute)[r];
     const std::size_t nCampos = campos.empty() ? 0 : campos.size() - 1;
     if (!d.naVersao)
       Anotar("versao", tipo, "fora do leiaute " + nomeVersao, n);
     else if (nCampos != d.campos)
       Anotar("campos", tipo, std::to_string(nCampos) + " campos, o leiaute " + nomeVersao + " pede " + std::to_string(d.campos), n);
-    if (tipo == "9900" && campos.size() > 3) {
+    if (r == linha9900 && campos.size() > 3) {
       const std::string contado(campos[2].substr(0, 12));
       const auto quantidade = LerContagem(campos[3]);
       if (!quantidade) Anotar("contagem", tipo, "contagem ilegível de " + Citar(contado), n);
@@ -369,7 +585,7 @@ struct VerificacaoEstrutura::Estado {
         Anotar("contagem", tipo, "segunda linha 9900 de " + Citar(contado), n);
     }
     if (d.nivel <= 1) Estrutura(tipo, r, d, n);
-    else Registro(tipo, r, d, n);
+    else Registro(linha, tipo, r, d, n);
   }
 
   void Concluir() {
@@ -453,6 +669,8 @@ VerificacaoEstrutura::~VerificacaoEstrutura() = default;
 
 void VerificacaoEstrutura::Linha(std::string_view linha) { estado_->Linha(linha); }
 
+void VerificacaoEstrutura::Duradouro(std::string_view texto) { estado_->duradouros.push_back(texto); }
+
 EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
   estado_->Concluir();
   return std::move(estado_->resultado);
@@ -460,6 +678,7 @@ EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
 
 EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas, std::size_t limite) {
   VerificacaoEstrutura verificacao(limite);
+  verificacao.estado_->linhasDuradouras = true;  // the lines outlive the call
   for (const std::string_view linha : linhas) verificacao.Linha(linha);
   return verificacao.Concluir();
 }
