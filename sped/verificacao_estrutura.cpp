@@ -302,6 +302,16 @@ struct VerificacaoEstrutura::Estado {
   HashesVistos definidos;                            // codes of block 0, hashed with their table
   std::array<std::string, 16> ultimoDefinido;  // by table: the last code found in it
   std::vector<Pendente> pendentes;  // each code once per record type and field
+  struct Consulta {
+    std::uint64_t resumo;
+    std::uint64_t linha;
+    std::uint16_t registro;
+    std::uint16_t referencia;
+    Cadastro cadastro;
+    std::string codigo;
+  };
+  std::array<Consulta, 16> fila;  // lookups asked for, in the order of the lines
+  std::size_t naFila = 0, resolvidas = 0;
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   std::vector<std::string_view> duradouros;      // texts that stay as they are until the end
@@ -491,19 +501,6 @@ struct VerificacaoEstrutura::Estado {
       hashChave = resumo.Valor();
       pai.chaves.Antecipar(hashChave);
     }
-    constexpr std::size_t kMaximoReferencias = 16;
-    std::array<std::uint64_t, kMaximoReferencias> hashes{};
-    const std::size_t nReferencias = std::min(d.referencias.size(), kMaximoReferencias);
-    for (std::size_t k = 0; k < nReferencias; ++k) {
-      const Referencia& referencia = d.referencias[k];
-      const std::string_view codigo = Campo(referencia.campo);
-      // Units, natures and accounts repeat line after line: the last code found needs no lookup.
-      if (codigo.empty() || codigo == ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)]) continue;
-      Resumo resumo(static_cast<std::uint64_t>(referencia.cadastro));
-      resumo.Juntar(codigo);
-      hashes[k] = resumo.Valor();
-      definidos.Antecipar(hashes[k]);
-    }
     if (!d.chave.empty()) {
       ChavesVistas& chaves = pai.chaves;
       // Called only for an entry with the same digest: the texts decide.
@@ -540,19 +537,46 @@ struct VerificacaoEstrutura::Estado {
       resumo.Juntar(Campo(d.campoDefinido));
       definidos.Inserir(resumo.Valor());
     }
+    constexpr std::size_t kMaximoReferencias = 16;
+    const std::size_t nReferencias = std::min(d.referencias.size(), kMaximoReferencias);
     for (std::size_t k = 0; k < nReferencias; ++k) {
-      if (hashes[k] == 0) continue;
       const Referencia& referencia = d.referencias[k];
       const std::string_view codigo = Campo(referencia.campo);
-      if (definidos.Contem(hashes[k])) {
-        ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)].assign(codigo);
-        continue;
-      }
-      // A missing code is said once per record and field, at its first use.
-      if (!pendentesDitos.Inserir(hashes[k] ^ ((std::uint64_t{r} << 16 | k) * 0x9E3779B97F4A7C15ull))) continue;
-      pendentes.push_back({hashes[k], n, r, static_cast<std::uint16_t>(k), std::string(codigo)});
+      // Units, natures and accounts repeat line after line: a code found before needs no lookup.
+      if (codigo.empty() || codigo == ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)]) continue;
+      Consultar(codigo, referencia.cadastro, r, static_cast<std::uint16_t>(k), n);
     }
     Abrir(r, d.nivel, n);
+  }
+
+  // A code's lookup waits in a queue while the next ones are asked for: in a table larger than the
+  // cache each costs a trip to memory, and the trips then overlap instead of following each other.
+  // The wait changes no answer: codes are only ever added to block 0's tables, and a code not yet
+  // defined is looked up again when the file ends.
+  void Consultar(std::string_view codigo, Cadastro cadastro, std::uint16_t r, std::uint16_t referencia, std::uint64_t n) {
+    if (naFila - resolvidas == fila.size()) Resolver();
+    Consulta& c = fila[naFila++ % fila.size()];
+    Resumo resumo(static_cast<std::uint64_t>(cadastro));
+    resumo.Juntar(codigo);
+    c.resumo = resumo.Valor();
+    c.linha = n;
+    c.registro = r;
+    c.referencia = referencia;
+    c.cadastro = cadastro;
+    c.codigo.assign(codigo);
+    definidos.Antecipar(c.resumo);
+  }
+  // The oldest lookup in the queue.
+  void Resolver() {
+    const Consulta& c = fila[resolvidas++ % fila.size()];
+    if (definidos.Contem(c.resumo)) {
+      ultimoDefinido[static_cast<std::size_t>(c.cadastro)] = c.codigo;
+      return;
+    }
+    // A missing code is said once per record and field, at its first use.
+    if (!pendentesDitos.Inserir(c.resumo ^ ((std::uint64_t{c.registro} << 16 | c.referencia) * 0x9E3779B97F4A7C15ull)))
+      return;
+    pendentes.push_back({c.resumo, c.linha, c.registro, c.referencia, c.codigo});
   }
 
   void Linha(std::string_view linha) {
@@ -589,6 +613,7 @@ struct VerificacaoEstrutura::Estado {
   }
 
   void Concluir() {
+    while (resolvidas < naFila) Resolver();
     FecharBloco();
     if (!leiaute) {
       Anotar("obrigatorio", "0000", "arquivo vazio", 0);
