@@ -178,9 +178,9 @@ class ChavesVistas {
  public:
   struct Entrada {
     std::uint64_t resumo;
-    const char* linha;          // the line that outlives the check; nullptr for a copy
-    std::uint32_t tamanho;      // of that line, or of the copy
-    std::uint32_t deslocamento;  // of the copy in copias()
+    std::uintptr_t onde;    // the address of the line, which outlives the check, or the copy's place in copias()
+    std::uint32_t tamanho;  // of that line (a file stops at 4 GiB), or of the copy
+    bool copia;
   };
 
   // Inserts the key unless an entry with its digest has the same text (mesma(entrada) says so);
@@ -506,10 +506,10 @@ struct VerificacaoEstrutura::Estado {
       // Called only for an entry with the same digest: the texts decide.
       const auto Mesma = [&](const ChavesVistas::Entrada& e) {
         std::string_view guardada;
-        if (e.linha == nullptr) {
-          guardada = std::string_view(chaves.copias()).substr(e.deslocamento, e.tamanho);
+        if (e.copia) {
+          guardada = std::string_view(chaves.copias()).substr(e.onde, e.tamanho);
         } else {
-          const std::string_view outra(e.linha, e.tamanho);
+          const std::string_view outra(reinterpret_cast<const char*>(e.onde), e.tamanho);
           const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
           if (registroOutra != r) return false;
           camposGuardados.Dividir(outra);
@@ -522,12 +522,13 @@ struct VerificacaoEstrutura::Estado {
         return chave == guardada;
       };
       const auto Nova = [&] {
-        if (Duradoura(linha)) return ChavesVistas::Entrada{0, linha.data(), static_cast<std::uint32_t>(linha.size()), 0};
+        if (Duradoura(linha))
+          return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()),
+                                       static_cast<std::uint32_t>(linha.size()), false};
         std::string& copias = chaves.copias();
         const std::size_t inicio = copias.size();
         JuntarChave(copias, r, d, campos);
-        return ChavesVistas::Entrada{0, nullptr, static_cast<std::uint32_t>(copias.size() - inicio),
-                                     static_cast<std::uint32_t>(inicio)};
+        return ChavesVistas::Entrada{0, inicio, static_cast<std::uint32_t>(copias.size() - inicio), true};
       };
       if (!chaves.Inserir(hashChave, Mesma, Nova))
         Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(std::string_view(chave).substr(sizeof r)), n);
