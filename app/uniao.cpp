@@ -39,11 +39,19 @@ Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusad
   return Parada(desfecho, ErroDe(erro));
 }
 
-// The unified file's lines on their way out, checked against the layout as they pass.
+// The unified file's lines on their way out, checked against the layout as they pass. The inputs
+// outlive the merge: the check keeps the keys of lines copied from them as views, not copies.
 class SaidaVerificada : public SaidaLinhas {
  public:
-  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao)
-      : destino_(destino), verificacao_(verificacao) {}
+  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a,
+                  const ListaLinhas& b)
+      : destino_(destino), verificacao_(verificacao) {
+    for (const ListaLinhas* lista : {&a, &b}) {
+      if (lista->empty()) continue;
+      const std::string_view primeira = (*lista)[0], ultima = (*lista)[lista->size() - 1];
+      verificacao_.Duradouro({primeira.data(), static_cast<std::size_t>(ultima.data() + ultima.size() - primeira.data())});
+    }
+  }
   void Escrever(std::string_view linha) override {
     verificacao_.Linha(linha);
     destino_.Escrever(linha);
@@ -125,7 +133,7 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, sArquivo_DV.bytes() + sArquivo_MR.bytes());
     sped::VerificacaoEstrutura verificacao;
-    SaidaVerificada verificada(arquivo, verificacao);
+    SaidaVerificada verificada(arquivo, verificacao, sArquivo_DV, sArquivo_MR);
     if (pedido.formato == Formato::Sintegra) {
       r.relatorio = pedido.completo ? sintegra::UnirSintegraCompleto(sArquivo_DV, sArquivo_MR, arquivo, andamento)
                                     : sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -26,9 +28,86 @@ struct FilhoObrigatorio {
 };
 constexpr FilhoObrigatorio kFilhosObrigatorios[] = {{"E100", "E110"}};
 
-std::uint64_t Hash(std::string_view texto, std::uint64_t semente) {
-  return std::hash<std::string_view>{}(texto) ^ (semente * 0x9E3779B97F4A7C15ull);
-}
+// A line's fields as DividirCampos gives them, found eight bytes at a time: the check splits every
+// line of the unified file, and splitting a byte at a time into a list of views was a third of its
+// cost. Only where each field starts is kept, in a buffer reused from line to line.
+class CamposDaLinha {
+ public:
+  void Dividir(std::string_view linha) {
+    p_ = linha.data();
+    const std::size_t n = linha.size();
+    // inicios_[k] is where element k starts, one past the k-th pipe; the element ends one before
+    // where the next starts, the last one at the end of the line.
+    std::size_t barras = 0;
+    Reservar(1);
+    inicios_[0] = 0;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kUns = 0x0101010101010101ull;
+      constexpr std::uint64_t kAltos = 0x8080808080808080ull;
+      for (; i + 8 <= n; i += 8) {
+        Reservar(barras + 10);
+        std::uint32_t* const saida = inicios_.data() + 1;
+        std::uint64_t palavra;
+        std::memcpy(&palavra, p_ + i, 8);
+        // The high bit of each byte that is '|', with no false ones.
+        const std::uint64_t x = palavra ^ (kUns * '|');
+        for (std::uint64_t marcas = ~(((x & ~kAltos) + ~kAltos) | x) & kAltos; marcas != 0; marcas &= marcas - 1)
+          saida[barras++] = static_cast<std::uint32_t>(i + (std::countr_zero(marcas) >> 3) + 1);
+      }
+    }
+    Reservar(barras + (n - i) + 2);
+    for (; i < n; ++i)
+      if (p_[i] == '|') inicios_[1 + barras++] = static_cast<std::uint32_t>(i + 1);
+    inicios_[barras + 1] = static_cast<std::uint32_t>(n + 1);
+    n_ = barras + (inicios_[barras] < n ? 1 : 0);
+  }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  std::string_view operator[](std::size_t k) const {
+    return std::string_view(p_ + inicios_[k], inicios_[k + 1] - 1 - inicios_[k]);
+  }
+
+ private:
+  void Reservar(std::size_t quantos) {
+    if (inicios_.size() < quantos + 1) inicios_.resize(2 * quantos + 16);
+  }
+  const char* p_ = nullptr;
+  std::vector<std::uint32_t> inicios_;
+  std::size_t n_ = 0;
+};
+
+// A digest of texts read eight bytes at a time. Equal texts give equal digests; unequal ones
+// almost never do, and where a digest decides a finding the texts are compared as well.
+class Resumo {
+ public:
+  explicit Resumo(std::uint64_t semente) : h_(semente * kMistura + kMistura) {}
+  void Juntar(std::string_view texto) {
+    const char* p = texto.data();
+    std::size_t n = texto.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t palavra;
+      std::memcpy(&palavra, p, 8);
+      Misturar(palavra);
+    }
+    std::uint64_t resto = 0;
+    if (n > 0) std::memcpy(&resto, p, n);
+    Misturar(resto ^ (std::uint64_t{texto.size()} << 56));  // the length keeps "ab","c" from "a","bc"
+  }
+  std::uint64_t Valor() const {
+    std::uint64_t h = h_;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+
+ private:
+  static constexpr std::uint64_t kMistura = 0x9E3779B97F4A7C15ull;
+  void Misturar(std::uint64_t palavra) { h_ = std::rotl((h_ ^ palavra) * kMistura, 27); }
+  std::uint64_t h_;
+};
 
 // A count as the file writes it: decimal digits, no sign.
 std::optional<std::uint64_t> LerContagem(std::string_view texto) {
@@ -90,6 +169,79 @@ class HashesVistos {
   std::vector<std::uint32_t> usadas_;
 };
 
+// The keys of a record's children, each by its digest and where its text can be read again: the
+// line itself when it outlives the check, else a copy. A digest alone never says that a key
+// repeats: the texts of equal digests are compared. A place holds the top half of its digest and
+// its entry's number, so that looking up a new key costs one trip to memory; emptying costs as
+// many steps as keys were inserted.
+class ChavesVistas {
+ public:
+  struct Entrada {
+    std::uint64_t resumo;
+    std::uintptr_t onde;    // the address of the line, which outlives the check, or the copy's place in copias()
+    std::uint32_t tamanho;  // of that line (a file stops at 4 GiB), or of the copy
+    bool copia;
+  };
+
+  // Inserts the key unless an entry with its digest has the same text (mesma(entrada) says so);
+  // nova() makes the entry. False when the key was there.
+  template <class Mesma, class Nova>
+  bool Inserir(std::uint64_t resumo, Mesma&& mesma, Nova&& nova) {
+    if ((entradas_.size() + 1) * 2 > casas_.size()) Crescer();
+    const std::uint64_t marca = Marca(resumo);
+    const std::size_t mascara = casas_.size() - 1;
+    std::size_t i = Inicio(resumo);
+    for (; casas_[i] != 0; i = (i + 1) & mascara) {
+      if ((casas_[i] & kMarca) != marca) continue;
+      const Entrada& achada = entradas_[(casas_[i] & ~kMarca) - 1];
+      if (achada.resumo == resumo && mesma(achada)) return false;
+    }
+    entradas_.push_back(nova());
+    entradas_.back().resumo = resumo;
+    casas_[i] = marca | entradas_.size();
+    return true;
+  }
+  // Asks for the key's place ahead of Inserir: in a table larger than the cache it costs a trip to
+  // memory, and a line's few lookups then overlap.
+  void Antecipar(std::uint64_t resumo) const {
+    if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(resumo)]);
+  }
+  // Last in, first out: each key's path from its start then holds the keys before it, as when it
+  // was inserted.
+  void Limpar() {
+    for (std::size_t k = entradas_.size(); k-- > 0;) casas_[Casa(k)] = 0;
+    entradas_.clear();
+    copias_.clear();
+  }
+  std::string& copias() { return copias_; }
+  const std::string& copias() const { return copias_; }
+
+ private:
+  static constexpr std::uint64_t kMarca = 0xFFFFFFFF00000000ull;
+  static std::uint64_t Marca(std::uint64_t resumo) { return resumo & kMarca; }
+  std::size_t Inicio(std::uint64_t resumo) const { return static_cast<std::size_t>(resumo) & (casas_.size() - 1); }
+  // The place of entry k.
+  std::size_t Casa(std::size_t k) const {
+    const std::size_t mascara = casas_.size() - 1;
+    std::size_t i = Inicio(entradas_[k].resumo);
+    while ((casas_[i] & ~kMarca) != k + 1) i = (i + 1) & mascara;
+    return i;
+  }
+  void Crescer() {
+    casas_.assign(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    const std::size_t mascara = casas_.size() - 1;
+    for (std::size_t k = 0; k < entradas_.size(); ++k) {
+      std::size_t i = Inicio(entradas_[k].resumo);
+      while (casas_[i] != 0) i = (i + 1) & mascara;
+      casas_[i] = Marca(entradas_[k].resumo) | (k + 1);
+    }
+  }
+
+  std::vector<std::uint64_t> casas_;
+  std::vector<Entrada> entradas_;
+  std::string copias_;
+};
+
 }  // namespace
 
 struct VerificacaoEstrutura::Estado {
@@ -101,7 +253,7 @@ struct VerificacaoEstrutura::Estado {
     std::uint16_t ultimoFilho = 0;
     std::uint64_t linha = 0;
     std::vector<std::pair<std::uint16_t, std::uint32_t>> vezes;  // children that occur once, seen
-    HashesVistos chaves;                                          // the children's keys
+    ChavesVistas chaves;                                          // the children's keys
   };
   // A code used before its table's record: resolved when the file ends.
   struct Pendente {
@@ -140,15 +292,53 @@ struct VerificacaoEstrutura::Estado {
   std::uint64_t linha9999 = 0;
 
   std::vector<std::uint64_t> porRegistro;           // lines by row
+  // By row, so that no line compares type names: the child a record must have, and whether the
+  // record is such a child.
+  std::vector<std::uint16_t> filhoExigido;
+  std::vector<bool> exigido;
+  std::uint16_t linha9900 = kSemRegistro;
   std::map<std::string, std::uint64_t> desconhecidos;  // lines of types the table lacks
   std::map<std::string, Declarado> declarados;      // 9900 lines by the type they count
   HashesVistos definidos;                            // codes of block 0, hashed with their table
   std::array<std::string, 16> ultimoDefinido;  // by table: the last code found in it
   std::vector<Pendente> pendentes;  // each code once per record type and field
+  struct Consulta {
+    std::uint64_t resumo;
+    std::uint64_t linha;
+    std::uint16_t registro;
+    std::uint16_t referencia;
+    Cadastro cadastro;
+    std::string codigo;
+  };
+  std::array<Consulta, 16> fila;  // lookups asked for, in the order of the lines
+  std::size_t naFila = 0, resolvidas = 0;
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
-  Campos campos;
+  std::vector<std::string_view> duradouros;      // texts that stay as they are until the end
+  bool linhasDuradouras = false;                 // every line does
+  CamposDaLinha campos;
   std::string chave;
+  CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
+  std::string chaveGuardada;
+
+  bool Duradoura(std::string_view linha) const {
+    if (linhasDuradouras) return true;
+    const auto inicio = reinterpret_cast<std::uintptr_t>(linha.data());
+    for (const std::string_view texto : duradouros) {
+      const auto de = reinterpret_cast<std::uintptr_t>(texto.data());
+      if (inicio >= de && inicio - de <= texto.size() && linha.size() <= texto.size() - (inicio - de)) return true;
+    }
+    return false;
+  }
+
+  // A key as text: the record's row, then each key field followed by '|'.
+  static void JuntarChave(std::string& destino, std::uint16_t r, const RegistroNaVersao& d, const CamposDaLinha& campos) {
+    destino.append(reinterpret_cast<const char*>(&r), sizeof r);
+    for (const std::size_t k : d.chave) {
+      if (k < campos.size()) destino += campos[k];
+      destino += '|';
+    }
+  }
 
   void Anotar(std::string_view regra, std::string_view registro, std::string mensagem, std::uint64_t linha) {
     ++resultado.total;
@@ -159,7 +349,7 @@ struct VerificacaoEstrutura::Estado {
   void Preparar(std::string_view primeira) {
     int versao = kUltimaVersao;
     if (TipoDoRegistro(primeira) == "0000") {
-      DividirCampos(primeira, campos);
+      campos.Dividir(primeira);
       const auto CampoOuVazio = [&](std::size_t k) { return k < campos.size() ? campos[k] : std::string_view(); };
       dtIni = CampoOuVazio(4);
       perfilC = CampoOuVazio(14) == "C";
@@ -169,6 +359,13 @@ struct VerificacaoEstrutura::Estado {
     leiaute = std::make_unique<LeiauteDaVersao>(versao);
     nomeVersao = NomeDaVersao(versao);
     porRegistro.assign(TabelaLeiaute().size(), 0);
+    filhoExigido.assign(TabelaLeiaute().size(), kSemRegistro);
+    exigido.assign(TabelaLeiaute().size(), false);
+    for (const FilhoObrigatorio& f : kFilhosObrigatorios) {
+      filhoExigido[LeiauteDaVersao::Linha(f.pai)] = LeiauteDaVersao::Linha(f.filho);
+      exigido[LeiauteDaVersao::Linha(f.filho)] = true;
+    }
+    linha9900 = LeiauteDaVersao::Linha("9900");
   }
 
   Aberto& Abrir(std::uint16_t registro, int nivel, std::uint64_t linha) {
@@ -193,12 +390,10 @@ struct VerificacaoEstrutura::Estado {
     while (abertos > ate) {
       const Aberto& a = pilha[--abertos];
       if (a.registro == kSemRegistro) continue;
-      const RegistroNaVersao& d = (*leiaute)[a.registro];
-      for (const FilhoObrigatorio& f : kFilhosObrigatorios) {
-        if (d.tipo != f.pai) continue;
-        if (Vezes(a, LeiauteDaVersao::Linha(f.filho)) == 0)
-          Anotar("obrigatorio", d.tipo, "sem o registro " + std::string(f.filho) + " abaixo dele", a.linha);
-      }
+      const std::uint16_t filho = filhoExigido[a.registro];
+      if (filho != kSemRegistro && Vezes(a, filho) == 0)
+        Anotar("obrigatorio", (*leiaute)[a.registro].tipo,
+               "sem o registro " + std::string((*leiaute)[filho].tipo) + " abaixo dele", a.linha);
     }
   }
 
@@ -269,7 +464,8 @@ struct VerificacaoEstrutura::Estado {
     }
   }
 
-  void Registro(std::string_view tipo, std::uint16_t r, const RegistroNaVersao& d, std::uint64_t n) {
+  void Registro(std::string_view linha, std::string_view tipo, std::uint16_t r, const RegistroNaVersao& d,
+                std::uint64_t n) {
     if (d.bloco != blocoAberto) {
       Anotar("bloco", tipo, std::string("fora do bloco ") + d.bloco, n);
       return;
@@ -292,8 +488,7 @@ struct VerificacaoEstrutura::Estado {
       auto v = std::find_if(pai.vezes.begin(), pai.vezes.end(), [r](const auto& x) { return x.first == r; });
       if (v == pai.vezes.end()) pai.vezes.emplace_back(r, 1);
       else if (++v->second == 2) Anotar("ocorrencia", tipo, "mais de uma vez sob " + std::string(nomePai), n);
-    } else if (std::any_of(std::begin(kFilhosObrigatorios), std::end(kFilhosObrigatorios),
-                           [&](const FilhoObrigatorio& f) { return f.filho == tipo; })) {
+    } else if (exigido[r]) {
       auto v = std::find_if(pai.vezes.begin(), pai.vezes.end(), [r](const auto& x) { return x.first == r; });
       if (v == pai.vezes.end()) pai.vezes.emplace_back(r, 1);
     }
@@ -301,42 +496,88 @@ struct VerificacaoEstrutura::Estado {
     // The hashes first and their places asked for, then the lookups.
     std::uint64_t hashChave = 0;
     if (!d.chave.empty()) {
-      chave.clear();
-      for (const std::size_t k : d.chave) {
-        chave += Campo(k);
-        chave += '|';
-      }
-      hashChave = Hash(chave, r);
+      Resumo resumo(r);
+      for (const std::size_t k : d.chave) resumo.Juntar(Campo(k));
+      hashChave = resumo.Valor();
       pai.chaves.Antecipar(hashChave);
     }
+    if (!d.chave.empty()) {
+      ChavesVistas& chaves = pai.chaves;
+      // Called only for an entry with the same digest: the texts decide.
+      const auto Mesma = [&](const ChavesVistas::Entrada& e) {
+        std::string_view guardada;
+        if (e.copia) {
+          guardada = std::string_view(chaves.copias()).substr(e.onde, e.tamanho);
+        } else {
+          const std::string_view outra(reinterpret_cast<const char*>(e.onde), e.tamanho);
+          const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
+          if (registroOutra != r) return false;
+          camposGuardados.Dividir(outra);
+          chaveGuardada.clear();
+          JuntarChave(chaveGuardada, r, d, camposGuardados);
+          guardada = chaveGuardada;
+        }
+        chave.clear();
+        JuntarChave(chave, r, d, campos);
+        return chave == guardada;
+      };
+      const auto Nova = [&] {
+        if (Duradoura(linha))
+          return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()),
+                                       static_cast<std::uint32_t>(linha.size()), false};
+        std::string& copias = chaves.copias();
+        const std::size_t inicio = copias.size();
+        JuntarChave(copias, r, d, campos);
+        return ChavesVistas::Entrada{0, inicio, static_cast<std::uint32_t>(copias.size() - inicio), true};
+      };
+      if (!chaves.Inserir(hashChave, Mesma, Nova))
+        Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(std::string_view(chave).substr(sizeof r)), n);
+    }
+    if (d.define != Cadastro::Nenhum) {
+      Resumo resumo(static_cast<std::uint64_t>(d.define));
+      resumo.Juntar(Campo(d.campoDefinido));
+      definidos.Inserir(resumo.Valor());
+    }
     constexpr std::size_t kMaximoReferencias = 16;
-    std::array<std::uint64_t, kMaximoReferencias> hashes{};
     const std::size_t nReferencias = std::min(d.referencias.size(), kMaximoReferencias);
     for (std::size_t k = 0; k < nReferencias; ++k) {
       const Referencia& referencia = d.referencias[k];
       const std::string_view codigo = Campo(referencia.campo);
-      // Units, natures and accounts repeat line after line: the last code found needs no lookup.
+      // Units, natures and accounts repeat line after line: a code found before needs no lookup.
       if (codigo.empty() || codigo == ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)]) continue;
-      hashes[k] = Hash(codigo, static_cast<std::uint64_t>(referencia.cadastro));
-      definidos.Antecipar(hashes[k]);
-    }
-    if (!d.chave.empty() && !pai.chaves.Inserir(hashChave))
-      Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(chave), n);
-    if (d.define != Cadastro::Nenhum)
-      definidos.Inserir(Hash(Campo(d.campoDefinido), static_cast<std::uint64_t>(d.define)));
-    for (std::size_t k = 0; k < nReferencias; ++k) {
-      if (hashes[k] == 0) continue;
-      const Referencia& referencia = d.referencias[k];
-      const std::string_view codigo = Campo(referencia.campo);
-      if (definidos.Contem(hashes[k])) {
-        ultimoDefinido[static_cast<std::size_t>(referencia.cadastro)].assign(codigo);
-        continue;
-      }
-      // A missing code is said once per record and field, at its first use.
-      if (!pendentesDitos.Inserir(hashes[k] ^ ((std::uint64_t{r} << 16 | k) * 0x9E3779B97F4A7C15ull))) continue;
-      pendentes.push_back({hashes[k], n, r, static_cast<std::uint16_t>(k), std::string(codigo)});
+      Consultar(codigo, referencia.cadastro, r, static_cast<std::uint16_t>(k), n);
     }
     Abrir(r, d.nivel, n);
+  }
+
+  // A code's lookup waits in a queue while the next ones are asked for: in a table larger than the
+  // cache each costs a trip to memory, and the trips then overlap instead of following each other.
+  // The wait changes no answer: codes are only ever added to block 0's tables, and a code not yet
+  // defined is looked up again when the file ends.
+  void Consultar(std::string_view codigo, Cadastro cadastro, std::uint16_t r, std::uint16_t referencia, std::uint64_t n) {
+    if (naFila - resolvidas == fila.size()) Resolver();
+    Consulta& c = fila[naFila++ % fila.size()];
+    Resumo resumo(static_cast<std::uint64_t>(cadastro));
+    resumo.Juntar(codigo);
+    c.resumo = resumo.Valor();
+    c.linha = n;
+    c.registro = r;
+    c.referencia = referencia;
+    c.cadastro = cadastro;
+    c.codigo.assign(codigo);
+    definidos.Antecipar(c.resumo);
+  }
+  // The oldest lookup in the queue.
+  void Resolver() {
+    const Consulta& c = fila[resolvidas++ % fila.size()];
+    if (definidos.Contem(c.resumo)) {
+      ultimoDefinido[static_cast<std::size_t>(c.cadastro)] = c.codigo;
+      return;
+    }
+    // A missing code is said once per record and field, at its first use.
+    if (!pendentesDitos.Inserir(c.resumo ^ ((std::uint64_t{c.registro} << 16 | c.referencia) * 0x9E3779B97F4A7C15ull)))
+      return;
+    pendentes.push_back({c.resumo, c.linha, c.registro, c.referencia, c.codigo});
   }
 
   void Linha(std::string_view linha) {
@@ -354,14 +595,14 @@ struct VerificacaoEstrutura::Estado {
       return;
     }
     ++porRegistro[r];
-    DividirCampos(linha, campos);
+    campos.Dividir(linha);
     const RegistroNaVersao& d = (*leiaute)[r];
     const std::size_t nCampos = campos.empty() ? 0 : campos.size() - 1;
     if (!d.naVersao)
       Anotar("versao", tipo, "fora do leiaute " + nomeVersao, n);
     else if (nCampos != d.campos)
       Anotar("campos", tipo, std::to_string(nCampos) + " campos, o leiaute " + nomeVersao + " pede " + std::to_string(d.campos), n);
-    if (tipo == "9900" && campos.size() > 3) {
+    if (r == linha9900 && campos.size() > 3) {
       const std::string contado(campos[2].substr(0, 12));
       const auto quantidade = LerContagem(campos[3]);
       if (!quantidade) Anotar("contagem", tipo, "contagem ilegível de " + Citar(contado), n);
@@ -369,10 +610,11 @@ struct VerificacaoEstrutura::Estado {
         Anotar("contagem", tipo, "segunda linha 9900 de " + Citar(contado), n);
     }
     if (d.nivel <= 1) Estrutura(tipo, r, d, n);
-    else Registro(tipo, r, d, n);
+    else Registro(linha, tipo, r, d, n);
   }
 
   void Concluir() {
+    while (resolvidas < naFila) Resolver();
     FecharBloco();
     if (!leiaute) {
       Anotar("obrigatorio", "0000", "arquivo vazio", 0);
@@ -453,6 +695,8 @@ VerificacaoEstrutura::~VerificacaoEstrutura() = default;
 
 void VerificacaoEstrutura::Linha(std::string_view linha) { estado_->Linha(linha); }
 
+void VerificacaoEstrutura::Duradouro(std::string_view texto) { estado_->duradouros.push_back(texto); }
+
 EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
   estado_->Concluir();
   return std::move(estado_->resultado);
@@ -460,6 +704,7 @@ EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
 
 EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas, std::size_t limite) {
   VerificacaoEstrutura verificacao(limite);
+  verificacao.estado_->linhasDuradouras = true;  // the lines outlive the call
   for (const std::string_view linha : linhas) verificacao.Linha(linha);
   return verificacao.Concluir();
 }

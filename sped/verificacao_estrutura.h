@@ -46,10 +46,14 @@ class VerificacaoEstrutura {
 
   // The file's next line, without its break.
   void Linha(std::string_view linha);
+  // Text whose bytes stay as they are until Concluir, such as the inputs a merge copies lines from:
+  // a key of a line within it is remembered as a view of the line, any other line's key is copied.
+  void Duradouro(std::string_view texto);
   // After the last line: what the file as a whole lacks, the counts, and every problem found.
   EstruturaDoArquivo Concluir();
 
  private:
+  friend EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas, std::size_t limite);
   struct Estado;
   std::unique_ptr<Estado> estado_;
 };

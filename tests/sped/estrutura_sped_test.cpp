@@ -200,5 +200,55 @@ TEST(EstruturaSped, CodigoAusenteUmaVezPorCampo) {
   EXPECT_EQ(codigos, 1);
 }
 
+
+// A repeated key is found, and only a repeated one, whether the check may keep views of the lines
+// (they outlive it) or must copy the keys (each line comes in one buffer, rewritten after it).
+TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
+  const std::string c190 = "|C190|000|1102|0|10,00|0|0|0|0|0|0||";
+  struct Caso {
+    const char* nome;
+    std::string segunda;  // another C190 under the same C100
+    std::size_t repetidas;
+  };
+  const Caso casos[] = {
+      {"a mesma chave", c190, 1},
+      {"a mesma chave, os outros campos diferentes", "|C190|000|1102|0|99,00|1|1|1|1|1|1||", 1},
+      {"os mesmos caracteres, divididos noutro lugar", "|C190|0001|102|0|10,00|0|0|0|0|0|0||", 0},
+      {"um campo a mais na chave", "|C190|000|1102|00|10,00|0|0|0|0|0|0||", 0},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::vector<std::string> linhas = Inserir(kValido, Indice("|C190|") + 1, caso.segunda);
+    const auto Repetidas = [](const std::vector<sped::ProblemaEstrutura>& problemas) {
+      return static_cast<std::size_t>(std::count_if(problemas.begin(), problemas.end(),
+                                                    [](const sped::ProblemaEstrutura& p) { return p.regra == "chave"; }));
+    };
+    const auto comVistas = ProblemasEstruturais(linhas);
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(comVistas.begin(), comVistas.end(),
+                                                     [](const Problema& p) { return p.regra == "chave"; })),
+              caso.repetidas);
+
+    sped::VerificacaoEstrutura copiando;
+    std::string buffer;
+    for (const std::string& linha : linhas) {
+      buffer = linha;
+      copiando.Linha(buffer);
+      std::fill(buffer.begin(), buffer.end(), '|');
+    }
+    EXPECT_EQ(Repetidas(copiando.Concluir().problemas), caso.repetidas);
+
+    std::string texto;
+    for (const std::string& linha : linhas) texto += linha + '\n';
+    sped::VerificacaoEstrutura comDuradouro;
+    comDuradouro.Duradouro(texto);
+    for (std::size_t inicio = 0, fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
+      comDuradouro.Linha(std::string_view(texto).substr(inicio, fim - inicio));
+    const auto problemas = comDuradouro.Concluir().problemas;
+    EXPECT_EQ(Repetidas(problemas), caso.repetidas);
+    for (const auto& p : problemas)
+      if (p.regra == "chave") EXPECT_EQ(p.mensagem, "chave repetida sob C100: 000|1102|0|");
+  }
+}
+
 }  // namespace
 }  // namespace fentravo::teste
