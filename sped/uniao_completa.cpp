@@ -151,8 +151,11 @@ class UniaoCompleta {
   std::int64_t SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo);
   void SomarDocumentosDosArquivos();
   std::string AjustarE110(std::span<const No> nos, std::string_view linha);
+  std::string AjustarE210(std::span<const No> nos, std::string_view linha);
+  std::string AjustarApuracao(std::span<const No> nos, std::string_view linha);
   void ConferirObrigacoes(std::span<const No> nos, std::string_view linha);
   std::uint32_t PaiE100(No e110) const;
+  std::uint32_t Pai(No n, std::uint16_t registro) const;
   std::string PeriodoParaLer(No e100);
   void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
 
@@ -167,12 +170,20 @@ class UniaoCompleta {
   std::array<TotaisDosDocumentos, 2> totaisDosArquivos_;
   TotaisDosDocumentos totaisEscritos_;
   const std::vector<bool>& entraNosTotais_ = EntramNosTotais();
+  // E210's, per state: each file's documents, and the documents written.
+  std::array<TotaisSTDosDocumentos, 2> totaisSTDosArquivos_;
+  TotaisSTDosDocumentos totaisSTEscritos_;
+  const std::vector<bool>& entraNosTotaisST_ = EntramNosTotaisST();
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The E100 group being written: its period, and whether it is the first.
   int grupoInicio_ = 0, grupoFim_ = 0;
   std::string_view grupoDtIni_, grupoDtFin_;
   bool primeiroGrupo_ = false;
   bool emGrupoE100_ = false;
+  // The E200 group being written: its state, and whether it is the state's first period.
+  bool emGrupoE200_ = false;
+  std::string_view grupoUf_;
+  bool primeiroDaUf_ = false;
   // By row of the table; the same for every merge.
   static const std::vector<RegraDoRegistro>& Regras() {
     static const std::vector<RegraDoRegistro> regras = [] {
@@ -182,12 +193,18 @@ class UniaoCompleta {
     }();
     return regras;
   }
+  // Whether each row of the table answers yes.
+  static std::vector<bool> PorLinha(bool (*entra)(std::string_view)) {
+    std::vector<bool> porLinha;
+    for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(entra(linha.tipo));
+    return porLinha;
+  }
   static const std::vector<bool>& EntramNosTotais() {
-    static const std::vector<bool> entram = [] {
-      std::vector<bool> porLinha;
-      for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(EntraNosTotaisE110(linha.tipo));
-      return porLinha;
-    }();
+    static const std::vector<bool> entram = PorLinha(EntraNosTotaisE110);
+    return entram;
+  }
+  static const std::vector<bool>& EntramNosTotaisST() {
+    static const std::vector<bool> entram = PorLinha(EntraNosTotaisE210);
     return entram;
   }
   const std::vector<RegraDoRegistro>& regras_ = Regras();
@@ -300,9 +317,10 @@ void UniaoCompleta::Escrever(No n) {
   ConferirCodigos(n);
   const std::uint16_t r = Registro(n);
   if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
-  if (emGrupoE100_ && Tipo(n) == "E110") {
+  if (entraNosTotaisST_[r]) totaisSTEscritos_.Somar(Descricao(n), linha);
+  if ((emGrupoE100_ && Tipo(n) == "E110") || (emGrupoE200_ && Tipo(n) == "E210")) {
     const No nos[] = {n};
-    const std::string ajustada = AjustarE110(nos, linha);
+    const std::string ajustada = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, ajustada);
     if (ajustada != linha) {
       saida_.Escrever(ajustada, Fonte::Gerada);
@@ -443,6 +461,10 @@ void UniaoCompleta::ConhecerAbertura() {
   }
   if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
   abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
+  // The informant's state: 0000's UF in every layout version.
+  for (const bool deB : {false, true})
+    totaisSTDosArquivos_[deB].UfDoInformante(Campo(primeirasAberturas_[deB], 9).value_or(""));
+  totaisSTEscritos_.UfDoInformante(Campo(abertura_.linha, 9).value_or(""));
   versaoUnida_ = abertura_.versao;
   achados_.periodoIrregular = abertura_.aviso;
   if (versaoUnida_ != A_.leiaute().versao())
@@ -735,17 +757,22 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       doCampo.disjuntos = false;
   }
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
+  std::vector<std::string_view> estados;  // of the groups written so far
   for (const Grupo& g : grupos) {
     emGrupoE100_ = Tipo(g.nos.front()) == "E100";
+    emGrupoE200_ = Tipo(g.nos.front()) == "E200";
+    grupoUf_ = g.chave;
+    primeiroDaUf_ = std::find(estados.begin(), estados.end(), grupoUf_) == estados.end();
+    if (primeiroDaUf_) estados.push_back(grupoUf_);
     grupoInicio_ = g.inicio;
     grupoFim_ = g.fim;
     grupoDtIni_ = g.dtIni;
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
     struct Fim {
-      bool& emGrupo;
-      ~Fim() { emGrupo = false; }
-    } fim{emGrupoE100_};
+      bool &emGrupoE100, &emGrupoE200;
+      ~Fim() { emGrupoE100 = emGrupoE200 = false; }
+    } fim{emGrupoE100_, emGrupoE200_};
     if (g.nos.size() == 1) {
       EscreverSubarvore(g.nos.front());
       continue;
@@ -863,6 +890,7 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Registro) continue;
       if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+      if (entraNosTotaisST_[arvore.Registro(i)]) totaisSTDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
     }
     int primeiro = 0;
     for (const std::uint32_t i : arvore.Topo('E')) {
@@ -877,11 +905,13 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
 }
 
 // The E100 above an E110: the nearest E100 before it.
-std::uint32_t UniaoCompleta::PaiE100(No e110) const {
-  const ArvoreSped& arvore = Arvore(e110);
-  const std::uint16_t e100 = LeiauteDaVersao::Linha("E100");
-  std::uint32_t i = e110.linha;
-  while (i > 0 && arvore.Registro(i) != e100) --i;
+std::uint32_t UniaoCompleta::PaiE100(No e110) const { return Pai(e110, LeiauteDaVersao::Linha("E100")); }
+
+// The nearest record of that row of the table before n.
+std::uint32_t UniaoCompleta::Pai(No n, std::uint16_t registro) const {
+  const ArvoreSped& arvore = Arvore(n);
+  std::uint32_t i = n.linha;
+  while (i > 0 && arvore.Registro(i) != registro) --i;
   return i;
 }
 
@@ -926,21 +956,67 @@ std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view
   return sped::AjustarE110(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
 }
 
-// The obligations (E116) under the group's E110s add up to its VL_ICMS_RECOLHER + DEB_ESP, or the
-// report says so: Fentravo invents no payment.
+// E210 of the E200 group being written, as E110 is: its document amounts those of the documents
+// written in its state, what a file's E210 already differed from its own documents carried and
+// reported.
+std::string UniaoCompleta::AjustarE210(std::span<const No> nos, std::string_view linha) {
+  TotaisE210 dosArquivos;
+  const std::uint16_t e200 = LeiauteDaVersao::Linha("E200");
+  for (const No n : nos) {
+    const ArvoreSped& arvore = Arvore(n);
+    const std::string_view linhaE200 = arvore[Pai(n, e200)];
+    const std::string_view uf = Campo(linhaE200, 2).value_or("");
+    const int inicio = DataOrdenavel(Campo(linhaE200, 3).value_or("")).value_or(0);
+    const int fim = DataOrdenavel(Campo(linhaE200, 4).value_or("")).value_or(0);
+    // The state's first period in this file gets its extemporaneous credits.
+    bool primeiro = true;
+    for (const std::uint32_t i : arvore.Topo('E')) {
+      if (arvore.Registro(i) != e200 || Campo(arvore[i], 2).value_or("") != uf) continue;
+      primeiro = primeiro && DataOrdenavel(Campo(arvore[i], 3).value_or("")).value_or(0) >= inicio;
+    }
+    const TotaisE210 proprios = totaisSTDosArquivos_[n.deB].NoPeriodo(uf, inicio, fim, primeiro);
+    dosArquivos += proprios;
+    const auto declarados = LerTotaisE210(arvore[n.linha], arvore.leiaute().versao());
+    if (!declarados) continue;
+    for (std::size_t t = 0; t < kTotaisE210; ++t) {
+      if (declarados->valores[t] == proprios.valores[t]) continue;
+      achados_.totaisDivergentes.push_back(
+          "E210 (" + std::string(uf) + ") do " + std::string(NomeProduto(arvore.origem())) + " (linha " +
+          std::to_string(n.linha + 1) + ") " +
+          sped::PeriodoParaLer(Campo(linhaE200, 3).value_or(""), Campo(linhaE200, 4).value_or("")) + ": " +
+          std::string(kCamposDosDocumentosE210[t]) + " " + TextoDuasCasas(declarados->valores[t]) +
+          ", e os documentos do arquivo dão " + TextoDuasCasas(proprios.valores[t]) +
+          "; a diferença foi levada ao arquivo unificado.");
+    }
+  }
+  const TotaisE210 escritos = totaisSTEscritos_.NoPeriodo(grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
+  return sped::AjustarE210(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
+}
+
+// E110 or E210 of the group being written.
+std::string UniaoCompleta::AjustarApuracao(std::span<const No> nos, std::string_view linha) {
+  return Tipo(nos.front()) == "E110" ? AjustarE110(nos, linha) : AjustarE210(nos, linha);
+}
+
+// The obligations (E116, E250) under the group's E110s (E210s) add up to its amount due plus the
+// extra-apuração debits, or the report says so: Fentravo invents no payment.
 void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view linha) {
-  const int versao = Arvore(nos.front()).leiaute().versao();
-  const auto recolher = TextoParaMoeda(Campo(linha, E110(versao).Campo("VL_ICMS_RECOLHER").value_or(0)).value_or(""));
-  const auto especial = TextoParaMoeda(Campo(linha, E110(versao).Campo("DEB_ESP").value_or(0)).value_or(""));
+  const bool st = Tipo(nos.front()) == "E210";
+  const std::string_view tipoObrigacao = st ? "E250" : "E116";
+  const std::string_view campoRecolher = st ? "VL_ICMS_RECOL_ST" : "VL_ICMS_RECOLHER";
+  const std::string_view campoEspecial = st ? "DEB_ESP_ST" : "DEB_ESP";
+  const RegistroNaVersao& d = Descricao(nos.front());
+  const auto recolher = TextoParaMoeda(Campo(linha, d.Campo(campoRecolher).value_or(0)).value_or(""));
+  const auto especial = TextoParaMoeda(Campo(linha, d.Campo(campoEspecial).value_or(0)).value_or(""));
   if (!recolher || !especial) return;
   // An obligation whose amount does not read is the validator's to refuse: nothing is compared.
   std::int64_t obrigacoes = 0;
   std::string linhas;
-  const std::uint16_t e116 = LeiauteDaVersao::Linha("E116");
+  const std::uint16_t obrigacao = LeiauteDaVersao::Linha(tipoObrigacao);
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
     for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
-      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e116) continue;
+      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != obrigacao) continue;
       const auto k = arvore.Descricao(j).Campo("VL_OR");
       const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
       if (!valor) return;
@@ -949,10 +1025,14 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
     }
   }
   if (obrigacoes == *recolher + *especial) return;
+  const std::string tipo(d.tipo);
   achados_.obrigacoesDivergentes.push_back(
-      "E116 " + sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " +
-      TextoDuasCasas(obrigacoes) + ", e o E110 do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) +
-      " (VL_ICMS_RECOLHER + DEB_ESP). Revise " + (linhas.empty() ? std::string("o E110 (não há E116)") : "os E116: " + linhas) +
+      std::string(tipoObrigacao) + (st ? " (" + std::string(grupoUf_) + ")" : std::string()) + " " +
+      sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " + TextoDuasCasas(obrigacoes) +
+      ", e o " + tipo + " do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) + " (" +
+      std::string(campoRecolher) + " + " + std::string(campoEspecial) + "). Revise " +
+      (linhas.empty() ? "o " + tipo + " (não há " + std::string(tipoObrigacao) + ")"
+                      : "os " + std::string(tipoObrigacao) + ": " + linhas) +
       ".");
 }
 
@@ -1003,8 +1083,8 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
-  if (tipo == "E110" && emGrupoE100_) {
-    linha = AjustarE110(nos, linha);
+  if ((tipo == "E110" && emGrupoE100_) || (tipo == "E210" && emGrupoE200_)) {
+    linha = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, linha);
   }
   // The group's period is the union of its records' periods.

@@ -65,8 +65,9 @@ std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis
 // that no longer add up only where the report says so.
 void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b,
                        const Json& resultado) {
-  bool obrigacoesAvisadas = false;
-  for (const Json& aviso : resultado["avisos"].lista) obrigacoesAvisadas = obrigacoesAvisadas || aviso.texto.rfind("E116 ", 0) == 0;
+  std::set<std::string> obrigacoesAvisadas;  // E116, E250
+  for (const Json& aviso : resultado["avisos"].lista)
+    if (aviso.texto.rfind("E116 ", 0) == 0 || aviso.texto.rfind("E250 ", 0) == 0) obrigacoesAvisadas.insert(aviso.texto.substr(0, 4));
   auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
   const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
   deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
@@ -75,7 +76,7 @@ void SemProblemasNovos(const std::vector<std::string>& unificado, const std::str
   const auto novosValores = ProblemasNovos(ProblemasDeValor(unificado), ProblemasDeValor(LinhasDaEntrada(a)),
                                            ProblemasDeValor(LinhasDaEntrada(b)));
   for (const auto& p : novosValores)
-    if (!(obrigacoesAvisadas && p.registro == "E116")) ADD_FAILURE() << "regra de valor quebrada: " << p.Texto();
+    if (!obrigacoesAvisadas.count(p.registro)) ADD_FAILURE() << "regra de valor quebrada: " << p.Texto();
 }
 
 // Every input line accounted for, type by type, and the written ones are the file's lines.
@@ -211,6 +212,24 @@ std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis
     inicio = fim + 1;
   }
   return copia;
+}
+
+// The value checker finds what the guide's E210 rules find: on the hand-worked case, only the
+// obligations the report warns of; with the state's E210 of both files merely added (the NF-e
+// of both files counted twice), its retention, though the obligations then add up.
+TEST(ValoresDoBlocoE, E210PorUfContraOsDocumentos) {
+  std::vector<std::string> linhas =
+      LinhasNaoVazias(PastaTemporaria::Ler(kPastaCasos / "apuracao_st_dos_documentos" / "expected.txt"));
+  const auto Problemas = [&] {
+    std::vector<std::string> textos;
+    for (const auto& p : ProblemasDeValor(linhas))
+      if (p.registro == "E210" || p.registro == "E250") textos.push_back(p.registro + " " + p.detalhe);
+    return textos;
+  };
+  EXPECT_EQ(Problemas(), std::vector<std::string>{"E250 (RJ) VL_OR não soma VL_ICMS_RECOL_ST + DEB_ESP_ST"});
+  for (std::string& linha : linhas)
+    if (linha == "|E210|1|0|0|0|0|0|80,00|2,00|5,00|87,00|0|87,00|0|0|") linha = "|E210|1|0|0|0|0|0|130,00|2,00|5,00|137,00|0|137,00|0|0|";
+  EXPECT_EQ(Problemas(), std::vector<std::string>{"E210 (RJ) VL_RETENCAO_ST não é a soma do que o guia manda somar"});
 }
 
 // Lines of each record type.
