@@ -209,6 +209,20 @@ std::string AjustarE210(std::string_view linha, int versao, const TotaisE210& do
 }
 
 namespace {
+const RegistroNaVersao& E310(int versao) { return LeiauteDaVersao::DaVersao(versao)[LeiauteDaVersao::Linha("E310")]; }
+}  // namespace
+
+std::optional<TotaisE310> LerTotaisE310(std::string_view linha, int versao) {
+  if (versao < 11) return std::nullopt;
+  return LerTotais(linha, E310(versao), kCamposDosDocumentosE310);
+}
+
+std::string AjustarE310(std::string_view linha, int versao, const TotaisE310& dosArquivos, const TotaisE310& escritos) {
+  if (versao < 11) return std::string(linha);
+  return AjustarTotais(linha, versao, E310(versao), kCamposDosDocumentosE310, dosArquivos, escritos);
+}
+
+namespace {
 
 enum PapelST : std::uint8_t {
   kParticipante = 1,  // 0150: the state of a participant's code
@@ -216,6 +230,7 @@ enum PapelST : std::uint8_t {
   kRetencao = 4,      // VL_ICMS_ST by CFOP: retention (exits)
   kEntradaST = 8,     // ... and returns, reimbursements, other credits (entries)
   kAjusteST = 16,     // VL_ICMS by COD_AJ whose fourth character is 1 (ST)
+  kDifal = 32,        // C101: the shares of the sender's and the recipient's states
 };
 
 struct RegraST {
@@ -226,11 +241,13 @@ struct RegraST {
 };
 
 // Guide 3.1.8, E210 fields 04, 05, 06, 07, 08, 10 and 12: the documents, the analytical records
-// whose VL_ICMS_ST each field sums and the adjustment records. Of field 08's sources, C690, C791,
-// D590 and D690 are not summed yet (their amounts stay as the files declared them).
+// whose VL_ICMS_ST each field sums and the adjustment records; E310 (layout 011) fields 04, 06, 14
+// and 16 from C101 under C100. Of field 08's sources, C690, C791, D590 and D690 are not summed yet,
+// nor D101 for E310 (their amounts stay as the files declared them).
 constexpr RegraST kRegrasST[] = {
     {"0150", kParticipante, {}, {}, "COD_PART", "COD_MUN"},
     {"C100", kDocumentoST, "DT_E_S", "DT_DOC", "COD_PART", {}},
+    {"C101", kDifal, {}, {}, {}, {}},
     {"C190", kRetencao | kEntradaST, {}, {}, {}, {}},
     {"C197", kAjusteST, {}, {}, {}, {}},
     {"C500", kDocumentoST, "DT_E_S", "DT_DOC", "COD_PART", "COD_MUN_DEST"},
@@ -252,6 +269,7 @@ const RegraST* RegraSTDe(std::string_view tipo) {
 }
 
 enum TotalST : std::size_t { kDevol, kRessarc, kOutCred, kAjCreditosST, kRetencaoST, kAjDebitosST, kDeducoesST };
+enum TotalDifal : std::size_t { kDebitosDifal, kCreditosDifal, kDebitosFcp, kCreditosFcp };
 
 // Returns of goods under ST (field 04) and reimbursements (field 05).
 bool CfopDeDevolucaoST(std::string_view cfop) {
@@ -276,22 +294,24 @@ std::string_view UfDoMunicipio(std::string_view codMun) {
 
 }  // namespace
 
-bool EntraNosTotaisE210(std::string_view tipo) { return RegraSTDe(tipo) != nullptr; }
+bool EntraNosTotaisPorUf(std::string_view tipo) { return RegraSTDe(tipo) != nullptr; }
 
-const TotaisSTDosDocumentos::Indices& TotaisSTDosDocumentos::IndicesDe(const RegistroNaVersao& d) {
+const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(const RegistroNaVersao& d) {
   const auto achado = indices_.find(&d);
   if (achado != indices_.end()) return achado->second;
   Indices i;
   if (const RegraST* regra = RegraSTDe(d.tipo)) {
     const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
     i = {regra->papel,         K(regra->data),   K(regra->dataAlternativa), K("COD_SIT"),  K(regra->participante),
-         K(regra->municipio),  K("CFOP"),        K("VL_ICMS_ST"),           K("VL_ICMS"),  K("COD_AJ"), 0};
-    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms, i.codAj});
+         K(regra->municipio),  K("CFOP"),        K("VL_ICMS_ST"),           K("VL_ICMS"),  K("COD_AJ"),
+         K("IND_OPER"),        K("VL_FCP_UF_DEST"), K("VL_ICMS_UF_DEST"),  K("VL_ICMS_UF_REM"), 0};
+    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms, i.codAj,
+                         i.indOper, i.fcpDest, i.icmsDest, i.icmsRem});
   }
   return indices_.emplace(&d, i).first->second;
 }
 
-void TotaisSTDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {
+void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {
   const Indices& i = IndicesDe(d);
   if (i.papel == 0) return;
   DividirCamposAte(linha, i.ultimo, campos_);
@@ -307,6 +327,7 @@ void TotaisSTDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view li
     dia_ = DataOrdenavel(data).value_or(0);
     const std::string_view codSit = Valor(i.codSit);
     extemporaneo_ = codSit == "01" || codSit == "07";
+    saida_ = Valor(i.indOper) == "1";
     // The participant's state; for C500 without one, the destination municipality's; else the informant's.
     ufDoDocumento_.clear();
     if (const std::string_view codPart = Valor(i.codPart); !codPart.empty()) {
@@ -317,16 +338,39 @@ void TotaisSTDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view li
     if (ufDoDocumento_.empty()) ufDoDocumento_ = informante_;
     return;
   }
-  TotaisE210 doDia, extemporaneo;
+  Totais doDia, extemporaneo;
+  if (i.papel & kDifal) {
+    // An exit's shares are debits (none for an extemporaneous document), an entry's credits (in the
+    // first period for one): the sender's share in the informant's state, the recipient's and FCP
+    // in the participant's; an entry the other way round.
+    const std::int64_t fcp = TextoParaMoeda(Valor(i.fcpDest)).value_or(0);
+    const std::int64_t destino = TextoParaMoeda(Valor(i.icmsDest)).value_or(0);
+    const std::int64_t remetente = TextoParaMoeda(Valor(i.icmsRem)).value_or(0);
+    if (saida_ && extemporaneo_) return;
+    Totais& onde = extemporaneo_ ? extemporaneo : doDia;
+    Totais doInformante;
+    if (saida_) {
+      doInformante.difal.valores[kDebitosDifal] = remetente;
+      onde.difal.valores[kDebitosDifal] = destino;
+      onde.difal.valores[kDebitosFcp] = fcp;
+    } else {
+      doInformante.difal.valores[kCreditosDifal] = destino;
+      onde.difal.valores[kCreditosDifal] = remetente;
+      onde.difal.valores[kCreditosFcp] = fcp;
+    }
+    Acrescentar(ufDoDocumento_, doDia, extemporaneo);
+    Acrescentar(informante_, extemporaneo_ ? Totais() : doInformante, extemporaneo_ ? doInformante : Totais());
+    return;
+  }
   if (i.papel & (kRetencao | kEntradaST)) {
     const std::int64_t st = TextoParaMoeda(Valor(i.vlIcmsSt)).value_or(0);
     const std::string_view cfop = Valor(i.cfop);
     if (st == 0 || cfop.empty()) return;
-    if ((i.papel & kRetencao) && (cfop[0] == '5' || cfop[0] == '6')) doDia.valores[kRetencaoST] += st;
+    if ((i.papel & kRetencao) && (cfop[0] == '5' || cfop[0] == '6')) doDia.st.valores[kRetencaoST] += st;
     if (i.papel & kEntradaST) {
-      if (CfopDeDevolucaoST(cfop)) doDia.valores[kDevol] += st;
-      else if (CfopDeRessarcimentoST(cfop)) doDia.valores[kRessarc] += st;
-      else if (cfop[0] == '1' || cfop[0] == '2') doDia.valores[kOutCred] += st;
+      if (CfopDeDevolucaoST(cfop)) doDia.st.valores[kDevol] += st;
+      else if (CfopDeRessarcimentoST(cfop)) doDia.st.valores[kRessarc] += st;
+      else if (cfop[0] == '1' || cfop[0] == '2') doDia.st.valores[kOutCred] += st;
     }
     Acrescentar(ufDoDocumento_, doDia, extemporaneo);
     return;
@@ -337,20 +381,29 @@ void TotaisSTDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view li
   const std::int64_t icms = TextoParaMoeda(Valor(i.vlIcms)).value_or(0);
   if (icms == 0 || codAj.size() < 4 || codAj[3] != '1') return;
   const char terceiro = codAj[2];
-  if (terceiro >= '0' && terceiro <= '2') (extemporaneo_ ? extemporaneo : doDia).valores[kAjCreditosST] += icms;
-  if (terceiro >= '3' && terceiro <= '5' && !extemporaneo_) doDia.valores[kAjDebitosST] += icms;
-  if (terceiro == '6') doDia.valores[kDeducoesST] += icms;
+  if (terceiro >= '0' && terceiro <= '2') (extemporaneo_ ? extemporaneo : doDia).st.valores[kAjCreditosST] += icms;
+  if (terceiro >= '3' && terceiro <= '5' && !extemporaneo_) doDia.st.valores[kAjDebitosST] += icms;
+  if (terceiro == '6') doDia.st.valores[kDeducoesST] += icms;
   Acrescentar(codAj.substr(0, 2), doDia, extemporaneo);
 }
 
-void TotaisSTDosDocumentos::Acrescentar(std::string_view uf, const TotaisE210& doDia, const TotaisE210& extemporaneo) {
+void TotaisPorUfDosDocumentos::Acrescentar(std::string_view uf, const Totais& doDia, const Totais& extemporaneo) {
   const auto chave = std::make_pair(std::string(uf), dia_);
   porUfEDia_[chave] += doDia;
   extemporaneos_[chave.first] += extemporaneo;
 }
 
-TotaisE210 TotaisSTDosDocumentos::NoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const {
-  TotaisE210 soma;
+TotaisE210 TotaisPorUfDosDocumentos::NoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const {
+  return Somados(uf, inicio, fim, primeiro).st;
+}
+
+TotaisE310 TotaisPorUfDosDocumentos::DifalNoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const {
+  return Somados(uf, inicio, fim, primeiro).difal;
+}
+
+TotaisPorUfDosDocumentos::Totais TotaisPorUfDosDocumentos::Somados(std::string_view uf, int inicio, int fim,
+                                                                   bool primeiro) const {
+  Totais soma;
   const std::string estado(uf);
   for (auto dia = porUfEDia_.lower_bound(std::make_pair(estado, inicio));
        dia != porUfEDia_.end() && dia->first.first == estado && dia->first.second <= fim; ++dia)

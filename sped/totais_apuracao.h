@@ -86,40 +86,57 @@ inline constexpr std::string_view kCamposDosDocumentosE210[] = {"VL_DEVOL_ST",  
 inline constexpr std::size_t kTotaisE210 = std::size(kCamposDosDocumentosE210);
 using TotaisE210 = TotaisDeApuracao<kTotaisE210>;
 
-// Whether the complete merge feeds lines of this record type to TotaisSTDosDocumentos.
-bool EntraNosTotaisE210(std::string_view tipo);
+// The E310 fields the documents give, per state, in this order (layout 011 on).
+inline constexpr std::string_view kCamposDosDocumentosE310[] = {"VL_TOT_DEBITOS_DIFAL", "VL_TOT_CREDITOS_DIFAL",
+                                                               "VL_TOT_DEB_FCP", "VL_TOT_CRED_FCP"};
+inline constexpr std::size_t kTotaisE310 = std::size(kCamposDosDocumentosE310);
+using TotaisE310 = TotaisDeApuracao<kTotaisE310>;
 
-// E210's document amounts per state (UF) and day: the analytical records' VL_ICMS_ST by CFOP in
-// the state of the document's participant (its 0150's COD_MUN; the informant's state without
-// one), the ST adjustments (C197...) in the state their COD_AJ names. The guide's rules are in
-// totais_apuracao.cpp, one table.
-class TotaisSTDosDocumentos {
+// Whether the complete merge feeds lines of this record type to TotaisPorUfDosDocumentos.
+bool EntraNosTotaisPorUf(std::string_view tipo);
+
+// E210's and E310's document amounts per state (UF) and day: the analytical records' VL_ICMS_ST by
+// CFOP in the state of the document's participant (its 0150's COD_MUN; the informant's state
+// without one), the ST adjustments (C197...) in the state their COD_AJ names, C101's shares of the
+// sender's and the recipient's states. The guide's rules are in totais_apuracao.cpp, one table.
+class TotaisPorUfDosDocumentos {
  public:
   // The state of the file's informant (0000's UF), for documents without a participant's state.
   void UfDoInformante(std::string_view uf) { informante_ = uf; }
   // As TotaisDosDocumentos::Somar; a participant's 0150 before the documents naming it.
   void Somar(const RegistroNaVersao& d, std::string_view linha);
   TotaisE210 NoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const;
+  TotaisE310 DifalNoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const;
 
  private:
   struct Indices {
     std::uint8_t papel = 0;
     std::size_t data = 0, dataAlternativa = 0, codSit = 0, codPart = 0, codMun = 0, cfop = 0, vlIcmsSt = 0, vlIcms = 0,
-                codAj = 0;
+                codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0;
     std::size_t ultimo = 0;
   };
   const Indices& IndicesDe(const RegistroNaVersao& d);
-  void Acrescentar(std::string_view uf, const TotaisE210& doDia, const TotaisE210& extemporaneo);
+  struct Totais {
+    TotaisE210 st;
+    TotaisE310 difal;
+    Totais& operator+=(const Totais& outro) {
+      st += outro.st;
+      difal += outro.difal;
+      return *this;
+    }
+  };
+  void Acrescentar(std::string_view uf, const Totais& doDia, const Totais& extemporaneo);
+  Totais Somados(std::string_view uf, int inicio, int fim, bool primeiro) const;
 
   std::unordered_map<const RegistroNaVersao*, Indices> indices_;
   Campos campos_;
   std::unordered_map<std::string, std::string> ufDoParticipante_;
-  std::map<std::pair<std::string, int>, TotaisE210, std::less<>> porUfEDia_;
-  std::map<std::string, TotaisE210, std::less<>> extemporaneos_;  // by state, summed in its first period
+  std::map<std::pair<std::string, int>, Totais, std::less<>> porUfEDia_;
+  std::map<std::string, Totais, std::less<>> extemporaneos_;  // by state, summed in its first period
   std::string informante_;
   std::string ufDoDocumento_;  // the document in hand
   int dia_ = 0;
-  bool extemporaneo_ = false;
+  bool extemporaneo_ = false, saida_ = false;
 };
 
 // The document amounts of an E210 line in that layout version; nothing when one does not read.
@@ -127,5 +144,10 @@ std::optional<TotaisE210> LerTotaisE210(std::string_view linha, int versao);
 
 // As AjustarE110, for E210.
 std::string AjustarE210(std::string_view linha, int versao, const TotaisE210& dosArquivos, const TotaisE210& escritos);
+
+// The same for E310 from layout 011 (the 2016 E310 has no recomputation: as it was); LerTotaisE310
+// gives nothing before 011.
+std::optional<TotaisE310> LerTotaisE310(std::string_view linha, int versao);
+std::string AjustarE310(std::string_view linha, int versao, const TotaisE310& dosArquivos, const TotaisE310& escritos);
 
 }  // namespace fentravo::sped

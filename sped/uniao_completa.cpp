@@ -152,7 +152,11 @@ class UniaoCompleta {
   void SomarDocumentosDosArquivos();
   std::string AjustarE110(std::span<const No> nos, std::string_view linha);
   std::string AjustarE210(std::span<const No> nos, std::string_view linha);
+  std::string AjustarE310(std::span<const No> nos, std::string_view linha);
   std::string AjustarApuracao(std::span<const No> nos, std::string_view linha);
+  template <std::size_t N, typename Ler, typename NoPeriodo>
+  TotaisDeApuracao<N> DosArquivosPorUf(std::span<const No> nos, const std::string_view (&nomes)[N], Ler ler,
+                                       NoPeriodo noPeriodo);
   void ConferirObrigacoes(std::span<const No> nos, std::string_view linha);
   std::uint32_t PaiE100(No e110) const;
   std::uint32_t Pai(No n, std::uint16_t registro) const;
@@ -171,17 +175,17 @@ class UniaoCompleta {
   TotaisDosDocumentos totaisEscritos_;
   const std::vector<bool>& entraNosTotais_ = EntramNosTotais();
   // E210's, per state: each file's documents, and the documents written.
-  std::array<TotaisSTDosDocumentos, 2> totaisSTDosArquivos_;
-  TotaisSTDosDocumentos totaisSTEscritos_;
-  const std::vector<bool>& entraNosTotaisST_ = EntramNosTotaisST();
+  std::array<TotaisPorUfDosDocumentos, 2> totaisPorUfDosArquivos_;
+  TotaisPorUfDosDocumentos totaisPorUfEscritos_;
+  const std::vector<bool>& entraNosTotaisPorUf_ = EntramNosTotaisPorUf();
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The E100 group being written: its period, and whether it is the first.
   int grupoInicio_ = 0, grupoFim_ = 0;
   std::string_view grupoDtIni_, grupoDtFin_;
   bool primeiroGrupo_ = false;
   bool emGrupoE100_ = false;
-  // The E200 group being written: its state, and whether it is the state's first period.
-  bool emGrupoE200_ = false;
+  // The E200 (E300) group being written: its state, and whether it is the state's first period.
+  bool emGrupoE200_ = false, emGrupoE300_ = false;
   std::string_view grupoUf_;
   bool primeiroDaUf_ = false;
   // By row of the table; the same for every merge.
@@ -203,8 +207,8 @@ class UniaoCompleta {
     static const std::vector<bool> entram = PorLinha(EntraNosTotaisE110);
     return entram;
   }
-  static const std::vector<bool>& EntramNosTotaisST() {
-    static const std::vector<bool> entram = PorLinha(EntraNosTotaisE210);
+  static const std::vector<bool>& EntramNosTotaisPorUf() {
+    static const std::vector<bool> entram = PorLinha(EntraNosTotaisPorUf);
     return entram;
   }
   const std::vector<RegraDoRegistro>& regras_ = Regras();
@@ -317,8 +321,8 @@ void UniaoCompleta::Escrever(No n) {
   ConferirCodigos(n);
   const std::uint16_t r = Registro(n);
   if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
-  if (entraNosTotaisST_[r]) totaisSTEscritos_.Somar(Descricao(n), linha);
-  if ((emGrupoE100_ && Tipo(n) == "E110") || (emGrupoE200_ && Tipo(n) == "E210")) {
+  if (entraNosTotaisPorUf_[r]) totaisPorUfEscritos_.Somar(Descricao(n), linha);
+  if ((emGrupoE100_ && Tipo(n) == "E110") || (emGrupoE200_ && Tipo(n) == "E210") || (emGrupoE300_ && Tipo(n) == "E310")) {
     const No nos[] = {n};
     const std::string ajustada = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, ajustada);
@@ -463,8 +467,8 @@ void UniaoCompleta::ConhecerAbertura() {
   abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
   // The informant's state: 0000's UF in every layout version.
   for (const bool deB : {false, true})
-    totaisSTDosArquivos_[deB].UfDoInformante(Campo(primeirasAberturas_[deB], 9).value_or(""));
-  totaisSTEscritos_.UfDoInformante(Campo(abertura_.linha, 9).value_or(""));
+    totaisPorUfDosArquivos_[deB].UfDoInformante(Campo(primeirasAberturas_[deB], 9).value_or(""));
+  totaisPorUfEscritos_.UfDoInformante(Campo(abertura_.linha, 9).value_or(""));
   versaoUnida_ = abertura_.versao;
   achados_.periodoIrregular = abertura_.aviso;
   if (versaoUnida_ != A_.leiaute().versao())
@@ -761,6 +765,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
   for (const Grupo& g : grupos) {
     emGrupoE100_ = Tipo(g.nos.front()) == "E100";
     emGrupoE200_ = Tipo(g.nos.front()) == "E200";
+    emGrupoE300_ = Tipo(g.nos.front()) == "E300";
     grupoUf_ = g.chave;
     primeiroDaUf_ = std::find(estados.begin(), estados.end(), grupoUf_) == estados.end();
     if (primeiroDaUf_) estados.push_back(grupoUf_);
@@ -770,9 +775,9 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
     struct Fim {
-      bool &emGrupoE100, &emGrupoE200;
-      ~Fim() { emGrupoE100 = emGrupoE200 = false; }
-    } fim{emGrupoE100_, emGrupoE200_};
+      bool &emGrupoE100, &emGrupoE200, &emGrupoE300;
+      ~Fim() { emGrupoE100 = emGrupoE200 = emGrupoE300 = false; }
+    } fim{emGrupoE100_, emGrupoE200_, emGrupoE300_};
     if (g.nos.size() == 1) {
       EscreverSubarvore(g.nos.front());
       continue;
@@ -890,7 +895,7 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Registro) continue;
       if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
-      if (entraNosTotaisST_[arvore.Registro(i)]) totaisSTDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+      if (entraNosTotaisPorUf_[arvore.Registro(i)]) totaisPorUfDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
     }
     int primeiro = 0;
     for (const std::uint32_t i : arvore.Topo('E')) {
@@ -956,59 +961,87 @@ std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view
   return sped::AjustarE110(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
 }
 
-// E210 of the E200 group being written, as E110 is: its document amounts those of the documents
-// written in its state, what a file's E210 already differed from its own documents carried and
-// reported.
-std::string UniaoCompleta::AjustarE210(std::span<const No> nos, std::string_view linha) {
-  TotaisE210 dosArquivos;
-  const std::uint16_t e200 = LeiauteDaVersao::Linha("E200");
+// E210 (E310) of the E200 (E300) group being written, as E110 is: its document amounts those of
+// the documents written in its state, what a file's line already differed from its own documents
+// carried and reported.
+template <std::size_t N, typename Ler, typename NoPeriodo>
+TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, const std::string_view (&nomes)[N], Ler ler,
+                                                    NoPeriodo noPeriodo) {
+  TotaisDeApuracao<N> dosArquivos;
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
-    const std::string_view linhaE200 = arvore[Pai(n, e200)];
-    const std::string_view uf = Campo(linhaE200, 2).value_or("");
-    const int inicio = DataOrdenavel(Campo(linhaE200, 3).value_or("")).value_or(0);
-    const int fim = DataOrdenavel(Campo(linhaE200, 4).value_or("")).value_or(0);
+    const std::uint16_t pai = LeiauteDaVersao::Linha(Tipo(n) == "E210" ? "E200" : "E300");
+    const std::string_view linhaPai = arvore[Pai(n, pai)];
+    const std::string_view uf = Campo(linhaPai, 2).value_or("");
+    const int inicio = DataOrdenavel(Campo(linhaPai, 3).value_or("")).value_or(0);
+    const int fim = DataOrdenavel(Campo(linhaPai, 4).value_or("")).value_or(0);
     // The state's first period in this file gets its extemporaneous credits.
     bool primeiro = true;
     for (const std::uint32_t i : arvore.Topo('E')) {
-      if (arvore.Registro(i) != e200 || Campo(arvore[i], 2).value_or("") != uf) continue;
+      if (arvore.Registro(i) != pai || Campo(arvore[i], 2).value_or("") != uf) continue;
       primeiro = primeiro && DataOrdenavel(Campo(arvore[i], 3).value_or("")).value_or(0) >= inicio;
     }
-    const TotaisE210 proprios = totaisSTDosArquivos_[n.deB].NoPeriodo(uf, inicio, fim, primeiro);
+    const TotaisDeApuracao<N> proprios = noPeriodo(totaisPorUfDosArquivos_[n.deB], uf, inicio, fim, primeiro);
     dosArquivos += proprios;
-    const auto declarados = LerTotaisE210(arvore[n.linha], arvore.leiaute().versao());
+    const std::optional<TotaisDeApuracao<N>> declarados = ler(arvore[n.linha], arvore.leiaute().versao());
     if (!declarados) continue;
-    for (std::size_t t = 0; t < kTotaisE210; ++t) {
+    for (std::size_t t = 0; t < N; ++t) {
       if (declarados->valores[t] == proprios.valores[t]) continue;
       achados_.totaisDivergentes.push_back(
-          "E210 (" + std::string(uf) + ") do " + std::string(NomeProduto(arvore.origem())) + " (linha " +
+          std::string(Tipo(n)) + " (" + std::string(uf) + ") do " + std::string(NomeProduto(arvore.origem())) + " (linha " +
           std::to_string(n.linha + 1) + ") " +
-          sped::PeriodoParaLer(Campo(linhaE200, 3).value_or(""), Campo(linhaE200, 4).value_or("")) + ": " +
-          std::string(kCamposDosDocumentosE210[t]) + " " + TextoDuasCasas(declarados->valores[t]) +
-          ", e os documentos do arquivo dão " + TextoDuasCasas(proprios.valores[t]) +
-          "; a diferença foi levada ao arquivo unificado.");
+          sped::PeriodoParaLer(Campo(linhaPai, 3).value_or(""), Campo(linhaPai, 4).value_or("")) + ": " +
+          std::string(nomes[t]) + " " + TextoDuasCasas(declarados->valores[t]) + ", e os documentos do arquivo dão " +
+          TextoDuasCasas(proprios.valores[t]) + "; a diferença foi levada ao arquivo unificado.");
     }
   }
-  const TotaisE210 escritos = totaisSTEscritos_.NoPeriodo(grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
+  return dosArquivos;
+}
+
+std::string UniaoCompleta::AjustarE210(std::span<const No> nos, std::string_view linha) {
+  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim, bool primeiro) {
+    return t.NoPeriodo(uf, inicio, fim, primeiro);
+  };
+  const TotaisE210 dosArquivos = DosArquivosPorUf(nos, kCamposDosDocumentosE210, LerTotaisE210, NoPeriodo);
+  const TotaisE210 escritos = NoPeriodo(totaisPorUfEscritos_, grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
   return sped::AjustarE210(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
 }
 
-// E110 or E210 of the group being written.
-std::string UniaoCompleta::AjustarApuracao(std::span<const No> nos, std::string_view linha) {
-  return Tipo(nos.front()) == "E110" ? AjustarE110(nos, linha) : AjustarE210(nos, linha);
+std::string UniaoCompleta::AjustarE310(std::span<const No> nos, std::string_view linha) {
+  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim, bool primeiro) {
+    return t.DifalNoPeriodo(uf, inicio, fim, primeiro);
+  };
+  const TotaisE310 dosArquivos = DosArquivosPorUf(nos, kCamposDosDocumentosE310, LerTotaisE310, NoPeriodo);
+  const TotaisE310 escritos = NoPeriodo(totaisPorUfEscritos_, grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
+  return sped::AjustarE310(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
 }
 
-// The obligations (E116, E250) under the group's E110s (E210s) add up to its amount due plus the
-// extra-apuração debits, or the report says so: Fentravo invents no payment.
+// E110, E210 or E310 of the group being written.
+std::string UniaoCompleta::AjustarApuracao(std::span<const No> nos, std::string_view linha) {
+  const std::string_view tipo = Tipo(nos.front());
+  return tipo == "E110" ? AjustarE110(nos, linha) : tipo == "E210" ? AjustarE210(nos, linha) : AjustarE310(nos, linha);
+}
+
+// The obligations (E116, E250, E316) under the group's E110s (E210s, E310s) add up to its amounts
+// due and extra-apuração debits, or the report says so: Fentravo invents no payment.
 void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view linha) {
-  const bool st = Tipo(nos.front()) == "E210";
-  const std::string_view tipoObrigacao = st ? "E250" : "E116";
-  const std::string_view campoRecolher = st ? "VL_ICMS_RECOL_ST" : "VL_ICMS_RECOLHER";
-  const std::string_view campoEspecial = st ? "DEB_ESP_ST" : "DEB_ESP";
   const RegistroNaVersao& d = Descricao(nos.front());
-  const auto recolher = TextoParaMoeda(Campo(linha, d.Campo(campoRecolher).value_or(0)).value_or(""));
-  const auto especial = TextoParaMoeda(Campo(linha, d.Campo(campoEspecial).value_or(0)).value_or(""));
-  if (!recolher || !especial) return;
+  const bool st = d.tipo == "E210", difal = d.tipo == "E310";
+  if (difal && Arvore(nos.front()).leiaute().versao() < 11) return;
+  const std::string_view tipoObrigacao = st ? "E250" : difal ? "E316" : "E116";
+  static constexpr std::string_view kDoE110[] = {"VL_ICMS_RECOLHER", "DEB_ESP"}, kDoE210[] = {"VL_ICMS_RECOL_ST", "DEB_ESP_ST"},
+                                    kDoE310[] = {"VL_RECOL_DIFAL", "DEB_ESP_DIFAL", "VL_RECOL_FCP", "DEB_ESP_FCP"};
+  using ListaDeCampos = std::span<const std::string_view>;
+  const ListaDeCampos devidos = st ? ListaDeCampos(kDoE210) : difal ? ListaDeCampos(kDoE310) : ListaDeCampos(kDoE110);
+  std::int64_t devido = 0;
+  std::string nomes;
+  for (const std::string_view campo : devidos) {
+    const auto k = d.Campo(campo);
+    const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
+    if (!valor) return;
+    devido += *valor;
+    nomes += (nomes.empty() ? "" : " + ") + std::string(campo);
+  }
   // An obligation whose amount does not read is the validator's to refuse: nothing is compared.
   std::int64_t obrigacoes = 0;
   std::string linhas;
@@ -1024,13 +1057,12 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
       linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
     }
   }
-  if (obrigacoes == *recolher + *especial) return;
+  if (obrigacoes == devido) return;
   const std::string tipo(d.tipo);
   achados_.obrigacoesDivergentes.push_back(
-      std::string(tipoObrigacao) + (st ? " (" + std::string(grupoUf_) + ")" : std::string()) + " " +
+      std::string(tipoObrigacao) + (st || difal ? " (" + std::string(grupoUf_) + ")" : std::string()) + " " +
       sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " + TextoDuasCasas(obrigacoes) +
-      ", e o " + tipo + " do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) + " (" +
-      std::string(campoRecolher) + " + " + std::string(campoEspecial) + "). Revise " +
+      ", e o " + tipo + " do arquivo unificado dá " + TextoDuasCasas(devido) + " (" + nomes + "). Revise " +
       (linhas.empty() ? "o " + tipo + " (não há " + std::string(tipoObrigacao) + ")"
                       : "os " + std::string(tipoObrigacao) + ": " + linhas) +
       ".");
@@ -1083,7 +1115,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
-  if ((tipo == "E110" && emGrupoE100_) || (tipo == "E210" && emGrupoE200_)) {
+  if ((tipo == "E110" && emGrupoE100_) || (tipo == "E210" && emGrupoE200_) || (tipo == "E310" && emGrupoE300_)) {
     linha = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, linha);
   }
