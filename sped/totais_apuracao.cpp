@@ -388,9 +388,20 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
 }
 
 void TotaisPorUfDosDocumentos::Acrescentar(std::string_view uf, const Totais& doDia, const Totais& extemporaneo) {
-  const auto chave = std::make_pair(std::string(uf), dia_);
-  porUfEDia_[chave] += doDia;
-  extemporaneos_[chave.first] += extemporaneo;
+  const auto Zero = [](const Totais& t) {
+    return std::all_of(std::begin(t.st.valores), std::end(t.st.valores), [](std::int64_t v) { return v == 0; }) &&
+           std::all_of(std::begin(t.difal.valores), std::end(t.difal.valores), [](std::int64_t v) { return v == 0; });
+  };
+  // Most lines of a file add nothing here (no ST, no DIFAL); a document's lines share its state and day.
+  if (!Zero(doDia)) {
+    if (!anterior_ || anteriorDia_ != dia_ || anteriorUf_ != uf) {
+      anterior_ = &porUfEDia_[std::make_pair(std::string(uf), dia_)];
+      anteriorUf_ = uf;
+      anteriorDia_ = dia_;
+    }
+    *anterior_ += doDia;
+  }
+  if (!Zero(extemporaneo)) extemporaneos_[std::string(uf)] += extemporaneo;
 }
 
 TotaisE210 TotaisPorUfDosDocumentos::NoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const {

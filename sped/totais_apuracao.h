@@ -137,6 +137,10 @@ class TotaisPorUfDosDocumentos {
   std::string ufDoDocumento_;  // the document in hand
   int dia_ = 0;
   bool extemporaneo_ = false, saida_ = false;
+  // The state and day last added to.
+  Totais* anterior_ = nullptr;
+  std::string anteriorUf_;
+  int anteriorDia_ = 0;
 };
 
 // The document amounts of an E210 line in that layout version; nothing when one does not read.
