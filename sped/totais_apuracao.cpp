@@ -148,10 +148,16 @@ TotaisE110 TotaisDosDocumentos::NoPeriodo(int inicio, int fim, bool primeiro) co
 // E110 as that layout version has it.
 const RegistroNaVersao& E110(int versao) { return LeiauteDaVersao::DaVersao(versao)[LeiauteDaVersao::Linha("E110")]; }
 
-std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao) {
-  TotaisE110 totais;
-  for (std::size_t t = 0; t < kTotaisE110; ++t) {
-    const auto k = E110(versao).Campo(kCamposDosDocumentosE110[t]);
+namespace {
+
+const RegistroNaVersao& E210(int versao) { return LeiauteDaVersao::DaVersao(versao)[LeiauteDaVersao::Linha("E210")]; }
+
+template <std::size_t N>
+std::optional<TotaisDeApuracao<N>> LerTotais(std::string_view linha, const RegistroNaVersao& d,
+                                             const std::string_view (&nomes)[N]) {
+  TotaisDeApuracao<N> totais;
+  for (std::size_t t = 0; t < N; ++t) {
+    const auto k = d.Campo(nomes[t]);
     const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
     if (!valor) return std::nullopt;
     totais.valores[t] = *valor;
@@ -159,17 +165,21 @@ std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao) {
   return totais;
 }
 
-std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& dosArquivos, const TotaisE110& escritos) {
-  const auto declarados = LerTotaisE110(linha, versao);
+// Each amount the files' own less what their documents gave plus what the written ones give; the
+// derived amounts recomputed.
+template <std::size_t N>
+std::string AjustarTotais(std::string_view linha, int versao, const RegistroNaVersao& d, const std::string_view (&nomes)[N],
+                          const TotaisDeApuracao<N>& dosArquivos, const TotaisDeApuracao<N>& escritos) {
+  const auto declarados = LerTotais(linha, d, nomes);
   if (!declarados) return std::string(linha);
   Campos campos;
   DividirCampos(linha, campos);
   std::vector<std::string> textos(campos.begin(), campos.end());
   bool mudou = false;
-  for (std::size_t t = 0; t < kTotaisE110; ++t) {
+  for (std::size_t t = 0; t < N; ++t) {
     const std::int64_t valor = declarados->valores[t] - dosArquivos.valores[t] + escritos.valores[t];
     if (valor == declarados->valores[t]) continue;
-    textos[*E110(versao).Campo(kCamposDosDocumentosE110[t])] = TextoDuasCasas(valor);
+    textos[*d.Campo(nomes[t])] = TextoDuasCasas(valor);
     mudou = true;
   }
   if (!mudou) return std::string(linha);
@@ -178,6 +188,240 @@ std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& do
   if (!linha.empty() && linha.back() == '|') nova += '|';
   if (auto recalculada = RecalcularLinhaApuracao(nova, versao)) return std::move(*recalculada);
   return nova;
+}
+
+}  // namespace
+
+std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao) {
+  return LerTotais(linha, E110(versao), kCamposDosDocumentosE110);
+}
+
+std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& dosArquivos, const TotaisE110& escritos) {
+  return AjustarTotais(linha, versao, E110(versao), kCamposDosDocumentosE110, dosArquivos, escritos);
+}
+
+std::optional<TotaisE210> LerTotaisE210(std::string_view linha, int versao) {
+  return LerTotais(linha, E210(versao), kCamposDosDocumentosE210);
+}
+
+std::string AjustarE210(std::string_view linha, int versao, const TotaisE210& dosArquivos, const TotaisE210& escritos) {
+  return AjustarTotais(linha, versao, E210(versao), kCamposDosDocumentosE210, dosArquivos, escritos);
+}
+
+namespace {
+const RegistroNaVersao& E310(int versao) { return LeiauteDaVersao::DaVersao(versao)[LeiauteDaVersao::Linha("E310")]; }
+}  // namespace
+
+std::optional<TotaisE310> LerTotaisE310(std::string_view linha, int versao) {
+  if (versao < 11) return std::nullopt;
+  return LerTotais(linha, E310(versao), kCamposDosDocumentosE310);
+}
+
+std::string AjustarE310(std::string_view linha, int versao, const TotaisE310& dosArquivos, const TotaisE310& escritos) {
+  if (versao < 11) return std::string(linha);
+  return AjustarTotais(linha, versao, E310(versao), kCamposDosDocumentosE310, dosArquivos, escritos);
+}
+
+namespace {
+
+enum PapelST : std::uint8_t {
+  kParticipante = 1,  // 0150: the state of a participant's code
+  kDocumentoST = 2,   // dates what follows and names its state
+  kRetencao = 4,      // VL_ICMS_ST by CFOP: retention (exits)
+  kEntradaST = 8,     // ... and returns, reimbursements, other credits (entries)
+  kAjusteST = 16,     // VL_ICMS by COD_AJ whose fourth character is 1 (ST)
+  kDifal = 32,        // C101: the shares of the sender's and the recipient's states
+};
+
+struct RegraST {
+  std::string_view tipo;
+  std::uint8_t papel;
+  std::string_view data, dataAlternativa;
+  std::string_view participante, municipio;  // the fields that name the document's state
+};
+
+// Guide 3.1.8, E210 fields 04, 05, 06, 07, 08, 10 and 12: the documents, the analytical records
+// whose VL_ICMS_ST each field sums and the adjustment records; E310 (layout 011) fields 04, 06, 14
+// and 16 from C101 under C100. Of field 08's sources, C690, C791, D590 and D690 are not summed yet,
+// nor D101 for E310 (their amounts stay as the files declared them).
+constexpr RegraST kRegrasST[] = {
+    {"0150", kParticipante, {}, {}, "COD_PART", "COD_MUN"},
+    {"C100", kDocumentoST, "DT_E_S", "DT_DOC", "COD_PART", {}},
+    {"C101", kDifal, {}, {}, {}, {}},
+    {"C190", kRetencao | kEntradaST, {}, {}, {}, {}},
+    {"C197", kAjusteST, {}, {}, {}, {}},
+    {"C500", kDocumentoST, "DT_E_S", "DT_DOC", "COD_PART", "COD_MUN_DEST"},
+    {"C590", kRetencao, {}, {}, {}, {}},
+    {"C597", kAjusteST, {}, {}, {}, {}},
+    {"C800", kDocumentoST, "DT_DOC", {}, {}, {}},
+    {"C857", kAjusteST, {}, {}, {}, {}},
+    {"C860", kDocumentoST, "DT_DOC", {}, {}, {}},
+    {"C897", kAjusteST, {}, {}, {}, {}},
+    {"D100", kDocumentoST, "DT_A_P", "DT_DOC", {}, {}},
+    {"D197", kAjusteST, {}, {}, {}, {}},
+    {"D700", kDocumentoST, "DT_E_S", "DT_DOC", {}, {}},
+    {"D737", kAjusteST, {}, {}, {}, {}},
+};
+
+const RegraST* RegraSTDe(std::string_view tipo) {
+  const auto regra = std::find_if(std::begin(kRegrasST), std::end(kRegrasST), [&](const RegraST& r) { return r.tipo == tipo; });
+  return regra != std::end(kRegrasST) ? regra : nullptr;
+}
+
+enum TotalST : std::size_t { kDevol, kRessarc, kOutCred, kAjCreditosST, kRetencaoST, kAjDebitosST, kDeducoesST };
+enum TotalDifal : std::size_t { kDebitosDifal, kCreditosDifal, kDebitosFcp, kCreditosFcp };
+
+// Returns of goods under ST (field 04) and reimbursements (field 05).
+bool CfopDeDevolucaoST(std::string_view cfop) {
+  constexpr std::string_view kDevolucoes[] = {"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                              "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
+  return std::find(std::begin(kDevolucoes), std::end(kDevolucoes), cfop) != std::end(kDevolucoes);
+}
+bool CfopDeRessarcimentoST(std::string_view cfop) { return cfop == "1603" || cfop == "2603"; }
+
+// The state of an IBGE municipality code: its first two digits.
+std::string_view UfDoMunicipio(std::string_view codMun) {
+  static constexpr std::pair<std::string_view, std::string_view> kUfs[] = {
+      {"11", "RO"}, {"12", "AC"}, {"13", "AM"}, {"14", "RR"}, {"15", "PA"}, {"16", "AP"}, {"17", "TO"},
+      {"21", "MA"}, {"22", "PI"}, {"23", "CE"}, {"24", "RN"}, {"25", "PB"}, {"26", "PE"}, {"27", "AL"},
+      {"28", "SE"}, {"29", "BA"}, {"31", "MG"}, {"32", "ES"}, {"33", "RJ"}, {"35", "SP"}, {"41", "PR"},
+      {"42", "SC"}, {"43", "RS"}, {"50", "MS"}, {"51", "MT"}, {"52", "GO"}, {"53", "DF"}};
+  if (codMun.size() != 7) return {};
+  for (const auto& [codigo, uf] : kUfs)
+    if (codMun.substr(0, 2) == codigo) return uf;
+  return {};
+}
+
+}  // namespace
+
+bool EntraNosTotaisPorUf(std::string_view tipo) { return RegraSTDe(tipo) != nullptr; }
+
+const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(const RegistroNaVersao& d) {
+  const auto achado = indices_.find(&d);
+  if (achado != indices_.end()) return achado->second;
+  Indices i;
+  if (const RegraST* regra = RegraSTDe(d.tipo)) {
+    const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
+    i = {regra->papel,         K(regra->data),   K(regra->dataAlternativa), K("COD_SIT"),  K(regra->participante),
+         K(regra->municipio),  K("CFOP"),        K("VL_ICMS_ST"),           K("VL_ICMS"),  K("COD_AJ"),
+         K("IND_OPER"),        K("VL_FCP_UF_DEST"), K("VL_ICMS_UF_DEST"),  K("VL_ICMS_UF_REM"), 0};
+    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms, i.codAj,
+                         i.indOper, i.fcpDest, i.icmsDest, i.icmsRem});
+  }
+  return indices_.emplace(&d, i).first->second;
+}
+
+void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {
+  const Indices& i = IndicesDe(d);
+  if (i.papel == 0) return;
+  DividirCamposAte(linha, i.ultimo, campos_);
+  const auto Valor = [&](std::size_t k) { return k != 0 && k < campos_.size() ? campos_[k] : std::string_view(); };
+  if (i.papel & kParticipante) {
+    const std::string_view uf = UfDoMunicipio(Valor(i.codMun));
+    if (!uf.empty()) ufDoParticipante_[std::string(Valor(i.codPart))] = uf;
+    return;
+  }
+  if (i.papel & kDocumentoST) {
+    std::string_view data = Valor(i.data);
+    if (data.empty()) data = Valor(i.dataAlternativa);
+    dia_ = DataOrdenavel(data).value_or(0);
+    const std::string_view codSit = Valor(i.codSit);
+    extemporaneo_ = codSit == "01" || codSit == "07";
+    saida_ = Valor(i.indOper) == "1";
+    // The participant's state; for C500 without one, the destination municipality's; else the informant's.
+    ufDoDocumento_.clear();
+    if (const std::string_view codPart = Valor(i.codPart); !codPart.empty()) {
+      if (const auto uf = ufDoParticipante_.find(std::string(codPart)); uf != ufDoParticipante_.end()) ufDoDocumento_ = uf->second;
+    } else {
+      ufDoDocumento_ = UfDoMunicipio(Valor(i.codMun));
+    }
+    if (ufDoDocumento_.empty()) ufDoDocumento_ = informante_;
+    return;
+  }
+  Totais doDia, extemporaneo;
+  if (i.papel & kDifal) {
+    // An exit's shares are debits (none for an extemporaneous document), an entry's credits (in the
+    // first period for one): the sender's share in the informant's state, the recipient's and FCP
+    // in the participant's; an entry the other way round.
+    const std::int64_t fcp = TextoParaMoeda(Valor(i.fcpDest)).value_or(0);
+    const std::int64_t destino = TextoParaMoeda(Valor(i.icmsDest)).value_or(0);
+    const std::int64_t remetente = TextoParaMoeda(Valor(i.icmsRem)).value_or(0);
+    if (saida_ && extemporaneo_) return;
+    Totais& onde = extemporaneo_ ? extemporaneo : doDia;
+    Totais doInformante;
+    if (saida_) {
+      doInformante.difal.valores[kDebitosDifal] = remetente;
+      onde.difal.valores[kDebitosDifal] = destino;
+      onde.difal.valores[kDebitosFcp] = fcp;
+    } else {
+      doInformante.difal.valores[kCreditosDifal] = destino;
+      onde.difal.valores[kCreditosDifal] = remetente;
+      onde.difal.valores[kCreditosFcp] = fcp;
+    }
+    Acrescentar(ufDoDocumento_, doDia, extemporaneo);
+    Acrescentar(informante_, extemporaneo_ ? Totais() : doInformante, extemporaneo_ ? doInformante : Totais());
+    return;
+  }
+  if (i.papel & (kRetencao | kEntradaST)) {
+    const std::int64_t st = TextoParaMoeda(Valor(i.vlIcmsSt)).value_or(0);
+    const std::string_view cfop = Valor(i.cfop);
+    if (st == 0 || cfop.empty()) return;
+    if ((i.papel & kRetencao) && (cfop[0] == '5' || cfop[0] == '6')) doDia.st.valores[kRetencaoST] += st;
+    if (i.papel & kEntradaST) {
+      if (CfopDeDevolucaoST(cfop)) doDia.st.valores[kDevol] += st;
+      else if (CfopDeRessarcimentoST(cfop)) doDia.st.valores[kRessarc] += st;
+      else if (cfop[0] == '1' || cfop[0] == '2') doDia.st.valores[kOutCred] += st;
+    }
+    Acrescentar(ufDoDocumento_, doDia, extemporaneo);
+    return;
+  }
+  // Adjustments: in the state their code names; extemporaneous documents debit nothing in the
+  // period, and their credits go to the state's first one.
+  const std::string_view codAj = Valor(i.codAj);
+  const std::int64_t icms = TextoParaMoeda(Valor(i.vlIcms)).value_or(0);
+  if (icms == 0 || codAj.size() < 4 || codAj[3] != '1') return;
+  const char terceiro = codAj[2];
+  if (terceiro >= '0' && terceiro <= '2') (extemporaneo_ ? extemporaneo : doDia).st.valores[kAjCreditosST] += icms;
+  if (terceiro >= '3' && terceiro <= '5' && !extemporaneo_) doDia.st.valores[kAjDebitosST] += icms;
+  if (terceiro == '6') doDia.st.valores[kDeducoesST] += icms;
+  Acrescentar(codAj.substr(0, 2), doDia, extemporaneo);
+}
+
+void TotaisPorUfDosDocumentos::Acrescentar(std::string_view uf, const Totais& doDia, const Totais& extemporaneo) {
+  const auto Zero = [](const Totais& t) {
+    return std::all_of(std::begin(t.st.valores), std::end(t.st.valores), [](std::int64_t v) { return v == 0; }) &&
+           std::all_of(std::begin(t.difal.valores), std::end(t.difal.valores), [](std::int64_t v) { return v == 0; });
+  };
+  // Most lines of a file add nothing here (no ST, no DIFAL); a document's lines share its state and day.
+  if (!Zero(doDia)) {
+    if (!anterior_ || anteriorDia_ != dia_ || anteriorUf_ != uf) {
+      anterior_ = &porUfEDia_[std::make_pair(std::string(uf), dia_)];
+      anteriorUf_ = uf;
+      anteriorDia_ = dia_;
+    }
+    *anterior_ += doDia;
+  }
+  if (!Zero(extemporaneo)) extemporaneos_[std::string(uf)] += extemporaneo;
+}
+
+TotaisE210 TotaisPorUfDosDocumentos::NoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const {
+  return Somados(uf, inicio, fim, primeiro).st;
+}
+
+TotaisE310 TotaisPorUfDosDocumentos::DifalNoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const {
+  return Somados(uf, inicio, fim, primeiro).difal;
+}
+
+TotaisPorUfDosDocumentos::Totais TotaisPorUfDosDocumentos::Somados(std::string_view uf, int inicio, int fim,
+                                                                   bool primeiro) const {
+  Totais soma;
+  const std::string estado(uf);
+  for (auto dia = porUfEDia_.lower_bound(std::make_pair(estado, inicio));
+       dia != porUfEDia_.end() && dia->first.first == estado && dia->first.second <= fim; ++dia)
+    soma += dia->second;
+  if (const auto extemporaneo = extemporaneos_.find(estado); primeiro && extemporaneo != extemporaneos_.end())
+    soma += extemporaneo->second;
+  return soma;
 }
 
 }  // namespace fentravo::sped

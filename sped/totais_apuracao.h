@@ -24,13 +24,16 @@ inline constexpr std::string_view kCamposDosDocumentosE110[] = {"VL_TOT_DEBITOS"
                                                                "VL_AJ_CREDITOS", "VL_TOT_DED"};
 inline constexpr std::size_t kTotaisE110 = std::size(kCamposDosDocumentosE110);
 
-struct TotaisE110 {
-  std::int64_t valores[kTotaisE110] = {};  // ten-thousandths, as TextoParaMoeda reads them
-  TotaisE110& operator+=(const TotaisE110& outro) {
-    for (std::size_t k = 0; k < kTotaisE110; ++k) valores[k] += outro.valores[k];
+// Amounts of one record that the documents give, in the order of its list of fields.
+template <std::size_t N>
+struct TotaisDeApuracao {
+  std::int64_t valores[N] = {};  // ten-thousandths, as TextoParaMoeda reads them
+  TotaisDeApuracao& operator+=(const TotaisDeApuracao& outro) {
+    for (std::size_t k = 0; k < N; ++k) valores[k] += outro.valores[k];
     return *this;
   }
 };
+using TotaisE110 = TotaisDeApuracao<kTotaisE110>;
 
 // Whether the complete merge feeds lines of this record type to TotaisDosDocumentos.
 bool EntraNosTotaisE110(std::string_view tipo);
@@ -75,5 +78,80 @@ std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao);
 // so that a difference an input already had is carried; the derived amounts recomputed. As it was
 // when nothing differs or an amount does not read.
 std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& dosArquivos, const TotaisE110& escritos);
+
+// The E210 fields the documents give, per state, in this order.
+inline constexpr std::string_view kCamposDosDocumentosE210[] = {"VL_DEVOL_ST",       "VL_RESSARC_ST",    "VL_OUT_CRED_ST",
+                                                               "VL_AJ_CREDITOS_ST", "VL_RETENCAO_ST",   "VL_AJ_DEBITOS_ST",
+                                                               "VL_DEDUCOES_ST"};
+inline constexpr std::size_t kTotaisE210 = std::size(kCamposDosDocumentosE210);
+using TotaisE210 = TotaisDeApuracao<kTotaisE210>;
+
+// The E310 fields the documents give, per state, in this order (layout 011 on).
+inline constexpr std::string_view kCamposDosDocumentosE310[] = {"VL_TOT_DEBITOS_DIFAL", "VL_TOT_CREDITOS_DIFAL",
+                                                               "VL_TOT_DEB_FCP", "VL_TOT_CRED_FCP"};
+inline constexpr std::size_t kTotaisE310 = std::size(kCamposDosDocumentosE310);
+using TotaisE310 = TotaisDeApuracao<kTotaisE310>;
+
+// Whether the complete merge feeds lines of this record type to TotaisPorUfDosDocumentos.
+bool EntraNosTotaisPorUf(std::string_view tipo);
+
+// E210's and E310's document amounts per state (UF) and day: the analytical records' VL_ICMS_ST by
+// CFOP in the state of the document's participant (its 0150's COD_MUN; the informant's state
+// without one), the ST adjustments (C197...) in the state their COD_AJ names, C101's shares of the
+// sender's and the recipient's states. The guide's rules are in totais_apuracao.cpp, one table.
+class TotaisPorUfDosDocumentos {
+ public:
+  // The state of the file's informant (0000's UF), for documents without a participant's state.
+  void UfDoInformante(std::string_view uf) { informante_ = uf; }
+  // As TotaisDosDocumentos::Somar; a participant's 0150 before the documents naming it.
+  void Somar(const RegistroNaVersao& d, std::string_view linha);
+  TotaisE210 NoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const;
+  TotaisE310 DifalNoPeriodo(std::string_view uf, int inicio, int fim, bool primeiro) const;
+
+ private:
+  struct Indices {
+    std::uint8_t papel = 0;
+    std::size_t data = 0, dataAlternativa = 0, codSit = 0, codPart = 0, codMun = 0, cfop = 0, vlIcmsSt = 0, vlIcms = 0,
+                codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0;
+    std::size_t ultimo = 0;
+  };
+  const Indices& IndicesDe(const RegistroNaVersao& d);
+  struct Totais {
+    TotaisE210 st;
+    TotaisE310 difal;
+    Totais& operator+=(const Totais& outro) {
+      st += outro.st;
+      difal += outro.difal;
+      return *this;
+    }
+  };
+  void Acrescentar(std::string_view uf, const Totais& doDia, const Totais& extemporaneo);
+  Totais Somados(std::string_view uf, int inicio, int fim, bool primeiro) const;
+
+  std::unordered_map<const RegistroNaVersao*, Indices> indices_;
+  Campos campos_;
+  std::unordered_map<std::string, std::string> ufDoParticipante_;
+  std::map<std::pair<std::string, int>, Totais, std::less<>> porUfEDia_;
+  std::map<std::string, Totais, std::less<>> extemporaneos_;  // by state, summed in its first period
+  std::string informante_;
+  std::string ufDoDocumento_;  // the document in hand
+  int dia_ = 0;
+  bool extemporaneo_ = false, saida_ = false;
+  // The state and day last added to.
+  Totais* anterior_ = nullptr;
+  std::string anteriorUf_;
+  int anteriorDia_ = 0;
+};
+
+// The document amounts of an E210 line in that layout version; nothing when one does not read.
+std::optional<TotaisE210> LerTotaisE210(std::string_view linha, int versao);
+
+// As AjustarE110, for E210.
+std::string AjustarE210(std::string_view linha, int versao, const TotaisE210& dosArquivos, const TotaisE210& escritos);
+
+// The same for E310 from layout 011 (the 2016 E310 has no recomputation: as it was); LerTotaisE310
+// gives nothing before 011.
+std::optional<TotaisE310> LerTotaisE310(std::string_view linha, int versao);
+std::string AjustarE310(std::string_view linha, int versao, const TotaisE310& dosArquivos, const TotaisE310& escritos);
 
 }  // namespace fentravo::sped

@@ -151,8 +151,15 @@ class UniaoCompleta {
   std::int64_t SomarDescendentes(std::span<const No> nos, std::string_view tipo, std::string_view campo);
   void SomarDocumentosDosArquivos();
   std::string AjustarE110(std::span<const No> nos, std::string_view linha);
+  std::string AjustarE210(std::span<const No> nos, std::string_view linha);
+  std::string AjustarE310(std::span<const No> nos, std::string_view linha);
+  std::string AjustarApuracao(std::span<const No> nos, std::string_view linha);
+  template <std::size_t N, typename Ler, typename NoPeriodo>
+  TotaisDeApuracao<N> DosArquivosPorUf(std::span<const No> nos, const std::string_view (&nomes)[N], Ler ler,
+                                       NoPeriodo noPeriodo);
   void ConferirObrigacoes(std::span<const No> nos, std::string_view linha);
   std::uint32_t PaiE100(No e110) const;
+  std::uint32_t Pai(No n, std::uint16_t registro) const;
   std::string PeriodoParaLer(No e100);
   void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
 
@@ -167,12 +174,20 @@ class UniaoCompleta {
   std::array<TotaisDosDocumentos, 2> totaisDosArquivos_;
   TotaisDosDocumentos totaisEscritos_;
   const std::vector<bool>& entraNosTotais_ = EntramNosTotais();
+  // E210's, per state: each file's documents, and the documents written.
+  std::array<TotaisPorUfDosDocumentos, 2> totaisPorUfDosArquivos_;
+  TotaisPorUfDosDocumentos totaisPorUfEscritos_;
+  const std::vector<bool>& entraNosTotaisPorUf_ = EntramNosTotaisPorUf();
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The E100 group being written: its period, and whether it is the first.
   int grupoInicio_ = 0, grupoFim_ = 0;
   std::string_view grupoDtIni_, grupoDtFin_;
   bool primeiroGrupo_ = false;
   bool emGrupoE100_ = false;
+  // The E200 (E300) group being written: its state, and whether it is the state's first period.
+  bool emGrupoE200_ = false, emGrupoE300_ = false;
+  std::string_view grupoUf_;
+  bool primeiroDaUf_ = false;
   // By row of the table; the same for every merge.
   static const std::vector<RegraDoRegistro>& Regras() {
     static const std::vector<RegraDoRegistro> regras = [] {
@@ -182,12 +197,18 @@ class UniaoCompleta {
     }();
     return regras;
   }
+  // Whether each row of the table answers yes.
+  static std::vector<bool> PorLinha(bool (*entra)(std::string_view)) {
+    std::vector<bool> porLinha;
+    for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(entra(linha.tipo));
+    return porLinha;
+  }
   static const std::vector<bool>& EntramNosTotais() {
-    static const std::vector<bool> entram = [] {
-      std::vector<bool> porLinha;
-      for (const LinhaLeiaute& linha : TabelaLeiaute()) porLinha.push_back(EntraNosTotaisE110(linha.tipo));
-      return porLinha;
-    }();
+    static const std::vector<bool> entram = PorLinha(EntraNosTotaisE110);
+    return entram;
+  }
+  static const std::vector<bool>& EntramNosTotaisPorUf() {
+    static const std::vector<bool> entram = PorLinha(EntraNosTotaisPorUf);
     return entram;
   }
   const std::vector<RegraDoRegistro>& regras_ = Regras();
@@ -300,9 +321,10 @@ void UniaoCompleta::Escrever(No n) {
   ConferirCodigos(n);
   const std::uint16_t r = Registro(n);
   if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
-  if (emGrupoE100_ && Tipo(n) == "E110") {
+  if (entraNosTotaisPorUf_[r]) totaisPorUfEscritos_.Somar(Descricao(n), linha);
+  if ((emGrupoE100_ && Tipo(n) == "E110") || (emGrupoE200_ && Tipo(n) == "E210") || (emGrupoE300_ && Tipo(n) == "E310")) {
     const No nos[] = {n};
-    const std::string ajustada = AjustarE110(nos, linha);
+    const std::string ajustada = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, ajustada);
     if (ajustada != linha) {
       saida_.Escrever(ajustada, Fonte::Gerada);
@@ -443,6 +465,10 @@ void UniaoCompleta::ConhecerAbertura() {
   }
   if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
   abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
+  // The informant's state: 0000's UF in every layout version.
+  for (const bool deB : {false, true})
+    totaisPorUfDosArquivos_[deB].UfDoInformante(Campo(primeirasAberturas_[deB], 9).value_or(""));
+  totaisPorUfEscritos_.UfDoInformante(Campo(abertura_.linha, 9).value_or(""));
   versaoUnida_ = abertura_.versao;
   achados_.periodoIrregular = abertura_.aviso;
   if (versaoUnida_ != A_.leiaute().versao())
@@ -735,17 +761,23 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       doCampo.disjuntos = false;
   }
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
+  std::vector<std::string_view> estados;  // of the groups written so far
   for (const Grupo& g : grupos) {
     emGrupoE100_ = Tipo(g.nos.front()) == "E100";
+    emGrupoE200_ = Tipo(g.nos.front()) == "E200";
+    emGrupoE300_ = Tipo(g.nos.front()) == "E300";
+    grupoUf_ = g.chave;
+    primeiroDaUf_ = std::find(estados.begin(), estados.end(), grupoUf_) == estados.end();
+    if (primeiroDaUf_) estados.push_back(grupoUf_);
     grupoInicio_ = g.inicio;
     grupoFim_ = g.fim;
     grupoDtIni_ = g.dtIni;
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
     struct Fim {
-      bool& emGrupo;
-      ~Fim() { emGrupo = false; }
-    } fim{emGrupoE100_};
+      bool &emGrupoE100, &emGrupoE200, &emGrupoE300;
+      ~Fim() { emGrupoE100 = emGrupoE200 = emGrupoE300 = false; }
+    } fim{emGrupoE100_, emGrupoE200_, emGrupoE300_};
     if (g.nos.size() == 1) {
       EscreverSubarvore(g.nos.front());
       continue;
@@ -863,6 +895,7 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Registro) continue;
       if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+      if (entraNosTotaisPorUf_[arvore.Registro(i)]) totaisPorUfDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
     }
     int primeiro = 0;
     for (const std::uint32_t i : arvore.Topo('E')) {
@@ -877,11 +910,13 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
 }
 
 // The E100 above an E110: the nearest E100 before it.
-std::uint32_t UniaoCompleta::PaiE100(No e110) const {
-  const ArvoreSped& arvore = Arvore(e110);
-  const std::uint16_t e100 = LeiauteDaVersao::Linha("E100");
-  std::uint32_t i = e110.linha;
-  while (i > 0 && arvore.Registro(i) != e100) --i;
+std::uint32_t UniaoCompleta::PaiE100(No e110) const { return Pai(e110, LeiauteDaVersao::Linha("E100")); }
+
+// The nearest record of that row of the table before n.
+std::uint32_t UniaoCompleta::Pai(No n, std::uint16_t registro) const {
+  const ArvoreSped& arvore = Arvore(n);
+  std::uint32_t i = n.linha;
+  while (i > 0 && arvore.Registro(i) != registro) --i;
   return i;
 }
 
@@ -926,21 +961,95 @@ std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view
   return sped::AjustarE110(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
 }
 
-// The obligations (E116) under the group's E110s add up to its VL_ICMS_RECOLHER + DEB_ESP, or the
-// report says so: Fentravo invents no payment.
+// E210 (E310) of the E200 (E300) group being written, as E110 is: its document amounts those of
+// the documents written in its state, what a file's line already differed from its own documents
+// carried and reported.
+template <std::size_t N, typename Ler, typename NoPeriodo>
+TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, const std::string_view (&nomes)[N], Ler ler,
+                                                    NoPeriodo noPeriodo) {
+  TotaisDeApuracao<N> dosArquivos;
+  for (const No n : nos) {
+    const ArvoreSped& arvore = Arvore(n);
+    const std::uint16_t pai = LeiauteDaVersao::Linha(Tipo(n) == "E210" ? "E200" : "E300");
+    const std::string_view linhaPai = arvore[Pai(n, pai)];
+    const std::string_view uf = Campo(linhaPai, 2).value_or("");
+    const int inicio = DataOrdenavel(Campo(linhaPai, 3).value_or("")).value_or(0);
+    const int fim = DataOrdenavel(Campo(linhaPai, 4).value_or("")).value_or(0);
+    // The state's first period in this file gets its extemporaneous credits.
+    bool primeiro = true;
+    for (const std::uint32_t i : arvore.Topo('E')) {
+      if (arvore.Registro(i) != pai || Campo(arvore[i], 2).value_or("") != uf) continue;
+      primeiro = primeiro && DataOrdenavel(Campo(arvore[i], 3).value_or("")).value_or(0) >= inicio;
+    }
+    const TotaisDeApuracao<N> proprios = noPeriodo(totaisPorUfDosArquivos_[n.deB], uf, inicio, fim, primeiro);
+    dosArquivos += proprios;
+    const std::optional<TotaisDeApuracao<N>> declarados = ler(arvore[n.linha], arvore.leiaute().versao());
+    if (!declarados) continue;
+    for (std::size_t t = 0; t < N; ++t) {
+      if (declarados->valores[t] == proprios.valores[t]) continue;
+      achados_.totaisDivergentes.push_back(
+          std::string(Tipo(n)) + " (" + std::string(uf) + ") do " + std::string(NomeProduto(arvore.origem())) + " (linha " +
+          std::to_string(n.linha + 1) + ") " +
+          sped::PeriodoParaLer(Campo(linhaPai, 3).value_or(""), Campo(linhaPai, 4).value_or("")) + ": " +
+          std::string(nomes[t]) + " " + TextoDuasCasas(declarados->valores[t]) + ", e os documentos do arquivo dão " +
+          TextoDuasCasas(proprios.valores[t]) + "; a diferença foi levada ao arquivo unificado.");
+    }
+  }
+  return dosArquivos;
+}
+
+std::string UniaoCompleta::AjustarE210(std::span<const No> nos, std::string_view linha) {
+  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim, bool primeiro) {
+    return t.NoPeriodo(uf, inicio, fim, primeiro);
+  };
+  const TotaisE210 dosArquivos = DosArquivosPorUf(nos, kCamposDosDocumentosE210, LerTotaisE210, NoPeriodo);
+  const TotaisE210 escritos = NoPeriodo(totaisPorUfEscritos_, grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
+  return sped::AjustarE210(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
+}
+
+std::string UniaoCompleta::AjustarE310(std::span<const No> nos, std::string_view linha) {
+  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim, bool primeiro) {
+    return t.DifalNoPeriodo(uf, inicio, fim, primeiro);
+  };
+  const TotaisE310 dosArquivos = DosArquivosPorUf(nos, kCamposDosDocumentosE310, LerTotaisE310, NoPeriodo);
+  const TotaisE310 escritos = NoPeriodo(totaisPorUfEscritos_, grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
+  return sped::AjustarE310(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
+}
+
+// E110, E210 or E310 of the group being written.
+std::string UniaoCompleta::AjustarApuracao(std::span<const No> nos, std::string_view linha) {
+  const std::string_view tipo = Tipo(nos.front());
+  return tipo == "E110" ? AjustarE110(nos, linha) : tipo == "E210" ? AjustarE210(nos, linha) : AjustarE310(nos, linha);
+}
+
+// The obligations (E116, E250, E316) under the group's E110s (E210s, E310s) add up to its amounts
+// due and extra-apuração debits, or the report says so: Fentravo invents no payment.
 void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view linha) {
-  const int versao = Arvore(nos.front()).leiaute().versao();
-  const auto recolher = TextoParaMoeda(Campo(linha, E110(versao).Campo("VL_ICMS_RECOLHER").value_or(0)).value_or(""));
-  const auto especial = TextoParaMoeda(Campo(linha, E110(versao).Campo("DEB_ESP").value_or(0)).value_or(""));
-  if (!recolher || !especial) return;
+  const RegistroNaVersao& d = Descricao(nos.front());
+  const bool st = d.tipo == "E210", difal = d.tipo == "E310";
+  if (difal && Arvore(nos.front()).leiaute().versao() < 11) return;
+  const std::string_view tipoObrigacao = st ? "E250" : difal ? "E316" : "E116";
+  static constexpr std::string_view kDoE110[] = {"VL_ICMS_RECOLHER", "DEB_ESP"}, kDoE210[] = {"VL_ICMS_RECOL_ST", "DEB_ESP_ST"},
+                                    kDoE310[] = {"VL_RECOL_DIFAL", "DEB_ESP_DIFAL", "VL_RECOL_FCP", "DEB_ESP_FCP"};
+  using ListaDeCampos = std::span<const std::string_view>;
+  const ListaDeCampos devidos = st ? ListaDeCampos(kDoE210) : difal ? ListaDeCampos(kDoE310) : ListaDeCampos(kDoE110);
+  std::int64_t devido = 0;
+  std::string nomes;
+  for (const std::string_view campo : devidos) {
+    const auto k = d.Campo(campo);
+    const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
+    if (!valor) return;
+    devido += *valor;
+    nomes += (nomes.empty() ? "" : " + ") + std::string(campo);
+  }
   // An obligation whose amount does not read is the validator's to refuse: nothing is compared.
   std::int64_t obrigacoes = 0;
   std::string linhas;
-  const std::uint16_t e116 = LeiauteDaVersao::Linha("E116");
+  const std::uint16_t obrigacao = LeiauteDaVersao::Linha(tipoObrigacao);
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
     for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
-      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e116) continue;
+      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != obrigacao) continue;
       const auto k = arvore.Descricao(j).Campo("VL_OR");
       const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
       if (!valor) return;
@@ -948,11 +1057,14 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
       linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
     }
   }
-  if (obrigacoes == *recolher + *especial) return;
+  if (obrigacoes == devido) return;
+  const std::string tipo(d.tipo);
   achados_.obrigacoesDivergentes.push_back(
-      "E116 " + sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " +
-      TextoDuasCasas(obrigacoes) + ", e o E110 do arquivo unificado dá " + TextoDuasCasas(*recolher + *especial) +
-      " (VL_ICMS_RECOLHER + DEB_ESP). Revise " + (linhas.empty() ? std::string("o E110 (não há E116)") : "os E116: " + linhas) +
+      std::string(tipoObrigacao) + (st || difal ? " (" + std::string(grupoUf_) + ")" : std::string()) + " " +
+      sped::PeriodoParaLer(grupoDtIni_, grupoDtFin_) + ": as obrigações a recolher somam " + TextoDuasCasas(obrigacoes) +
+      ", e o " + tipo + " do arquivo unificado dá " + TextoDuasCasas(devido) + " (" + nomes + "). Revise " +
+      (linhas.empty() ? "o " + tipo + " (não há " + std::string(tipoObrigacao) + ")"
+                      : "os " + std::string(tipoObrigacao) + ": " + linhas) +
       ".");
 }
 
@@ -1003,8 +1115,8 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
-  if (tipo == "E110" && emGrupoE100_) {
-    linha = AjustarE110(nos, linha);
+  if ((tipo == "E110" && emGrupoE100_) || (tipo == "E210" && emGrupoE200_) || (tipo == "E310" && emGrupoE300_)) {
+    linha = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, linha);
   }
   // The group's period is the union of its records' periods.

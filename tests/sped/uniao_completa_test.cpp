@@ -65,8 +65,10 @@ std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis
 // that no longer add up only where the report says so.
 void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b,
                        const Json& resultado) {
-  bool obrigacoesAvisadas = false;
-  for (const Json& aviso : resultado["avisos"].lista) obrigacoesAvisadas = obrigacoesAvisadas || aviso.texto.rfind("E116 ", 0) == 0;
+  std::set<std::string> obrigacoesAvisadas;  // E116, E250, E316
+  for (const Json& aviso : resultado["avisos"].lista)
+    for (const char* tipo : {"E116 ", "E250 ", "E316 "})
+      if (aviso.texto.rfind(tipo, 0) == 0) obrigacoesAvisadas.insert(aviso.texto.substr(0, 4));
   auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
   const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
   deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
@@ -75,7 +77,7 @@ void SemProblemasNovos(const std::vector<std::string>& unificado, const std::str
   const auto novosValores = ProblemasNovos(ProblemasDeValor(unificado), ProblemasDeValor(LinhasDaEntrada(a)),
                                            ProblemasDeValor(LinhasDaEntrada(b)));
   for (const auto& p : novosValores)
-    if (!(obrigacoesAvisadas && p.registro == "E116")) ADD_FAILURE() << "regra de valor quebrada: " << p.Texto();
+    if (!obrigacoesAvisadas.count(p.registro)) ADD_FAILURE() << "regra de valor quebrada: " << p.Texto();
 }
 
 // Every input line accounted for, type by type, and the written ones are the file's lines.
@@ -211,6 +213,39 @@ std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis
     inicio = fim + 1;
   }
   return copia;
+}
+
+// The value checker finds what the guide's rules per state find: on each hand-worked case, only
+// the obligations the report warns of; with the state's line of both files merely added (the NF-e
+// of both files counted twice), the amount the documents give, though the obligations then add up.
+TEST(ValoresDoBlocoE, ApuracaoPorUfContraOsDocumentos) {
+  struct Caso {
+    std::string pasta, obrigacoes, escrita, somada, problema;
+  };
+  const Caso casos[] = {
+      {"apuracao_st_dos_documentos", "E250 (RJ) VL_OR não soma VL_ICMS_RECOL_ST + DEB_ESP_ST",
+       "|E210|1|0|0|0|0|0|80,00|2,00|5,00|87,00|0|87,00|0|0|", "|E210|1|0|0|0|0|0|130,00|2,00|5,00|137,00|0|137,00|0|0|",
+       "E210 (RJ) VL_RETENCAO_ST não é a soma do que o guia manda somar"},
+      {"apuracao_difal_dos_documentos", "E316 (MG) VL_OR não soma o que o E310 manda recolher",
+       "|E310|1|0|60,00|0|0|0|60,00|0|60,00|0|0|0|3,00|0|0|0|3,00|0|3,00|0|0|",
+       "|E310|1|0|100,00|0|0|0|100,00|0|100,00|0|0|0|5,00|0|0|0|5,00|0|5,00|0|0|",
+       "E310 (MG) VL_TOT_DEBITOS_DIFAL não é a soma do que o guia manda somar"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.pasta);
+    std::vector<std::string> linhas = LinhasNaoVazias(PastaTemporaria::Ler(kPastaCasos / caso.pasta / "expected.txt"));
+    const auto Problemas = [&] {
+      std::vector<std::string> textos;
+      for (const auto& p : ProblemasDeValor(linhas))
+        if (p.registro[0] == 'E' && p.registro != "E110" && p.registro != "E116") textos.push_back(p.registro + " " + p.detalhe);
+      return textos;
+    };
+    EXPECT_EQ(Problemas(), std::vector<std::string>{caso.obrigacoes});
+    ASSERT_EQ(std::count(linhas.begin(), linhas.end(), caso.escrita), 1);
+    std::replace(linhas.begin(), linhas.end(), caso.escrita, caso.somada);
+    const auto problemas = Problemas();
+    EXPECT_EQ(std::count(problemas.begin(), problemas.end(), caso.problema), 1);
+  }
 }
 
 // Lines of each record type.

@@ -3,7 +3,12 @@
 // plain way (guide 3.1.8, block E): E110's debits, credits and document adjustments against the
 // documents dated in its E100 (the analytical records' VL_ICMS by CFOP, C197... by COD_AJ, the
 // extemporaneous ones apart), its E111 totals, its derived fields and its obligations (E116);
-// E520 against its E510 and E530; H005 against its H010. Problems are described without figures
+// E210 per state against the documents dated in its E200 (C190 and C590 VL_ICMS_ST by CFOP in the
+// state of the document's participant, the ST adjustments of C197... in the state their COD_AJ
+// names), its E220 totals, its derived fields and its obligations (E250); E310 (layout 011) per
+// state against C101 (the sender's share in the informant's state, the recipient's and FCP in the
+// participant's), its E311 totals, its derived DIFAL fields and its E316; E520 against its E510
+// and E530; H005 against its H010. Problems are described without figures
 // or lines, as ProblemasEstruturais's are, so that a difference an input already had is known.
 
 #include <algorithm>
@@ -84,8 +89,42 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
                                            credito = {"C190", "C590", "D190", "D590", "D730"},
                                            ajuste = {"C197", "C597", "C857", "C897", "D197", "D737"};
   std::vector<Documento> documentos;
+  // E210's and E310's: each amount a document line gives, in its state.
+  struct Parcela {
+    int dia = 0;
+    bool extemporaneo = false;
+    std::string uf, campo;
+    long long valor = 0;
+  };
+  std::vector<Parcela> parcelas;
+  std::map<std::string, std::string, std::less<>> ufDoParticipante;
+  std::string ufDoInformante, ufDoDocumento;
+  bool saida = false;
+  const std::map<std::string, std::string, std::less<>> ufPorCodigo = {
+      {"11", "RO"}, {"12", "AC"}, {"13", "AM"}, {"14", "RR"}, {"15", "PA"}, {"16", "AP"}, {"17", "TO"},
+      {"21", "MA"}, {"22", "PI"}, {"23", "CE"}, {"24", "RN"}, {"25", "PB"}, {"26", "PE"}, {"27", "AL"},
+      {"28", "SE"}, {"29", "BA"}, {"31", "MG"}, {"32", "ES"}, {"33", "RJ"}, {"35", "SP"}, {"41", "PR"},
+      {"42", "SC"}, {"43", "RS"}, {"50", "MS"}, {"51", "MT"}, {"52", "GO"}, {"53", "DF"}};
+  const auto UfDoMunicipio = [&](std::string_view mun) -> std::string {
+    const auto uf = mun.size() == 7 ? ufPorCodigo.find(mun.substr(0, 2)) : ufPorCodigo.end();
+    return uf != ufPorCodigo.end() ? uf->second : std::string();
+  };
+  const std::set<std::string, std::less<>> devolucoesST = {"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                                           "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
   for (const std::string& linha : linhas) {
     const std::string_view tipo = TipoDoRegistro(linha);
+    if (tipo == "0000") ufDoInformante = F(linha, "UF");
+    if (tipo == "0150") {
+      const std::string uf = UfDoMunicipio(F(linha, "COD_MUN"));
+      if (!uf.empty()) ufDoParticipante[std::string(F(linha, "COD_PART"))] = uf;
+    }
+    if (tipo == "C100") saida = F(linha, "IND_OPER") == "1";
+    if (tipo == "C100" || tipo == "C500") {
+      const std::string part(F(linha, "COD_PART"));
+      ufDoDocumento = part.empty() ? (tipo == "C500" ? UfDoMunicipio(F(linha, "COD_MUN_DEST")) : std::string())
+                                   : ufDoParticipante.count(part) ? ufDoParticipante.at(part) : std::string();
+      if (ufDoDocumento.empty()) ufDoDocumento = ufDoInformante;
+    }
     if (porDtES.count(tipo) || porDtAP.count(tipo) || porDtDoc.count(tipo) || porDtDocFin.count(tipo)) {
       std::string_view data = F(linha, porDtES.count(tipo) ? "DT_E_S" : porDtAP.count(tipo) ? "DT_A_P"
                                                           : porDtDoc.count(tipo)           ? "DT_DOC"
@@ -100,8 +139,33 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     const long long icms = V(linha, "VL_ICMS");
     if (debito.count(tipo) && ((!cfop.empty() && cfop[0] >= '5' && cfop != "5605") || cfop == "1605")) d.debitos += icms;
     if (credito.count(tipo) && ((!cfop.empty() && cfop[0] <= '3' && cfop != "1605") || cfop == "5605")) d.creditos += icms;
+    const auto ST = [&](std::string uf, std::string campo, long long valor) {
+      if (valor != 0) parcelas.push_back({d.dia, d.extemporaneo, std::move(uf), std::move(campo), valor});
+    };
+    if (tipo == "C101" && saida && !d.extemporaneo) {
+      ST(ufDoInformante, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
+      ST(ufDoDocumento, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
+      ST(ufDoDocumento, "VL_TOT_DEB_FCP", V(linha, "VL_FCP_UF_DEST"));
+    }
+    if (tipo == "C101" && !saida) {
+      ST(ufDoInformante, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
+      ST(ufDoDocumento, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
+      ST(ufDoDocumento, "VL_TOT_CRED_FCP", V(linha, "VL_FCP_UF_DEST"));
+    }
+    if (tipo == "C190" || tipo == "C590") {
+      const long long st = V(linha, "VL_ICMS_ST");
+      if (!cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) ST(ufDoDocumento, "VL_RETENCAO_ST", st);
+      if (tipo == "C190" && devolucoesST.count(cfop)) ST(ufDoDocumento, "VL_DEVOL_ST", st);
+      else if (tipo == "C190" && (cfop == "1603" || cfop == "2603")) ST(ufDoDocumento, "VL_RESSARC_ST", st);
+      else if (tipo == "C190" && !cfop.empty() && (cfop[0] == '1' || cfop[0] == '2')) ST(ufDoDocumento, "VL_OUT_CRED_ST", st);
+    }
     if (ajuste.count(tipo)) {
       const std::string aj(F(linha, "COD_AJ"));
+      if (aj.size() >= 4 && aj[3] == '1') {
+        if (std::string("012").find(aj[2]) != std::string::npos) ST(aj.substr(0, 2), "VL_AJ_CREDITOS_ST", icms);
+        if (std::string("345").find(aj[2]) != std::string::npos && !d.extemporaneo) ST(aj.substr(0, 2), "VL_AJ_DEBITOS_ST", icms);
+        if (aj[2] == '6') ST(aj.substr(0, 2), "VL_DEDUCOES_ST", icms);
+      }
       if (aj.size() < 4) continue;
       const bool reflexo = std::string("0345678").find(aj[3]) != std::string::npos;
       if (reflexo && std::string("345").find(aj[2]) != std::string::npos) d.ajDebitos += icms;
@@ -115,10 +179,94 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     if (TipoDoRegistro(linha) == "E100" && (primeiroE100 == 0 || valores::Dia(F(linha, "DT_INI")) < primeiroE100))
       primeiroE100 = valores::Dia(F(linha, "DT_INI"));
 
+  std::map<std::string, int, std::less<>> primeiroE200, primeiroE300;  // by state
+  for (const std::string& linha : linhas) {
+    if (TipoDoRegistro(linha) != "E200" && TipoDoRegistro(linha) != "E300") continue;
+    int& primeiro = (TipoDoRegistro(linha) == "E200" ? primeiroE200 : primeiroE300)[std::string(F(linha, "UF"))];
+    if (primeiro == 0 || valores::Dia(F(linha, "DT_INI")) < primeiro) primeiro = valores::Dia(F(linha, "DT_INI"));
+  }
+
   int inicio = 0, fim = 0;
+  std::string uf;
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     const std::string& linha = linhas[i];
     const std::string_view tipo = TipoDoRegistro(linha);
+    if (tipo == "E200" || tipo == "E300") {
+      uf = F(linha, "UF");
+      inicio = valores::Dia(F(linha, "DT_INI"));
+      fim = valores::Dia(F(linha, "DT_FIN"));
+    }
+    if (tipo == "E310" && versao >= 11) {
+      std::map<std::string, long long> esperados = {{"VL_TOT_DEBITOS_DIFAL", 0}, {"VL_TOT_CREDITOS_DIFAL", 0},
+                                                    {"VL_TOT_DEB_FCP", 0},       {"VL_TOT_CRED_FCP", 0},
+                                                    {"VL_OUT_DEB_DIFAL", 0},     {"VL_OUT_CRED_DIFAL", 0},
+                                                    {"VL_DEDUCOES_DIFAL", 0}};
+      for (const Parcela& p : parcelas) {
+        if (p.uf != uf || !esperados.count(p.campo)) continue;
+        const bool noPeriodo = p.dia >= inicio && p.dia <= fim;
+        if (p.extemporaneo ? inicio == primeiroE300[uf] : noPeriodo) esperados[p.campo] += p.valor;
+      }
+      long long obrigacoes = 0;
+      for (std::size_t j = i + 1; j < linhas.size(); ++j) {
+        const std::string_view filho = TipoDoRegistro(linhas[j]);
+        if (filho != "E311" && filho != "E312" && filho != "E313" && filho != "E316") break;
+        const std::string aj(F(linhas[j], "COD_AJ_APUR"));
+        if (filho == "E311" && aj.size() >= 4 && aj[2] == '2') {
+          const long long valor = V(linhas[j], "VL_AJ_APUR");
+          if (aj[3] == '0' || aj[3] == '1') esperados["VL_OUT_DEB_DIFAL"] += valor;
+          if (aj[3] == '2' || aj[3] == '3') esperados["VL_OUT_CRED_DIFAL"] += valor;
+          if (aj[3] == '4') esperados["VL_DEDUCOES_DIFAL"] += valor;
+        }
+        if (filho == "E316") obrigacoes += V(linhas[j], "VL_OR");
+      }
+      for (const auto& [campo, esperado] : esperados)
+        if (V(linha, campo) != esperado) Anotar(tipo, "(" + uf + ") " + campo + " não é a soma do que o guia manda somar", i);
+      const long long saldo = V(linha, "VL_TOT_DEBITOS_DIFAL") + V(linha, "VL_OUT_DEB_DIFAL") -
+                              V(linha, "VL_SLD_CRED_ANT_DIFAL") - V(linha, "VL_TOT_CREDITOS_DIFAL") - V(linha, "VL_OUT_CRED_DIFAL");
+      if (V(linha, "VL_SLD_DEV_ANT_DIFAL") != std::max(0LL, saldo)) Anotar(tipo, "(" + uf + ") VL_SLD_DEV_ANT_DIFAL fora da fórmula", i);
+      if (V(linha, "VL_RECOL_DIFAL") != std::max(0LL, V(linha, "VL_SLD_DEV_ANT_DIFAL") - V(linha, "VL_DEDUCOES_DIFAL")))
+        Anotar(tipo, "(" + uf + ") VL_RECOL_DIFAL fora da fórmula", i);
+      if (obrigacoes != V(linha, "VL_RECOL_DIFAL") + V(linha, "DEB_ESP_DIFAL") + V(linha, "VL_RECOL_FCP") + V(linha, "DEB_ESP_FCP"))
+        Anotar("E316", "(" + uf + ") VL_OR não soma o que o E310 manda recolher", i);
+    }
+    if (tipo == "E210") {
+      std::map<std::string, long long> esperados = {{"VL_DEVOL_ST", 0},       {"VL_RESSARC_ST", 0},  {"VL_OUT_CRED_ST", 0},
+                                                    {"VL_AJ_CREDITOS_ST", 0}, {"VL_RETENCAO_ST", 0}, {"VL_OUT_DEB_ST", 0},
+                                                    {"VL_AJ_DEBITOS_ST", 0},  {"VL_DEDUCOES_ST", 0}};
+      for (const Parcela& p : parcelas) {
+        const bool noPeriodo = p.dia >= inicio && p.dia <= fim;
+        const bool primeiro = inicio == primeiroE200[uf];
+        if (p.uf == uf && esperados.count(p.campo) && (p.campo == "VL_AJ_CREDITOS_ST" && p.extemporaneo ? primeiro : noPeriodo))
+          esperados[p.campo] += p.valor;
+      }
+      long long obrigacoes = 0;
+      for (std::size_t j = i + 1; j < linhas.size(); ++j) {
+        const std::string_view filho = TipoDoRegistro(linhas[j]);
+        if (filho != "E220" && filho != "E230" && filho != "E240" && filho != "E250") break;
+        const std::string aj(F(linhas[j], "COD_AJ_APUR"));
+        if (filho == "E220" && aj.size() >= 4 && aj[2] == '1') {
+          const long long valor = V(linhas[j], "VL_AJ_APUR");
+          if (aj[3] == '2' || aj[3] == '3') esperados["VL_OUT_CRED_ST"] += valor;
+          if (aj[3] == '0' || aj[3] == '1') esperados["VL_OUT_DEB_ST"] += valor;
+          if (aj[3] == '4') esperados["VL_DEDUCOES_ST"] += valor;
+        }
+        if (filho == "E250") obrigacoes += V(linhas[j], "VL_OR");
+      }
+      for (const auto& [campo, esperado] : esperados)
+        if (V(linha, campo) != esperado) Anotar(tipo, "(" + uf + ") " + campo + " não é a soma do que o guia manda somar", i);
+      const long long debitos = V(linha, "VL_RETENCAO_ST") + V(linha, "VL_OUT_DEB_ST") + V(linha, "VL_AJ_DEBITOS_ST");
+      const long long creditos = V(linha, "VL_SLD_CRED_ANT_ST") + V(linha, "VL_DEVOL_ST") + V(linha, "VL_RESSARC_ST") +
+                                 V(linha, "VL_OUT_CRED_ST") + V(linha, "VL_AJ_CREDITOS_ST");
+      const long long devedor = std::max(0LL, debitos - creditos);
+      if (V(linha, "VL_SLD_DEV_ANT_ST") != devedor) Anotar(tipo, "(" + uf + ") VL_SLD_DEV_ANT_ST fora da fórmula", i);
+      if (V(linha, "VL_ICMS_RECOL_ST") != std::max(0LL, V(linha, "VL_SLD_DEV_ANT_ST") - V(linha, "VL_DEDUCOES_ST")))
+        Anotar(tipo, "(" + uf + ") VL_ICMS_RECOL_ST fora da fórmula", i);
+      const long long transportar = debitos - creditos - V(linha, "VL_DEDUCOES_ST");
+      if (V(linha, "VL_SLD_CRED_ST_TRANSPORTAR") != std::max(0LL, -transportar))
+        Anotar(tipo, "(" + uf + ") VL_SLD_CRED_ST_TRANSPORTAR fora da fórmula", i);
+      if (obrigacoes != V(linha, "VL_ICMS_RECOL_ST") + V(linha, "DEB_ESP_ST"))
+        Anotar("E250", "(" + uf + ") VL_OR não soma VL_ICMS_RECOL_ST + DEB_ESP_ST", i);
+    }
     if (tipo == "E100") {
       inicio = valores::Dia(F(linha, "DT_INI"));
       fim = valores::Dia(F(linha, "DT_FIN"));
