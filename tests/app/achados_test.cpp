@@ -249,7 +249,8 @@ TEST(RecusaDeArquivo, NamesTheBoxTheFileAndTheRemedy) {
   pasta.Escrever("a.txt", sped);
   const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt falta.txt -o u.txt");
   EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.erros, "Não foi possível abrir o arquivo do Morlanis \"falta.txt\": arquivo ou pasta inexistente.\n");
+  EXPECT_EQ(e.erros,
+            std::string("Não foi possível abrir o arquivo do Morlanis \"falta.txt\": ") + kMotivoArquivoInexistente + ".\n");
 }
 
 }  // namespace

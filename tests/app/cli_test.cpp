@@ -53,7 +53,8 @@ TEST(Cli, RefusalsExitWithOneAndLeaveTheOutputAlone) {
       {"sped '' sped.txt -o saida.txt", "Selecione o arquivo gerado no Dovrela.\n"},
       {"sped '' '' -o saida.txt", "Selecione o arquivo gerado no Dovrela.\nSelecione o arquivo gerado no Morlanis.\n"},
       {"sped vazio.txt sped.txt -o saida.txt", "Arquivo gerado no Dovrela (vazio.txt): o arquivo está vazio.\n"},
-      {"sped sped.txt nada.txt -o saida.txt", "Não foi possível abrir o arquivo do Morlanis \"nada.txt\": arquivo ou pasta inexistente.\n"},
+      {"sped sped.txt nada.txt -o saida.txt",
+       std::string("Não foi possível abrir o arquivo do Morlanis \"nada.txt\": ") + kMotivoArquivoInexistente + ".\n"},
       {"sped sped.txt outro.txt -o pasta_nao_existe/saida.txt",
        "Não foi possível gravar o arquivo \"pasta_nao_existe/saida.txt\": arquivo ou pasta inexistente.\n"},
   };

@@ -83,7 +83,7 @@ TEST(CarregarLinhas, MissingFileNamesPathAndReason) {
     FAIL() << "no error";
   } catch (const ErroFentravo& erro) {
     EXPECT_EQ(std::string(erro.what()), "Não foi possível abrir o arquivo do Dovrela \"" + caminho.string() +
-                                            "\": " + MotivoDoSistema(std::make_error_code(std::errc::no_such_file_or_directory)) + ".");
+                                            "\": " + kMotivoArquivoInexistente + ".");
   }
 }
 

@@ -14,6 +14,14 @@
 
 namespace fentravo {
 
+// The reason an input that is not there cannot be opened: Windows tells a missing file from a
+// missing folder, other systems do not.
+#ifdef _WIN32
+inline constexpr const char* kMotivoArquivoInexistente = "arquivo inexistente";
+#else
+inline constexpr const char* kMotivoArquivoInexistente = "arquivo ou pasta inexistente";
+#endif
+
 class PastaTemporaria {
  public:
   PastaTemporaria() {
