@@ -3,6 +3,7 @@
 // round trip through the window: file written, progress window shown and gone, message, window
 // closed; and a merge that fails leaves the window usable and the output path as it was.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -186,7 +187,7 @@ class TesteMesclagemJanela : public QObject {
     QList<QByteArray> b = Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||");
     b[0].replace("11222333000181", "99888777000166");
 
-    ganchos_->respostasPergunta = {false};
+    ganchos_->respostasPergunta = {QStringLiteral("&Não")};
     Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"), b, saida);
     QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
     QCOMPARE(ganchos_->mensagens.front().tipo, TipoCaixa::Pergunta);
@@ -198,10 +199,36 @@ class TesteMesclagemJanela : public QObject {
     QVERIFY(Controle("btnOk")->isEnabled());
 
     ganchos_->respostas = {saida};
-    ganchos_->respostasPergunta = {true};
+    ganchos_->respostasPergunta = {QStringLiteral("&Sim")};
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
     QVERIFY(EsperarConclusao(*form_));
     QCOMPARE(ganchos_->janelasModais, 1);
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
+  }
+
+  // The default SPED merge of this pair lacks what the validator asks for: the result offers the
+  // complete merge of the same files into the same output, the form shows it ticked, and its
+  // result offers nothing more. Nova união gives the form back with its files.
+  void depoisDoResultado() {
+    const QString saida = pasta_->Caminho("unido.txt");
+    QStringList oferecidas;
+    QList<bool> marcado;
+    ganchos_->aoMostrarJanela = [&](QDialog& janela) {
+      auto* completa = janela.findChild<QPushButton*>("btnUnirCompleta");
+      oferecidas << (completa ? completa->text() : QString());
+      marcado << Controle<QCheckBox>("chkCompleto")->isChecked();
+      (completa ? completa : janela.findChild<QPushButton*>("btnNovaUniao"))->click();
+    };
+    Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"),
+         Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||"), saida);
+    QVERIFY(EsperarConclusao(*form_));
+    QCOMPARE(oferecidas, (QStringList{QStringLiteral("Unir de novo com a &união completa"), QString()}));
+    QCOMPARE(marcado, (QList<bool>{false, true}));
+    QCOMPARE(ganchos_->janelasModais, 2);
+    QVERIFY(form_->isVisible());
+    QVERIFY(Controle("btnOk")->isEnabled());
+    QCOMPARE(Controle<QLineEdit>("edtArquivo1")->text(), pasta_->Caminho("a.txt"));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), pasta_->Caminho("b.txt"));
     QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
   }
 
