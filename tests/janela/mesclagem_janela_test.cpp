@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -230,6 +231,33 @@ class TesteMesclagemJanela : public QObject {
     QCOMPARE(Controle<QLineEdit>("edtArquivo1")->text(), pasta_->Caminho("a.txt"));
     QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), pasta_->Caminho("b.txt"));
     QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
+  }
+
+  // The result window's own look: resizable, the reason last in the table, the legend, the
+  // captions worded once; each button its way on.
+  void janelaResultado() {
+    fentravo::Resultado resultado;
+    resultado.desfecho = fentravo::Desfecho::Gerado;
+    resultado.mensagens = {{{"Arquivo gerado com sucesso."}, std::nullopt, std::nullopt}};
+    resultado.relatorio.registros = {{"10", 1, 1, 1, 0, 0, 1, 0, 0, 0, "os dados da empresa vêm só do arquivo A"}};
+    for (const auto& [botao, escolha] : {std::pair{"btnFechar", fentravo::AposResultado::Fechar},
+                                         std::pair{"btnNovaUniao", fentravo::AposResultado::NovaUniao},
+                                         std::pair{"btnUnirCompleta", fentravo::AposResultado::UnirCompleta}}) {
+      TJanelaResultado janela(fentravo::Pedido{}, resultado, true);
+      QVERIFY(janela.minimumSize() != janela.maximumSize());
+      auto* avisos = janela.findChild<QListWidget*>("lstAvisos");
+      QCOMPARE(avisos->item(0)->text(), QStringLiteral("Nenhum aviso."));
+      auto* tabela = janela.findChild<QTableWidget*>("tblRegistros");
+      QCOMPARE(tabela->horizontalHeaderItem(tabela->columnCount() - 1)->text(), QStringLiteral("Motivo"));
+      QCOMPARE(tabela->item(0, tabela->columnCount() - 1)->text(), QStringLiteral("os dados da empresa vêm só do arquivo A"));
+      QVERIFY(janela.findChild<QLabel*>("lblLegenda")->text().contains(QStringLiteral("Recontados: ")));
+      QCOMPARE(janela.findChild<QPushButton*>("btnNovaUniao")->text(), QStringLiteral("&Nova união"));
+      janela.findChild<QPushButton*>(botao)->click();
+      QCOMPARE(janela.Escolha(), escolha);
+      QCOMPARE(janela.result(), int(QDialog::Accepted));
+    }
+    TJanelaResultado semOferta(fentravo::Pedido{}, resultado, false);
+    QVERIFY(!semOferta.findChild<QPushButton*>("btnUnirCompleta"));
   }
 
   void mesclagemFalha_data() {
