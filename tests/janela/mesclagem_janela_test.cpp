@@ -260,6 +260,32 @@ class TesteMesclagemJanela : public QObject {
     QVERIFY(!semOferta.findChild<QPushButton*>("btnUnirCompleta"));
   }
 
+  // Files swapped (every document of A later than B's): the question offers to swap them; the
+  // boxes then show them swapped and the pair merges without forcing.
+  void arquivosTrocados() {
+    const auto comDocumento = [](const char* item, const char* data) {
+      QList<QByteArray> linhas = Sped(item);
+      const auto c001 = linhas.indexOf("|C001|1|");
+      linhas[c001] = "|C001|0|";
+      linhas.insert(c001 + 1, QByteArray("|C100|1|0||55|00|1|123||") + data + "|" + data + "|10,00|0|0|0|10,00|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+      linhas[linhas.indexOf("|C990|2|")] = "|C990|3|";
+      return linhas;
+    };
+    ganchos_->respostasPergunta = {QStringLiteral("&Trocar os arquivos e unir")};
+    Unir(true, comDocumento("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||", "25072022"),
+         comDocumento("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||", "05072022"), pasta_->Caminho("unido.txt"));
+    QVERIFY(EsperarConclusao(*form_));
+    QVERIFY(!ganchos_->mensagens.empty());
+    const CaixaMostrada& pergunta = ganchos_->mensagens.front();
+    QVERIFY2(pergunta.texto.startsWith(QStringLiteral("Os arquivos parecem trocados")), qPrintable(pergunta.texto));
+    QCOMPARE(pergunta.respostas, (QStringList{"&Sim", "&Trocar os arquivos e unir", "&Não"}));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo1")->text(), pasta_->Caminho("b.txt"));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), pasta_->Caminho("a.txt"));
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});  // nothing else to ask once swapped
+    QCOMPARE(ganchos_->janelasModais, 1);
+    QVERIFY(pasta_->Arquivos().contains(QStringLiteral("unido.txt")));
+  }
+
   void mesclagemFalha_data() {
     QTest::addColumn<bool>("sped");
     QTest::addColumn<QString>("trecho");
