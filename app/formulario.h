@@ -27,11 +27,12 @@ struct Controle {
   bool padrao = false;     // the button Enter presses where the focus is on no other button
   Figura figura = Figura::Nenhuma;
   const char* nomeAcessivel = "";  // what a screen reader says, where the caption does not say it
+  const char* dica = "";           // the tooltip, where the caption needs more words
 };
 
 inline constexpr int kLargura = 415;
 inline constexpr int kAltura = 276;
-inline constexpr int kAlturaComAjuda = 345;
+inline constexpr int kAlturaComAjuda = 404;
 
 // The form proper, the help panel last (it covers the rest while it is open).
 inline constexpr Controle kFormulario[] = {
@@ -59,7 +60,9 @@ inline constexpr Controle kFormulario[] = {
      .nomeAcessivel = "Selecionar o arquivo gerado no Morlanis"},
     // The complete merge is a choice of either format; OK sits below it.
     {.nome = "chkCompleto", .tipo = Tipo::Marcacao, .caixa = {112, 200, 256, 17},
-     .texto = "União completa (todos os registros)"},
+     .texto = "União completa (todos os registros)",
+     .dica = "Leva ao arquivo unificado todos os registros dos dois arquivos, na ordem do leiaute. Marque-a quando "
+             "o validador recusar o arquivo da união padrão por faltarem nele registros que os arquivos têm."},
     {.nome = "btnOk", .tipo = Tipo::Botao, .caixa = {169, 222, 75, 25}, .texto = "&OK", .padrao = true},
     // As designed; opened, it covers the whole window (0, 0, kLargura, kAlturaComAjuda).
     {.nome = "pnlAjuda", .tipo = Tipo::Painel, .caixa = {0, 243, 396, 310}},
@@ -95,7 +98,12 @@ inline constexpr Controle kAjuda[] = {
               "finalidade restrita em Fentravo no mês que ocorreu a conversão de dados do Dovrela para o Morlanis, "
               "onde os dados se encontram divididos nos dois softwares.",
      .quebra = true},
-    {.nome = "btnOK_Ajuda", .tipo = Tipo::Botao, .caixa = {169, 284, 75, 25}, .texto = "OK", .padrao = true},
+    {.nome = "Image6", .tipo = Tipo::Imagem, .caixa = {9, 293, 18, 19}, .figura = Figura::Seta},
+    {.nome = "Label12", .tipo = Tipo::Rotulo, .caixa = {34, 282, 352, 52},
+     .texto = "União completa: leva todos os registros dos dois arquivos ao arquivo unificado. Marque-a se o "
+              "validador recusar o arquivo da união padrão por faltarem registros que os arquivos têm.",
+     .quebra = true},
+    {.nome = "btnOK_Ajuda", .tipo = Tipo::Botao, .caixa = {169, 343, 75, 25}, .texto = "OK", .padrao = true},
 };
 
 // Whether a control of the kind takes the keyboard focus (and so has a place in the tab order).
@@ -111,5 +119,30 @@ constexpr const Controle* Buscar(std::string_view nome) {
     if (nome == c.nome) return &c;
   return nullptr;
 }
+
+}  // namespace fentravo::formulario
+
+namespace fentravo::formulario {
+
+// The file dialogs' titles: which file to pick, or what is saved.
+inline constexpr const char* kTituloArquivoA = "Selecione o arquivo gerado no Dovrela";
+inline constexpr const char* kTituloArquivoB = "Selecione o arquivo gerado no Morlanis";
+inline constexpr const char* kTituloSalvar = "Salvar o arquivo unificado";
+
+// The answers to the question before a forced merge, in the order shown; the last is the default.
+inline constexpr const char* kRespostaSim = "&Sim";
+inline constexpr const char* kRespostaTrocar = "&Trocar os arquivos e unir";
+inline constexpr const char* kRespostaNao = "&Não";
+
+// The result window's captions, the same in both windows.
+inline constexpr const char* kResultadoArquivo = "Arquivo unificado:";
+inline constexpr const char* kResultadoAbrirPasta = "Abrir &pasta";
+inline constexpr const char* kResultadoAvisos = "Avisos:";
+inline constexpr const char* kResultadoNenhumAviso = "Nenhum aviso.";
+inline constexpr const char* kResultadoCopiar = "&Copiar relatório";
+inline constexpr const char* kResultadoSalvar = "&Salvar relatório";
+inline constexpr const char* kResultadoUnirCompleta = "Unir de novo com a &união completa";
+inline constexpr const char* kResultadoNovaUniao = "&Nova união";
+inline constexpr const char* kResultadoFechar = "&Fechar";
 
 }  // namespace fentravo::formulario

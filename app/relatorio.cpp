@@ -26,7 +26,8 @@ std::string Preencher(std::string_view texto, std::size_t largura, bool aDireita
   return aDireita ? std::string(falta, ' ') + std::string(texto) : std::string(texto) + std::string(falta, ' ');
 }
 
-using Celulas = std::array<std::string, 9>;
+// The numbers' columns, then the reason.
+using Celulas = std::array<std::string, std::size(kColunasRelatorio) + 1>;
 
 // A record type is four characters; the "type" of a stray line can be anything, and is cut short.
 std::string Abreviado(const std::string& tipo) {
@@ -46,6 +47,7 @@ Celulas CelulasDe(const LinhaRelatorio& l) {
   celulas[0] = Abreviado(l.tipo);
   const NumerosRelatorio numeros = NumerosDaLinha(l);
   for (std::size_t i = 0; i < numeros.size(); ++i) celulas[i + 1] = std::to_string(numeros[i]);
+  celulas.back() = l.motivo;
   return celulas;
 }
 
@@ -105,11 +107,13 @@ const char* NomeTipoErro(TipoErro t) {
   return "";
 }
 
-// The report's table alone: one row per record type, a row of totals, columns aligned.
+// The report's table alone: one row per record type, a row of totals, columns aligned, the reasons
+// last; then what the columns count.
 std::string TabelaRelatorio(const Relatorio& relatorio) {
   std::vector<Celulas> linhas;
   Celulas cabecalho;
-  for (std::size_t i = 0; i < cabecalho.size(); ++i) cabecalho[i] = kColunasRelatorio[i];
+  for (std::size_t i = 0; i + 1 < cabecalho.size(); ++i) cabecalho[i] = kColunasRelatorio[i];
+  cabecalho.back() = kColunaMotivo;
   linhas.push_back(cabecalho);
   LinhaRelatorio total;
   total.tipo = "Total";
@@ -126,18 +130,23 @@ std::string TabelaRelatorio(const Relatorio& relatorio) {
   }
   linhas.push_back(CelulasDe(total));
 
-  std::array<std::size_t, 9> larguras{};
+  std::array<std::size_t, std::tuple_size_v<Celulas>> larguras{};
   for (const Celulas& l : linhas)
     for (std::size_t i = 0; i < l.size(); ++i) larguras[i] = std::max(larguras[i], Largura(l[i]));
+  const bool comMotivo = std::any_of(relatorio.registros.begin(), relatorio.registros.end(),
+                                     [](const LinhaRelatorio& l) { return !l.motivo.empty(); });
   std::string texto;
   for (const Celulas& l : linhas) {
     std::string linha;
-    for (std::size_t i = 0; i < l.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < l.size(); ++i) {
       if (i > 0) linha += "  ";
       linha += Preencher(l[i], larguras[i], i > 0);
     }
+    if (comMotivo && !l.back().empty()) linha += "  " + l.back();
     texto += linha + "\n";
   }
+  texto += "\n";
+  for (const char* legenda : kLegendaRelatorio) texto += std::string(legenda) + "\n";
   return texto;
 }
 

@@ -38,6 +38,17 @@ inline constexpr const char* kColunasRelatorio[] = {"Registro",  "No Dovrela", "
                                                     "Do Dovrela", "Do Morlanis", "Repetidos",
                                                     "Não unidos", "Recontados", "Gerados"};
 using NumerosRelatorio = std::array<std::int64_t, std::size(kColunasRelatorio) - 1>;
+// The column after the numbers: why lines of the type were not carried, when some were not.
+inline constexpr const char* kColunaMotivo = "Motivo";
+// What the columns count, a sentence each, under the table wherever it is shown.
+inline constexpr const char* kLegendaRelatorio[] = {
+    "No Dovrela, No Morlanis: as linhas de cada arquivo.",
+    "Do Dovrela, Do Morlanis: as linhas de cada arquivo gravadas no arquivo unificado.",
+    "Repetidos: linhas deixadas de fora porque o arquivo unificado já tem o mesmo registro.",
+    "Não unidos: linhas que não foram levadas ao arquivo unificado (o motivo está na coluna Motivo).",
+    "Recontados: linhas de abertura, de encerramento e de contagem, que a união escreve de novo com as "
+    "contagens do arquivo unificado.",
+    "Gerados: linhas que a união montou e que não estão em nenhum dos arquivos."};
 NumerosRelatorio NumerosDaLinha(const LinhaRelatorio& linha);
 
 // "Documentos: 4 do Dovrela, 6 do Morlanis. Linhas do arquivo unificado: 12.", as the result

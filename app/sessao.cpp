@@ -1,9 +1,11 @@
 #include "app/sessao.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
 
+#include "app/formulario.h"
 #include "common/texto.h"
 
 namespace fentravo {
@@ -75,7 +77,8 @@ void Sessao::Ok(Pedido pedido) {
   }
   estado_ = Estado::PedindoSaida;
   vista_.HabilitarOk(false);
-  const std::optional<std::string> saida = vista_.PedirCaminho({true, NomeUnificado(pedido.formato), {}});
+  const std::optional<std::string> saida =
+      vista_.PedirCaminho({true, formulario::kTituloSalvar, NomeUnificado(pedido.formato), {}});
   if (!saida) {
     estado_ = Estado::Parada;
     vista_.HabilitarOk(true);
@@ -91,7 +94,8 @@ std::optional<std::string> Sessao::Selecionar(Origem arquivo, const std::string&
   const bool ehA = arquivo == Origem::Dovrela;
   std::string& ultimo = ehA ? ultimoA_ : ultimoB_;
   // Both files usually lie in one folder: the second dialog starts where the first file is.
-  if (auto escolhido = vista_.PedirCaminho({false, ultimo, ehA ? std::string() : PastaDe(caminhoA)}))
+  if (auto escolhido = vista_.PedirCaminho({false, ehA ? formulario::kTituloArquivoA : formulario::kTituloArquivoB,
+                                            ultimo, ehA ? std::string() : PastaDe(caminhoA)}))
     ultimo = std::move(*escolhido);
   if (!ehA) vista_.Focar(Foco::Ok);
   return ultimo;
@@ -158,26 +162,79 @@ void Sessao::Concluir(Resultado resultado) {
     estado_ = Estado::Fechada;
     vista_.Fechar();
   } else if (desfecho == Desfecho::Gerado) {
-    estado_ = Estado::MostrandoResultado;
-    vista_.MostrarResultado(pedido_, resultado);
-    estado_ = Estado::Fechada;
-    vista_.Fechar();  // the program ends with its one merge
+    if (!MostrarResultado(resultado)) return;
   } else if (resultado.erro && resultado.erro->podeForcar) {
-    estado_ = Estado::Perguntando;
-    if (vista_.Perguntar({resultado.erro->mensagem, kPerguntaForcar})) {
-      Pedido pedido = pedido_;
-      pedido.forcar = true;
-      Iniciar(pedido);
-      return;
-    }
-    estado_ = Estado::Parada;
-    vista_.HabilitarOk(true);
+    if (!PerguntarSobreOPar(resultado)) return;
   } else {
     MostrarMensagens(resultado);
     estado_ = Estado::Parada;
     vista_.HabilitarOk(true);
   }
   if (aoConcluir) aoConcluir(desfecho);
+}
+
+bool Sessao::MostrarResultado(const Resultado& resultado) {
+  estado_ = Estado::MostrandoResultado;
+  // The validator will refuse the default merge's file for what the complete merge keeps.
+  const bool oferecerCompleta = !pedido_.completo && !resultado.recusaDoValidador.empty();
+  switch (vista_.MostrarResultado(pedido_, resultado, oferecerCompleta)) {
+    case AposResultado::UnirCompleta:
+      if (!oferecerCompleta) break;
+      {
+        Pedido pedido = pedido_;
+        pedido.completo = true;
+        Reiniciar(std::move(pedido));
+      }
+      return false;
+    case AposResultado::NovaUniao:
+      estado_ = Estado::Parada;
+      vista_.HabilitarOk(true);
+      vista_.Focar(Foco::Ok);
+      return true;
+    case AposResultado::Fechar:
+      break;
+  }
+  estado_ = Estado::Fechada;
+  vista_.Fechar();  // the program ends with its merge
+  return true;
+}
+
+bool Sessao::PerguntarSobreOPar(const Resultado& resultado) {
+  estado_ = Estado::Perguntando;
+  // The refusal's own paragraphs: every finding, listed.
+  Pergunta pergunta;
+  pergunta.paragrafos = resultado.mensagens.empty() ? std::vector<std::string>{resultado.erro->mensagem}
+                                                    : resultado.mensagens.front().paragrafos;
+  pergunta.paragrafos.push_back(kPerguntaForcar);
+  const bool trocados = std::any_of(resultado.achados.begin(), resultado.achados.end(),
+                                    [](const ErroUniao& a) { return a.tipo == TipoErro::ArquivosTrocados; });
+  pergunta.respostas = {formulario::kRespostaSim};
+  if (trocados) pergunta.respostas.push_back(formulario::kRespostaTrocar);
+  pergunta.respostas.push_back(formulario::kRespostaNao);
+  const std::size_t escolha = vista_.Perguntar(pergunta);
+  const std::string resposta = escolha < pergunta.respostas.size() ? pergunta.respostas[escolha] : formulario::kRespostaNao;
+  if (resposta == formulario::kRespostaSim) {
+    Pedido pedido = pedido_;
+    pedido.forcar = true;
+    Iniciar(pedido);
+    return false;
+  }
+  if (resposta == formulario::kRespostaTrocar) {
+    // Swapped, the pair is checked again: what else it had is asked once more, without the swap.
+    Pedido pedido = pedido_;
+    std::swap(pedido.arquivoA, pedido.arquivoB);
+    std::swap(ultimoA_, ultimoB_);
+    Reiniciar(std::move(pedido));
+    return false;
+  }
+  estado_ = Estado::Parada;
+  vista_.HabilitarOk(true);
+  return true;
+}
+
+void Sessao::Reiniciar(Pedido pedido) {
+  vista_.MostrarPedido(pedido);
+  Iniciar(pedido);
 }
 
 void Sessao::Cancelar() {

@@ -6,14 +6,18 @@
 //
 //   Parada        --OK, the checks pass-->  PedindoSaida  (refused: its messages, and Parada)
 //   PedindoSaida  --a path-->  Unindo;  --cancelled-->  Parada
-//   Unindo        --written-->  MostrandoResultado  --closed-->  Fechada
-//                 --a finding the user may override-->  Perguntando  --Sim-->  Unindo (forced)
-//                                                                    --Não-->  Parada
+//   Unindo        --written-->  MostrandoResultado  --Fechar-->  Fechada
+//                                                   --Nova união-->  Parada (the files kept)
+//                                                   --Unir de novo com a união completa-->  Unindo
+//                 --findings the user may override-->  Perguntando  --Sim-->  Unindo (forced)
+//                                                     --Trocar (files swapped)-->  Unindo (A and B swapped)
+//                                                     --Não-->  Parada
 //                 --refused, failed or stopped-->  its message, and Parada
 //                 --the window closed meanwhile-->  stopped, then Fechada
 //   Parada        --the window closed-->  Fechada
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,11 +39,23 @@ enum class Foco { SeletorA, SeletorB, Ok };
 // A file dialog: the save dialog of the unified file, or the open dialog of a path box.
 struct PedidoCaminho {
   bool salvar = false;
+  // Which file to pick, or what is saved (UTF-8).
+  std::string titulo;
   // The proposed name (save), or the file last chosen with that dialog (open).
   std::string nome;
   // The folder an open dialog starts in when it has no file to show; may be empty.
   std::string pasta;
 };
+
+// A modal question: its paragraphs and its answers (captions with their access keys, UTF-8) in the
+// order shown; the last is the default, and what Esc and the close button give.
+struct Pergunta {
+  std::vector<std::string> paragrafos;
+  std::vector<std::string> respostas;
+};
+
+// How the user leaves the result window.
+enum class AposResultado { Fechar, NovaUniao, UnirCompleta };
 
 // What the session asks of a window. Every call comes on the window's thread but Acordar.
 class Vista {
@@ -48,10 +64,13 @@ class Vista {
 
   // A modal box with one OK button; the paragraphs a blank line apart.
   virtual void MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) = 0;
-  // A modal question with Sim and Não, Não the default; true for Sim.
-  virtual bool Perguntar(const std::vector<std::string>& paragrafos) = 0;
+  // The index of the answer chosen.
+  virtual std::size_t Perguntar(const Pergunta& pergunta) = 0;
   virtual void Focar(Foco foco) = 0;
   virtual void HabilitarOk(bool habilitado) = 0;
+  // The form shows the request the session runs again: the two path boxes and the complete
+  // merge's box.
+  virtual void MostrarPedido(const Pedido& pedido) = 0;
   // A modal file dialog: the chosen path (UTF-8), or nothing when cancelled.
   virtual std::optional<std::string> PedirCaminho(const PedidoCaminho& pedido) = 0;
   // The progress window: opened over a run of totalBytes of input, told each report, told that
@@ -60,8 +79,10 @@ class Vista {
   virtual void AtualizarProgresso(const Progresso& progresso) = 0;
   virtual void ProgressoCancelando() = 0;
   virtual void FecharProgresso() = 0;
-  // The result of a written merge, modal until the user closes it.
-  virtual void MostrarResultado(const Pedido& pedido, const Resultado& resultado) = 0;
+  // The result of a written merge, modal until the user leaves it: closed (Fechar, Esc, the close
+  // button), Nova união, or, where offered, the same files merged again with the complete merge.
+  virtual AposResultado MostrarResultado(const Pedido& pedido, const Resultado& resultado,
+                                         bool oferecerUniaoCompleta) = 0;
   // The window goes, and the program with it.
   virtual void Fechar() = 0;
   // Called on the worker thread, never waiting: the window calls Sessao::Atender on its own
@@ -99,13 +120,19 @@ class Sessao {
   Estado estado() const { return estado_; }
   bool Unindo() const { return estado_ == Estado::Unindo; }
 
-  // Called after each run has ended and what it said was shown (not before a forced run).
+  // Called after each run has ended and what it said was shown (not before a run it starts again).
   std::function<void(Desfecho)> aoConcluir;
 
  private:
   void Iniciar(const Pedido& pedido);
   void Concluir(Resultado resultado);
+  // After a written merge, and after findings about the pair: false when the user's answer starts
+  // another run (complete, forced or swapped).
+  bool MostrarResultado(const Resultado& resultado);
+  bool PerguntarSobreOPar(const Resultado& resultado);
   void MostrarMensagens(const Resultado& resultado);
+  // The form shown the request, and the request run.
+  void Reiniciar(Pedido pedido);
 
   Vista& vista_;
   FuncaoUnir unir_;

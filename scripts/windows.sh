@@ -288,12 +288,15 @@ fumaca=$WINEPREFIX/drive_c/Contabilidade/Março
 mkdir -p "$fumaca" "$tmp/capturas"
 cp "$exemplos/sped_dovrela.txt" "$fumaca/Dovrela março.txt"
 cp "$exemplos/sped_morlanis.txt" "$fumaca/Morlanis março.txt"
+# The merge is made again from its result with the complete merge, which is what the file holds.
+"$linux_cli" sped "$exemplos/sped_dovrela.txt" "$exemplos/sped_morlanis.txt" --completo \
+  -o "$tmp/sped/linux/completo.txt" >/dev/null 2>&1 || true
 if timeout 180 "$wine" "$obra/tests/win32/fentravo-capturas.exe" "$(caminho_z "$obra/app/win32/fentravo.exe")" \
      "$(caminho_z "$tmp/capturas")" 'C:\Contabilidade\Março\Dovrela março.txt' \
      'C:\Contabilidade\Março\Morlanis março.txt' 'C:\Contabilidade\Março\Sped_Unificado.txt' \
      >"$tmp/fumaca.log" 2>&1 &&
-   cmp -s "$fumaca/Sped_Unificado.txt" "$tmp/sped/linux/saida.txt"; then
-  passou "fentravo.exe abriu, mostrou a ajuda e uma mensagem, uniu pelo diálogo real e fechou; saída igual à do Linux"
+   cmp -s "$fumaca/Sped_Unificado.txt" "$tmp/sped/linux/completo.txt"; then
+  passou "fentravo.exe abriu, mostrou a ajuda e uma mensagem, uniu pelo diálogo real, uniu de novo com a união completa e fechou; saída igual à do Linux"
   if [ -n "${FENTRAVO_CAPTURAS:-}" ]; then
     cp "$tmp/capturas/"*.png "$FENTRAVO_CAPTURAS/"
     echo "   capturas copiadas para $FENTRAVO_CAPTURAS/"

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace fentravo::janela {
 
@@ -39,9 +40,17 @@ QMessageBox::Icon Icone(TipoCaixa tipo) {
   return QMessageBox::Critical;
 }
 
-bool Mostrar(TipoCaixa tipo, const QString& texto) {
-  if (ganchos) return ganchos->mensagem && ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), texto});
-  return CriarCaixaMensagem(texto, tipo, QApplication::activeWindow())->exec() == QMessageBox::Yes;
+// The index of the answer chosen; 0 for a box with OK alone.
+int Mostrar(TipoCaixa tipo, const QString& texto, const QStringList& respostas = {}) {
+  const int padrao = respostas.isEmpty() ? 0 : int(respostas.size()) - 1;
+  if (ganchos) {
+    const int escolha = ganchos->mensagem ? ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), texto, respostas}) : padrao;
+    return escolha >= 0 && escolha <= padrao ? escolha : padrao;
+  }
+  const std::unique_ptr<QMessageBox> caixa = CriarCaixaMensagem(texto, tipo, QApplication::activeWindow(), respostas);
+  caixa->exec();
+  const int escolha = caixa->clickedButton() ? int(respostas.indexOf(caixa->clickedButton()->text())) : -1;
+  return escolha >= 0 ? escolha : padrao;
 }
 
 template <class Criar>
@@ -57,16 +66,20 @@ std::optional<QString> Executar(const PedidoArquivo& pedido, Criar criar) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& texto, TipoCaixa tipo, QWidget* pai) {
-  const auto botoes = tipo == TipoCaixa::Pergunta ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-  auto caixa = std::make_unique<QMessageBox>(Icone(tipo), Titulo(tipo), texto, botoes, pai);
+std::unique_ptr<QMessageBox> CriarCaixaMensagem(const QString& texto, TipoCaixa tipo, QWidget* pai,
+                                                const QStringList& respostas) {
+  auto caixa = std::make_unique<QMessageBox>(Icone(tipo), Titulo(tipo), texto, QMessageBox::NoButton, pai);
   caixa->setTextFormat(Qt::PlainText);  // a path may hold "<" and must show as typed
-  if (tipo == TipoCaixa::Pergunta) {
-    caixa->button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
-    caixa->button(QMessageBox::No)->setText(QStringLiteral("&Não"));
-    caixa->setDefaultButton(QMessageBox::No);
-    caixa->setEscapeButton(QMessageBox::No);
+  if (tipo != TipoCaixa::Pergunta) {
+    caixa->addButton(QMessageBox::Ok);
+    return caixa;
   }
+  // Every answer an action of its own, in the order given; the last one, the safe one, is also
+  // the default and Esc.
+  QPushButton* botao = nullptr;
+  for (const QString& resposta : respostas) botao = caixa->addButton(resposta, QMessageBox::ActionRole);
+  caixa->setDefaultButton(botao);
+  caixa->setEscapeButton(botao);
   return caixa;
 }
 
@@ -74,21 +87,23 @@ void MensagemAlerta(const QString& sMensagem) { Mostrar(TipoCaixa::Informacao, s
 
 void MostrarErro(const QString& mensagem) { Mostrar(TipoCaixa::Erro, mensagem); }
 
-bool Perguntar(const QString& pergunta) { return Mostrar(TipoCaixa::Pergunta, pergunta); }
+int Perguntar(const QString& pergunta, const QStringList& respostas) {
+  return Mostrar(TipoCaixa::Pergunta, pergunta, respostas);
+}
 
-std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& nomeProposto) {
-  auto dialogo = std::make_unique<QFileDialog>(pai);
+std::unique_ptr<QFileDialog> CriarDialogoSalvar(QWidget* pai, const QString& titulo, const QString& nomeProposto) {
+  auto dialogo = std::make_unique<QFileDialog>(pai, titulo);
   dialogo->setAcceptMode(QFileDialog::AcceptSave);
   dialogo->setFileMode(QFileDialog::AnyFile);
   dialogo->setNameFilter(QStringLiteral("Arquivo texto (*.txt)"));
   dialogo->setDefaultSuffix(QStringLiteral("txt"));
-  dialogo->setOption(QFileDialog::DontConfirmOverwrite);
   dialogo->selectFile(nomeProposto);
   return dialogo;
 }
 
-std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nomeAtual, const QString& pastaInicial) {
-  auto dialogo = std::make_unique<QFileDialog>(pai);
+std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& titulo, const QString& nomeAtual,
+                                               const QString& pastaInicial) {
+  auto dialogo = std::make_unique<QFileDialog>(pai, titulo);
   dialogo->setAcceptMode(QFileDialog::AcceptOpen);
   dialogo->setFileMode(QFileDialog::ExistingFile);
   dialogo->setNameFilters({QStringLiteral("Arquivos texto (*.txt)"), QStringLiteral("Todos os arquivos (*)")});
@@ -100,12 +115,14 @@ std::unique_ptr<QFileDialog> CriarDialogoAbrir(QWidget* pai, const QString& nome
   return dialogo;
 }
 
-std::optional<QString> PedirArquivoSalvar(QWidget* pai, const QString& nomeProposto) {
-  return Executar({true, nomeProposto}, [&] { return CriarDialogoSalvar(pai, nomeProposto); });
+std::optional<QString> PedirArquivoSalvar(QWidget* pai, const QString& titulo, const QString& nomeProposto) {
+  return Executar({true, titulo, nomeProposto}, [&] { return CriarDialogoSalvar(pai, titulo, nomeProposto); });
 }
 
-std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& nomeAtual, const QString& pastaInicial) {
-  return Executar({false, nomeAtual, pastaInicial}, [&] { return CriarDialogoAbrir(pai, nomeAtual, pastaInicial); });
+std::optional<QString> PedirArquivoAbrir(QWidget* pai, const QString& titulo, const QString& nomeAtual,
+                                         const QString& pastaInicial) {
+  return Executar({false, titulo, nomeAtual, pastaInicial},
+                  [&] { return CriarDialogoAbrir(pai, titulo, nomeAtual, pastaInicial); });
 }
 
 void AbrirPasta(const QString& arquivo) {

@@ -139,6 +139,10 @@ TFormFentravo::TFormFentravo(QWidget* pai)
 
   for (QLineEdit* caixa : {edtArquivo1, edtArquivo2}) {
     caixa->setAcceptDrops(false);  // the form takes the drop and finds the box under it
+    // A long path shows its end, the file's name, which tells two files of one folder apart; the
+    // whole path is the tooltip.
+    connect(caixa, &QLineEdit::textChanged, caixa, [caixa](const QString& texto) { caixa->setToolTip(texto); });
+    connect(caixa, &QLineEdit::editingFinished, caixa, [caixa] { caixa->setCursorPosition(int(caixa->text().size())); });
   }
   setAcceptDrops(true);
 
@@ -208,6 +212,7 @@ QWidget* TFormFentravo::CriarControle(QWidget* pai, const formulario::Controle& 
   controle->setObjectName(QString::fromLatin1(c.nome));
   controle->setGeometry(c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura);
   if (*c.nomeAcessivel) controle->setAccessibleName(Texto(c.nomeAcessivel));
+  if (*c.dica) controle->setToolTip(Texto(c.dica));
   return controle;
 }
 
@@ -281,8 +286,17 @@ void TFormFentravo::MostrarMensagem(const std::vector<std::string>& paragrafos, 
   }
 }
 
-bool TFormFentravo::Perguntar(const std::vector<std::string>& paragrafos) {
-  return janela::Perguntar(QString::fromStdString(TextoDosParagrafos(paragrafos)));
+std::size_t TFormFentravo::Perguntar(const Pergunta& pergunta) {
+  QStringList respostas;
+  for (const std::string& resposta : pergunta.respostas) respostas << QString::fromStdString(resposta);
+  return static_cast<std::size_t>(
+      janela::Perguntar(QString::fromStdString(TextoDosParagrafos(pergunta.paragrafos)), respostas));
+}
+
+void TFormFentravo::MostrarPedido(const Pedido& pedido) {
+  edtArquivo1->setText(QString::fromStdString(pedido.arquivoA));
+  edtArquivo2->setText(QString::fromStdString(pedido.arquivoB));
+  chkCompleto->setChecked(pedido.completo);
 }
 
 void TFormFentravo::Focar(Foco foco) {
@@ -293,10 +307,10 @@ void TFormFentravo::Focar(Foco foco) {
 void TFormFentravo::HabilitarOk(bool habilitado) { btnOk->setEnabled(habilitado); }
 
 std::optional<std::string> TFormFentravo::PedirCaminho(const PedidoCaminho& pedido) {
-  const QString nome = QString::fromStdString(pedido.nome);
+  const QString nome = QString::fromStdString(pedido.nome), titulo = QString::fromStdString(pedido.titulo);
   const std::optional<QString> caminho = pedido.salvar
-                                             ? PedirArquivoSalvar(this, nome)
-                                             : PedirArquivoAbrir(this, nome, QString::fromStdString(pedido.pasta));
+                                             ? PedirArquivoSalvar(this, titulo, nome)
+                                             : PedirArquivoAbrir(this, titulo, nome, QString::fromStdString(pedido.pasta));
   if (!caminho) return std::nullopt;
   return caminho->toStdString();
 }
@@ -317,9 +331,11 @@ void TFormFentravo::ProgressoCancelando() {
 
 void TFormFentravo::FecharProgresso() { progresso_.reset(); }
 
-void TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado) {
-  TJanelaResultado janelaResultado(pedido, resultado, this);
+AposResultado TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado,
+                                              bool oferecerUniaoCompleta) {
+  TJanelaResultado janelaResultado(pedido, resultado, oferecerUniaoCompleta, this);
   ExecutarModal(janelaResultado);
+  return janelaResultado.Escolha();
 }
 
 void TFormFentravo::Fechar() { close(); }

@@ -68,7 +68,8 @@ class TFormFentravo : public QWidget, private Vista {
 
   // Vista
   void MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) override;
-  bool Perguntar(const std::vector<std::string>& paragrafos) override;
+  std::size_t Perguntar(const Pergunta& pergunta) override;
+  void MostrarPedido(const Pedido& pedido) override;
   void Focar(Foco foco) override;
   void HabilitarOk(bool habilitado) override;
   std::optional<std::string> PedirCaminho(const PedidoCaminho& pedido) override;
@@ -76,7 +77,7 @@ class TFormFentravo : public QWidget, private Vista {
   void AtualizarProgresso(const Progresso& progresso) override;
   void ProgressoCancelando() override;
   void FecharProgresso() override;
-  void MostrarResultado(const Pedido& pedido, const Resultado& resultado) override;
+  AposResultado MostrarResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta) override;
   void Fechar() override;
   void Acordar() override;
 

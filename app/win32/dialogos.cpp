@@ -35,26 +35,35 @@ const wchar_t* Titulo(TipoCaixa tipo) {
 }
 
 // A task dialog rather than MessageBox: its buttons can be named, so that they read OK, Sim and
-// Não on a Windows in any language.
-bool MostrarCaixa(HWND dono, TipoCaixa tipo, const std::wstring& texto) {
+// Não on a Windows in any language. The index of the answer chosen; 0 for a box with OK alone.
+int MostrarCaixa(HWND dono, TipoCaixa tipo, const std::wstring& texto, const std::vector<std::wstring>& respostas = {}) {
   const std::wstring conteudo = TrocarQuebras(texto, L"\n");
+  const bool pergunta = tipo == TipoCaixa::Pergunta && !respostas.empty();
+  const int padrao = pergunta ? static_cast<int>(respostas.size()) - 1 : 0;
   if (ganchos) {
     Aberto aberto;
-    return ganchos->mensagem && ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), conteudo});
+    const int escolha = ganchos->mensagem ? ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), conteudo, respostas}) : padrao;
+    return escolha >= 0 && escolha <= padrao ? escolha : padrao;
   }
-  const TASKDIALOG_BUTTON ok[] = {{IDOK, L"OK"}};
-  const TASKDIALOG_BUTTON simNao[] = {{IDYES, L"&Sim"}, {IDNO, L"&Não"}};
-  const bool pergunta = tipo == TipoCaixa::Pergunta;
+  // The answers' ids are 100 on, in their order.
+  constexpr int kPrimeiraResposta = 100;
+  std::vector<TASKDIALOG_BUTTON> botoes;
+  if (pergunta) {
+    for (std::size_t i = 0; i < respostas.size(); ++i)
+      botoes.push_back({kPrimeiraResposta + static_cast<int>(i), respostas[i].c_str()});
+  } else {
+    botoes.push_back({IDOK, L"OK"});
+  }
   TASKDIALOGCONFIG configuracao{};
   configuracao.cbSize = sizeof configuracao;
   configuracao.hwndParent = dono;
   configuracao.hInstance = GetModuleHandleW(nullptr);
-  configuracao.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;  // Esc and the close button: OK, or Não
+  configuracao.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;  // Esc and the close button: OK, or the last answer
   configuracao.pszWindowTitle = Titulo(tipo);
   configuracao.pszContent = conteudo.c_str();
-  configuracao.pButtons = pergunta ? simNao : ok;
-  configuracao.cButtons = pergunta ? 2 : 1;
-  configuracao.nDefaultButton = pergunta ? IDNO : IDOK;
+  configuracao.pButtons = botoes.data();
+  configuracao.cButtons = static_cast<UINT>(botoes.size());
+  configuracao.nDefaultButton = botoes.back().nButtonID;
   if (pergunta) {
     configuracao.dwFlags |= TDF_USE_HICON_MAIN;
     configuracao.hMainIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32514) /* IDI_QUESTION */);
@@ -64,12 +73,14 @@ bool MostrarCaixa(HWND dono, TipoCaixa tipo, const std::wstring& texto) {
   Aberto aberto;
   int botao = 0;
   if (FAILED(TaskDialogIndirect(&configuracao, &botao, nullptr, nullptr))) {
-    // Only without the common controls 6 that the manifest asks for: a plain box says it anyway.
+    // Only without the common controls 6 that the manifest asks for: a plain box says it anyway,
+    // its Yes and No for the first answer and the last.
     const UINT estilo = pergunta ? MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2
                                  : MB_OK | (tipo == TipoCaixa::Erro ? MB_ICONERROR : MB_ICONINFORMATION);
-    botao = MessageBoxW(dono, conteudo.c_str(), Titulo(tipo), estilo);
+    return MessageBoxW(dono, conteudo.c_str(), Titulo(tipo), estilo) == IDYES ? 0 : padrao;
   }
-  return botao == IDYES;
+  const int escolha = botao - kPrimeiraResposta;
+  return pergunta && escolha >= 0 && escolha <= padrao ? escolha : padrao;
 }
 
 std::wstring NomeDoArquivo(const std::wstring& caminho) {
@@ -101,8 +112,9 @@ std::optional<std::wstring> DialogoDeArquivo(HWND dono, const PedidoArquivo& ped
   dados.nMaxFile = static_cast<DWORD>(arquivo.size());
   dados.lpstrInitialDir = pedido.pasta.empty() ? nullptr : pedido.pasta.c_str();
   dados.lpstrDefExt = pedido.extensao.empty() ? nullptr : pedido.extensao.c_str();
+  dados.lpstrTitle = pedido.titulo.empty() ? nullptr : pedido.titulo.c_str();
   dados.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING | OFN_PATHMUSTEXIST |
-                (pedido.salvar ? 0 : OFN_FILEMUSTEXIST);
+                (pedido.salvar ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   Aberto aberto;
   const BOOL escolhido = pedido.salvar ? GetSaveFileNameW(&dados) : GetOpenFileNameW(&dados);
   if (!escolhido) return std::nullopt;
@@ -115,19 +127,23 @@ void MensagemAlerta(HWND dono, const std::wstring& sMensagem) { MostrarCaixa(don
 
 void MostrarErro(HWND dono, const std::wstring& mensagem) { MostrarCaixa(dono, TipoCaixa::Erro, mensagem); }
 
-bool Perguntar(HWND dono, const std::wstring& pergunta) { return MostrarCaixa(dono, TipoCaixa::Pergunta, pergunta); }
+int Perguntar(HWND dono, const std::wstring& pergunta, const std::vector<std::wstring>& respostas) {
+  return MostrarCaixa(dono, TipoCaixa::Pergunta, pergunta, respostas);
+}
 
-PedidoArquivo PedidoAbrir(std::wstring nomeAtual, std::wstring pasta) {
+PedidoArquivo PedidoAbrir(std::wstring titulo, std::wstring nomeAtual, std::wstring pasta) {
   PedidoArquivo pedido;
+  pedido.titulo = std::move(titulo);
   pedido.nome = std::move(nomeAtual);
   pedido.pasta = std::move(pasta);
   pedido.filtros = {{L"Arquivos texto (*.txt)", L"*.txt"}, {L"Todos os arquivos (*.*)", L"*.*"}};
   return pedido;
 }
 
-PedidoArquivo PedidoSalvar(std::wstring nomeProposto) {
+PedidoArquivo PedidoSalvar(std::wstring titulo, std::wstring nomeProposto) {
   PedidoArquivo pedido;
   pedido.salvar = true;
+  pedido.titulo = std::move(titulo);
   pedido.nome = std::move(nomeProposto);
   pedido.filtros = {{L"Arquivo texto", L"*.txt"}};
   pedido.extensao = L"txt";

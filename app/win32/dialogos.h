@@ -19,8 +19,9 @@ enum class TipoCaixa { Informacao, Erro, Pergunta };
 void MensagemAlerta(HWND dono, const std::wstring& sMensagem);
 // The error box of a request that stopped: the program's name as title, the error icon, OK.
 void MostrarErro(HWND dono, const std::wstring& mensagem);
-// "Confirmação" with Sim and Não, Não the default; true for Sim.
-bool Perguntar(HWND dono, const std::wstring& pergunta);
+// "Confirmação" with its answers as buttons in order (captions with their access keys), the last
+// the default and what Esc and the close button give; the index of the answer chosen.
+int Perguntar(HWND dono, const std::wstring& pergunta, const std::vector<std::wstring>& respostas);
 
 struct FiltroArquivo {
   std::wstring descricao;
@@ -29,6 +30,7 @@ struct FiltroArquivo {
 
 struct PedidoArquivo {
   bool salvar = false;  // the save dialog, otherwise an open dialog
+  std::wstring titulo;  // which file to pick, or what is saved
   std::wstring nome;    // preset: the proposed name, or the last file chosen with the dialog
   std::wstring pasta;   // the folder to start in; empty: where the name is, or Windows' choice
   std::vector<FiltroArquivo> filtros;
@@ -36,10 +38,10 @@ struct PedidoArquivo {
 };
 
 // "Arquivos texto (*.txt)", then "Todos os arquivos (*.*)"; the file must exist.
-PedidoArquivo PedidoAbrir(std::wstring nomeAtual, std::wstring pasta);
-// The single filter "Arquivo texto", extension txt, the name preset and no question before an
+PedidoArquivo PedidoAbrir(std::wstring titulo, std::wstring nomeAtual, std::wstring pasta);
+// The single filter "Arquivo texto", extension txt, the name preset and a question before an
 // existing file is replaced.
-PedidoArquivo PedidoSalvar(std::wstring nomeProposto);
+PedidoArquivo PedidoSalvar(std::wstring titulo, std::wstring nomeProposto);
 // The chosen path, or nothing when the dialog was cancelled.
 std::optional<std::wstring> PedirArquivo(HWND dono, const PedidoArquivo& pedido);
 
@@ -54,13 +56,15 @@ struct CaixaMostrada {
   TipoCaixa tipo;
   std::wstring titulo;
   std::wstring texto;  // as shown: "\n" where the message breaks the line
+  std::vector<std::wstring> respostas = {};  // a question's answers
 };
 
 struct GanchosDialogos {
   // Answers a file dialog: a path, or nothing for a cancel. When empty, every dialog is cancelled.
   std::function<std::optional<std::wstring>(const PedidoArquivo&)> arquivo;
-  // Receives every box in place of showing it; answers a question (Não when empty).
-  std::function<bool(const CaixaMostrada&)> mensagem;
+  // Receives every box in place of showing it; answers a question with the index of an answer
+  // (the last, the default, when empty or out of range).
+  std::function<int(const CaixaMostrada&)> mensagem;
   // A modal window of ours (the result window), shown: the hook may drive it; it is closed when
   // the hook returns. With no hook it is closed at once.
   std::function<void(HWND)> janela;

@@ -58,6 +58,15 @@ int IdDe(const formulario::Controle& c) {
 
 bool Marcado(HWND botao) { return SendMessageW(botao, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// A path longer than its box shows its end, the file's name, which tells two files of one folder
+// apart; the box's tooltip shows the whole path.
+void MostrarCaminho(HWND caixa, const std::wstring& caminho) {
+  SetWindowTextW(caixa, caminho.c_str());
+  const auto fim = static_cast<WPARAM>(caminho.size());
+  SendMessageW(caixa, EM_SETSEL, fim, static_cast<LPARAM>(fim));
+  SendMessageW(caixa, EM_SCROLLCARET, 0, 0);
+}
+
 // A path dropped from Explorer on a path box fills it.
 LRESULT CALLBACK SubclasseSoltar(HWND caixa, UINT mensagem, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR) {
   if (mensagem == WM_DROPFILES) {
@@ -66,7 +75,7 @@ LRESULT CALLBACK SubclasseSoltar(HWND caixa, UINT mensagem, WPARAM w, LPARAM l, 
     if (tamanho > 0) {
       std::wstring caminho(tamanho + 1, L'\0');
       caminho.resize(DragQueryFileW(solto, 0, caminho.data(), tamanho + 1));
-      SetWindowTextW(caixa, caminho.c_str());
+      MostrarCaminho(caixa, caminho);
     }
     DragFinish(solto);
     return 0;
@@ -95,6 +104,7 @@ TFormFentravo::TFormFentravo(FuncaoUnir unir)
   janelaDoTrabalho_ = janela_;
   TratarComoDialogo(janela_);
   CriarControles();
+  CriarDicas();
   AplicarDpi(DpiDe(janela_));
   CentrarNaTela(janela_, nullptr);
 }
@@ -128,6 +138,33 @@ void TFormFentravo::CriarControles() {
   criar(formulario_, janela_, formulario::kFormulario, true);
   // The panel holds its controls, so that their boxes are the panel's as designed.
   criar(ajuda_, pnlAjuda_, formulario::kAjuda, false);
+}
+
+// A tooltip for each control whose description has one, and for each path box; the texts are
+// asked for when they show (TTN_GETDISPINFOW).
+void TFormFentravo::CriarDicas() {
+  dicas_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, janela_, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  for (const formulario::Controle& c : formulario::kFormulario) {
+    if (!*c.dica && c.tipo != formulario::Tipo::CaixaTexto) continue;
+    TTTOOLINFOW dica{};
+    dica.cbSize = sizeof dica;
+    dica.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    dica.hwnd = janela_;
+    dica.uId = reinterpret_cast<UINT_PTR>(Controle(Largo(c.nome)));
+    dica.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(dicas_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&dica));
+  }
+}
+
+std::wstring TFormFentravo::TextoDaDica(HWND controle) const {
+  for (const formulario::Controle& c : formulario::kFormulario) {
+    if (Controle(Largo(c.nome)) != controle) continue;
+    // A path box: the whole path, which may be longer than the box.
+    return c.tipo == formulario::Tipo::CaixaTexto ? TextoDe(controle) : Largo(c.dica);
+  }
+  return {};
 }
 
 HWND TFormFentravo::CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& c, bool iniciaGrupo,
@@ -179,6 +216,7 @@ HWND TFormFentravo::CriarControle(Leiaute& leiaute, HWND pai, const formulario::
 
 void TFormFentravo::AplicarDpi(UINT dpi) {
   dpi_ = dpi;
+  SendMessageW(dicas_, TTM_SETMAXTIPWIDTH, 0, Escalar(360, dpi));  // long texts wrap
   formulario_.Posicionar(dpi);
   ajuda_.Posicionar(dpi);
   formulario_.Mover(pnlAjuda_, caixaAjuda_, dpi);
@@ -288,8 +326,7 @@ void TFormFentravo::btnOkClick() {
 
 void TFormFentravo::btnSelecionarClick(Origem arquivo) {
   HWND caixa = Controle(arquivo == Origem::Dovrela ? L"edtArquivo1" : L"edtArquivo2");
-  if (auto texto = sessao_.Selecionar(arquivo, Utf8(TextoDe(Controle(L"edtArquivo1")))))
-    SetWindowTextW(caixa, Largo(*texto).c_str());
+  if (auto texto = sessao_.Selecionar(arquivo, Utf8(TextoDe(Controle(L"edtArquivo1"))))) MostrarCaminho(caixa, Largo(*texto));
 }
 
 void TFormFentravo::MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) {
@@ -301,8 +338,16 @@ void TFormFentravo::MostrarMensagem(const std::vector<std::string>& paragrafos, 
   }
 }
 
-bool TFormFentravo::Perguntar(const std::vector<std::string>& paragrafos) {
-  return win32::Perguntar(janela_, Largo(TextoDosParagrafos(paragrafos)));
+std::size_t TFormFentravo::Perguntar(const Pergunta& pergunta) {
+  std::vector<std::wstring> respostas;
+  for (const std::string& resposta : pergunta.respostas) respostas.push_back(Largo(resposta));
+  return static_cast<std::size_t>(win32::Perguntar(janela_, Largo(TextoDosParagrafos(pergunta.paragrafos)), respostas));
+}
+
+void TFormFentravo::MostrarPedido(const Pedido& pedido) {
+  MostrarCaminho(Controle(L"edtArquivo1"), Largo(pedido.arquivoA));
+  MostrarCaminho(Controle(L"edtArquivo2"), Largo(pedido.arquivoB));
+  SendMessageW(Controle(L"chkCompleto"), BM_SETCHECK, pedido.completo ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TFormFentravo::Focar(Foco foco) {
@@ -313,7 +358,8 @@ void TFormFentravo::HabilitarOk(bool habilitado) { EnableWindow(Controle(L"btnOk
 
 std::optional<std::string> TFormFentravo::PedirCaminho(const PedidoCaminho& pedido) {
   const std::optional<std::wstring> caminho =
-      PedirArquivo(janela_, pedido.salvar ? PedidoSalvar(Largo(pedido.nome)) : PedidoAbrir(Largo(pedido.nome), Largo(pedido.pasta)));
+      PedirArquivo(janela_, pedido.salvar ? PedidoSalvar(Largo(pedido.titulo), Largo(pedido.nome))
+                                         : PedidoAbrir(Largo(pedido.titulo), Largo(pedido.nome), Largo(pedido.pasta)));
   if (!caminho) return std::nullopt;
   return Utf8(*caminho);
 }
@@ -334,8 +380,9 @@ void TFormFentravo::ProgressoCancelando() {
 
 void TFormFentravo::FecharProgresso() { progresso_.reset(); }
 
-void TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado) {
-  win32::MostrarResultado(janela_, pedido, resultado);
+AposResultado TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado,
+                                              bool oferecerUniaoCompleta) {
+  return win32::MostrarResultado(janela_, pedido, resultado, oferecerUniaoCompleta);
 }
 
 void TFormFentravo::Fechar() {
@@ -400,6 +447,13 @@ LRESULT TFormFentravo::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
     case WM_DRAWITEM:
       Desenhar(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
       return TRUE;
+    case WM_NOTIFY: {
+      auto* dica = reinterpret_cast<NMTTDISPINFOW*>(l);
+      if (dica->hdr.hwndFrom != dicas_ || dica->hdr.code != TTN_GETDISPINFOW) break;
+      textoDaDica_ = TextoDaDica(reinterpret_cast<HWND>(dica->hdr.idFrom));
+      dica->lpszText = textoDaDica_.data();
+      return 0;
+    }
     case WM_SETCURSOR: {
       const auto sobre = reinterpret_cast<HWND>(w);
       if (sobre == Controle(L"imgAjuda") || sobre == Controle(L"Label2")) {

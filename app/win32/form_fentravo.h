@@ -40,6 +40,9 @@ class TFormFentravo : private Vista {
   HWND Controle(std::wstring_view nome) const;
   // The controls whose caption does not fit their box at the current font, by name.
   std::vector<std::wstring> TextosCortados() const;
+  // The tooltips of the form's controls: the complete merge's box, and the whole path of each box.
+  HWND Dicas() const { return dicas_; }
+  std::wstring TextoDaDica(HWND controle) const;
   // A merge is running on the worker thread.
   bool Unindo() const { return sessao_.Unindo(); }
   // The progress window while a merge runs, else nullptr.
@@ -54,6 +57,7 @@ class TFormFentravo : private Vista {
   void Desenhar(const DRAWITEMSTRUCT& item) const;
 
   void CriarControles();
+  void CriarDicas();
   HWND CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& controle, bool iniciaGrupo,
                      bool paradaTab);
   void AplicarDpi(UINT dpi);
@@ -68,7 +72,8 @@ class TFormFentravo : private Vista {
 
   // Vista
   void MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) override;
-  bool Perguntar(const std::vector<std::string>& paragrafos) override;
+  std::size_t Perguntar(const Pergunta& pergunta) override;
+  void MostrarPedido(const Pedido& pedido) override;
   void Focar(Foco foco) override;
   void HabilitarOk(bool habilitado) override;
   std::optional<std::string> PedirCaminho(const PedidoCaminho& pedido) override;
@@ -76,13 +81,15 @@ class TFormFentravo : private Vista {
   void AtualizarProgresso(const Progresso& progresso) override;
   void ProgressoCancelando() override;
   void FecharProgresso() override;
-  void MostrarResultado(const Pedido& pedido, const Resultado& resultado) override;
+  AposResultado MostrarResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta) override;
   void Fechar() override;
   void Acordar() override;
 
   HWND janela_ = nullptr;
   HWND janelaDoTrabalho_ = nullptr;  // the same window, as the worker reaches it (set once)
   HWND pnlAjuda_ = nullptr;
+  HWND dicas_ = nullptr;
+  std::wstring textoDaDica_;  // the path a box's tooltip shows, while it shows
   Leiaute formulario_;  // the form proper, hidden while the help panel is open
   Leiaute ajuda_;       // the help panel's controls
   RECT caixaAjuda_;     // the panel's box at 96 DPI: as designed until it is first opened

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/formulario.h"
 #include "app/relatorio.h"
 #include "app/win32/acessibilidade.h"
 #include "app/win32/dialogos.h"
@@ -19,15 +20,20 @@ namespace fentravo::win32 {
 namespace {
 
 constexpr const wchar_t* kClasse = L"TFJanelaResultado";
+// At 96 DPI: the width it opens with at least, its height, and the margin.
 constexpr int kLargura = 640;
+constexpr int kAltura = 600;
 constexpr int kMargem = 12;
-constexpr int kColunas = static_cast<int>(std::size(kColunasRelatorio));
+// The numbers' columns, then the reason.
+constexpr int kColunas = static_cast<int>(std::size(kColunasRelatorio)) + 1;
+constexpr int kIndiceMotivo = kColunas - 1;
 
-enum Id { kIdMensagem = 100, kIdAbrirPasta, kIdCopiar, kIdSalvar, kIdTabela, kIdOutro };
+enum Id { kIdMensagem = 100, kIdAbrirPasta, kIdCopiar, kIdSalvar, kIdTabela, kIdNovaUniao, kIdUnirCompleta, kIdOutro };
 
 // The table's numbers compare as numbers; "Não unidos" may be negative.
 int CompararColuna(const LinhaRelatorio& x, const LinhaRelatorio& y, int coluna) {
   if (coluna == 0) return x.tipo.compare(y.tipo);
+  if (coluna == kIndiceMotivo) return x.motivo.compare(y.motivo);
   const std::int64_t a = NumerosDaLinha(x)[static_cast<std::size_t>(coluna - 1)];
   const std::int64_t b = NumerosDaLinha(y)[static_cast<std::size_t>(coluna - 1)];
   return a < b ? -1 : a > b;
@@ -35,11 +41,33 @@ int CompararColuna(const LinhaRelatorio& x, const LinhaRelatorio& y, int coluna)
 
 std::wstring Celula(const LinhaRelatorio& l, int coluna) {
   if (coluna == 0) return Largo(l.tipo);
+  if (coluna == kIndiceMotivo) return Largo(l.motivo);
   return std::to_wstring(NumerosDaLinha(l)[static_cast<std::size_t>(coluna - 1)]);
 }
 
+std::wstring Titulo(int coluna) {
+  return Largo(coluna == kIndiceMotivo ? fentravo::kColunaMotivo : kColunasRelatorio[coluna]);
+}
+
+std::wstring Legenda() {
+  std::wstring texto;
+  for (const char* frase : kLegendaRelatorio) texto += (texto.empty() ? L"" : L" ") + Largo(frase);
+  return texto;
+}
+
+// The height of a text wrapped at `largura` in the window's font.
+int AlturaDoTexto(HWND controle, HFONT fonte, const std::wstring& texto, int largura) {
+  HDC dc = GetDC(controle);
+  HGDIOBJ antiga = SelectObject(dc, fonte);
+  RECT medida{0, 0, largura, 0};
+  DrawTextW(dc, texto.c_str(), static_cast<int>(texto.size()), &medida, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, antiga);
+  ReleaseDC(controle, dc);
+  return medida.bottom;
+}
+
 std::wstring TextoAvisos(const Resultado& resultado) {
-  if (resultado.avisos.empty()) return L"Nenhum aviso.";
+  if (resultado.avisos.empty()) return Largo(formulario::kResultadoNenhumAviso);
   std::wstring texto;
   for (const std::string& aviso : resultado.avisos) {
     if (!texto.empty()) texto += L"\r\n";
@@ -50,32 +78,35 @@ std::wstring TextoAvisos(const Resultado& resultado) {
 
 }  // namespace
 
-TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resultado& resultado)
+TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resultado& resultado,
+                                     bool oferecerUniaoCompleta)
     : pedido_(pedido), resultado_(resultado) {
   static const bool registrada = (RegistrarClasse(kClasse, ProcedimentoDe<TFJanelaResultado>), true);
   (void)registrada;
   janela_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClasse, L"Fentravo",
-                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                            kLargura, 480, dono, nullptr, GetModuleHandleW(nullptr), this);
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, kLargura, kAltura, dono, nullptr, GetModuleHandleW(nullptr),
+                            this);
   TratarComoDialogo(janela_);
 
   const Relatorio& r = resultado_.relatorio;
   const DWORD rotulo = WS_VISIBLE | SS_NOPREFIX;
-  // Boxes are set by AplicarDpi: the message's height depends on its text.
+  const DWORD botao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  // Boxes are set by Dispor: the texts' heights depend on the window's width.
   const RECT zero{};
   controles_.Criar(janela_, L"lblMensagem", WC_STATICW, TrocarQuebras(Largo(TextoDasMensagens(resultado_)), L"\r\n"),
-                   rotulo | SS_LEFT, 0, zero,
-                   kIdMensagem);
-  controles_.Criar(janela_, L"lblArquivo", WC_STATICW, L"Arquivo unificado:", rotulo | SS_LEFTNOWORDWRAP, 0, zero,
-                   kIdOutro);
+                   rotulo | SS_LEFT, 0, zero, kIdMensagem);
+  controles_.Criar(janela_, L"lblArquivo", WC_STATICW, Largo(formulario::kResultadoArquivo), rotulo | SS_LEFTNOWORDWRAP,
+                   0, zero, kIdOutro);
   HWND saida = controles_.Criar(janela_, L"edtSaida", WC_EDITW, Largo(pedido_.saida),
                                 WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, zero, kIdOutro);
   DefinirNomeAcessivel(saida, L"Arquivo unificado");
-  controles_.Criar(janela_, L"btnAbrirPasta", WC_BUTTONW, L"Abrir pasta", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                   zero, kIdAbrirPasta);
+  controles_.Criar(janela_, L"btnAbrirPasta", WC_BUTTONW, Largo(formulario::kResultadoAbrirPasta), botao, 0, zero,
+                   kIdAbrirPasta);
   controles_.Criar(janela_, L"lblDocumentos", WC_STATICW, Largo(ResumoDoArquivo(r)), rotulo | SS_LEFTNOWORDWRAP, 0,
                    zero, kIdOutro);
-  controles_.Criar(janela_, L"lblAvisos", WC_STATICW, L"Avisos:", rotulo | SS_LEFTNOWORDWRAP, 0, zero, kIdOutro);
+  controles_.Criar(janela_, L"lblAvisos", WC_STATICW, Largo(formulario::kResultadoAvisos), rotulo | SS_LEFTNOWORDWRAP,
+                   0, zero, kIdOutro);
   HWND avisos = controles_.Criar(janela_, L"edtAvisos", WC_EDITW, TextoAvisos(resultado_),
                                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE,
                                  zero, kIdOutro);
@@ -86,13 +117,17 @@ TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resu
   ListView_SetExtendedListViewStyle(tabela, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER |
                                                 LVS_EX_INFOTIP | LVS_EX_LABELTIP);
   DefinirNomeAcessivel(tabela, L"Registros do arquivo unificado");
-  controles_.Criar(janela_, L"btnCopiar", WC_BUTTONW, L"Copiar relatório", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                   zero, kIdCopiar);
-  controles_.Criar(janela_, L"btnSalvar", WC_BUTTONW, L"Salvar relatório", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                   zero, kIdSalvar);
+  controles_.Criar(janela_, L"lblLegenda", WC_STATICW, Legenda(), rotulo | SS_LEFT, 0, zero, kIdOutro);
+  controles_.Criar(janela_, L"btnCopiar", WC_BUTTONW, Largo(formulario::kResultadoCopiar), botao, 0, zero, kIdCopiar);
+  controles_.Criar(janela_, L"btnSalvar", WC_BUTTONW, Largo(formulario::kResultadoSalvar), botao, 0, zero, kIdSalvar);
+  if (oferecerUniaoCompleta)
+    controles_.Criar(janela_, L"btnUnirCompleta", WC_BUTTONW, Largo(formulario::kResultadoUnirCompleta), botao, 0, zero,
+                     kIdUnirCompleta);
+  controles_.Criar(janela_, L"btnNovaUniao", WC_BUTTONW, Largo(formulario::kResultadoNovaUniao), botao, 0, zero,
+                   kIdNovaUniao);
   // IDCANCEL: Esc closes the window, as the button does.
-  controles_.Criar(janela_, L"btnFechar", WC_BUTTONW, L"Fechar", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, zero,
-                   IDCANCEL);
+  controles_.Criar(janela_, L"btnFechar", WC_BUTTONW, Largo(formulario::kResultadoFechar),
+                   WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, zero, IDCANCEL);
   PreencherTabela();
   AplicarDpi(DpiDe(dono ? dono : janela_));
 }
@@ -104,10 +139,10 @@ TFJanelaResultado::~TFJanelaResultado() {
 void TFJanelaResultado::PreencherTabela() {
   HWND tabela = controles_[L"lvRegistros"];
   for (int i = 0; i < kColunas; ++i) {
-    const std::wstring titulo = Largo(kColunasRelatorio[i]);
+    const std::wstring titulo = Titulo(i);
     LVCOLUMNW coluna{};
     coluna.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM;
-    coluna.fmt = i == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
+    coluna.fmt = i == 0 || i == kIndiceMotivo ? LVCFMT_LEFT : LVCFMT_RIGHT;
     coluna.pszText = const_cast<wchar_t*>(titulo.c_str());
     coluna.iSubItem = i;
     ListView_InsertColumn(tabela, i, &coluna);
@@ -129,38 +164,45 @@ void TFJanelaResultado::PreencherTabela() {
 }
 
 void TFJanelaResultado::AplicarDpi(UINT dpi) {
+  dpi_ = dpi;
   fonte_ = CriarFonte(EscolherFamilia({L"Tahoma"}), 11, dpi);
   controles_.DefinirFonte(fonte_.get());
   const auto e = [dpi](int valor) { return Escalar(valor, dpi); };
 
-  // Each column as wide as its widest text; the window as wide as the table needs.
+  // Each column as wide as its widest text, the reasons' at most a third of the window; the
+  // window as wide as the table needs.
   HWND tabela = controles_[L"lvRegistros"];
   const auto& registros = resultado_.relatorio.registros;
   int larguraTabela = GetSystemMetrics(SM_CXVSCROLL) + e(4);
   for (int c = 0; c < kColunas; ++c) {
-    int maior = ListView_GetStringWidth(tabela, Largo(kColunasRelatorio[c]).c_str());
+    int maior = ListView_GetStringWidth(tabela, Titulo(c).c_str());
     for (const LinhaRelatorio& l : registros) maior = std::max(maior, ListView_GetStringWidth(tabela, Celula(l, c).c_str()));
+    if (c == kIndiceMotivo) maior = std::min(maior, e(kLargura / 3));
     ListView_SetColumnWidth(tabela, c, maior + e(14));
     larguraTabela += maior + e(14);
   }
-  const int largura = std::max(e(kLargura - 2 * kMargem), larguraTabela), x = e(kMargem);
+  const int largura = std::max(e(kLargura), larguraTabela + 2 * e(kMargem));
+  minimo_ = {e(kLargura * 3 / 4), e(kAltura * 3 / 4)};
+  DefinirTamanhoCliente(janela_, largura, e(kAltura));
+  RECT cliente{};
+  GetClientRect(janela_, &cliente);
+  Dispor(cliente.right, cliente.bottom);
+  CentrarNaTela(janela_, GetWindow(janela_, GW_OWNER));
+}
+
+void TFJanelaResultado::Dispor(int larguraJanela, int alturaJanela) {
+  const auto e = [this](int valor) { return Escalar(valor, dpi_); };
+  const int x = e(kMargem), largura = std::max<int>(larguraJanela, minimo_.cx) - 2 * x;
+  const int altura = std::max<int>(alturaJanela, minimo_.cy);
   const auto pos = [this](const wchar_t* nome, int esquerda, int topo, int w, int h) {
-    MoveWindow(controles_[nome], esquerda, topo, w, h, TRUE);
+    if (HWND controle = controles_[nome]) MoveWindow(controle, esquerda, topo, w, h, TRUE);
   };
 
-  // The message takes as many lines as its text.
-  HWND mensagem = controles_[L"lblMensagem"];
-  const std::wstring texto = TextoDe(mensagem);
-  HDC dc = GetDC(mensagem);
-  HGDIOBJ antiga = SelectObject(dc, fonte_.get());
-  RECT medida{0, 0, largura, 0};
-  DrawTextW(dc, texto.c_str(), static_cast<int>(texto.size()), &medida, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, antiga);
-  ReleaseDC(mensagem, dc);
-
+  // From the top: the message as tall as its text, the file, the documents.
   int y = e(kMargem);
-  pos(L"lblMensagem", x, y, largura, medida.bottom);
-  y += medida.bottom + e(12);
+  const int alturaMensagem = AlturaDoTexto(controles_[L"lblMensagem"], fonte_.get(), TextoDe(controles_[L"lblMensagem"]), largura);
+  pos(L"lblMensagem", x, y, largura, alturaMensagem);
+  y += alturaMensagem + e(12);
   pos(L"lblArquivo", x, y, largura, e(15));
   y += e(17);
   pos(L"edtSaida", x, y, largura - e(96), e(23));
@@ -170,17 +212,29 @@ void TFJanelaResultado::AplicarDpi(UINT dpi) {
   y += e(15) + e(10);
   pos(L"lblAvisos", x, y, largura, e(15));
   y += e(17);
-  pos(L"edtAvisos", x, y, largura, e(62));
-  y += e(62) + e(10);
-  pos(L"lvRegistros", x, y, largura, e(240));
-  y += e(240) + e(12);
-  pos(L"btnCopiar", x, y, e(120), e(25));
-  pos(L"btnSalvar", x + e(126), y, e(120), e(25));
-  pos(L"btnFechar", x + largura - e(90), y, e(90), e(25));
-  y += e(25) + e(kMargem);
 
-  DefinirTamanhoCliente(janela_, largura + 2 * x, y);
-  CentrarNaTela(janela_, GetWindow(janela_, GW_OWNER));
+  // From the bottom: the buttons, the legend.
+  int fundo = altura - e(kMargem) - e(25);
+  pos(L"btnCopiar", x, fundo, e(120), e(25));
+  pos(L"btnSalvar", x + e(126), fundo, e(120), e(25));
+  int direita = x + largura;
+  for (const auto& [nome, w] : {std::pair{L"btnFechar", 90}, std::pair{L"btnNovaUniao", 100}, std::pair{L"btnUnirCompleta", 220}}) {
+    if (!controles_[nome]) continue;
+    direita -= e(w);
+    pos(nome, direita, fundo, e(w), e(25));
+    direita -= e(6);
+  }
+  const int alturaLegenda = AlturaDoTexto(controles_[L"lblLegenda"], fonte_.get(), TextoDe(controles_[L"lblLegenda"]), largura);
+  fundo -= e(10) + alturaLegenda;
+  pos(L"lblLegenda", x, fundo, largura, alturaLegenda);
+  fundo -= e(6);
+
+  // Between them the warnings, two fifths, and the table share what is left; both grow.
+  const int livre = std::max(fundo - y - e(10), e(160));
+  const int alturaAvisos = std::max(livre * 2 / 5, e(62));
+  pos(L"edtAvisos", x, y, largura, alturaAvisos);
+  y += alturaAvisos + e(10);
+  pos(L"lvRegistros", x, y, largura, std::max(fundo - y, e(90)));
 }
 
 void TFJanelaResultado::Mostrar() {
@@ -189,9 +243,10 @@ void TFJanelaResultado::Mostrar() {
   UpdateWindow(janela_);
 }
 
-void TFJanelaResultado::Fechar() {
+void TFJanelaResultado::Fechar(AposResultado escolha) {
   if (!aberta_) return;
   aberta_ = false;
+  escolha_ = escolha;
   ShowWindow(janela_, SW_HIDE);
 }
 
@@ -252,6 +307,8 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       if (HIWORD(w) != BN_CLICKED) break;
       switch (LOWORD(w)) {
         case IDCANCEL: Fechar(); break;
+        case kIdNovaUniao: Fechar(AposResultado::NovaUniao); break;
+        case kIdUnirCompleta: Fechar(AposResultado::UnirCompleta); break;
         case kIdAbrirPasta: AbrirPasta(Largo(pedido_.saida)); break;
         case kIdCopiar: Copiar(); break;
         case kIdSalvar: Salvar(); break;
@@ -291,6 +348,20 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
     case WM_CLOSE:
       Fechar();
       return 0;
+    case WM_SIZE:
+      // Not while the window is being built: AplicarDpi places the controls then.
+      if (w != SIZE_MINIMIZED && fonte_) Dispor(LOWORD(l), HIWORD(l));
+      return 0;
+    case WM_GETMINMAXINFO: {
+      if (minimo_.cx == 0) break;
+      // No smaller than what shows every control.
+      RECT moldura{0, 0, minimo_.cx, minimo_.cy};
+      AdjustWindowRectEx(&moldura, static_cast<DWORD>(GetWindowLongPtrW(janela_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongPtrW(janela_, GWL_EXSTYLE)));
+      auto* limites = reinterpret_cast<MINMAXINFO*>(l);
+      limites->ptMinTrackSize = {moldura.right - moldura.left, moldura.bottom - moldura.top};
+      return 0;
+    }
     case WM_DPICHANGED:
       AplicarDpi(LOWORD(w));
       return 0;
@@ -305,8 +376,9 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
   return DefWindowProcW(janela_, mensagem, w, l);
 }
 
-void MostrarResultado(HWND dono, const Pedido& pedido, const Resultado& resultado) {
-  TFJanelaResultado janela(dono, pedido, resultado);
+AposResultado MostrarResultado(HWND dono, const Pedido& pedido, const Resultado& resultado,
+                               bool oferecerUniaoCompleta) {
+  TFJanelaResultado janela(dono, pedido, resultado, oferecerUniaoCompleta);
   const bool donoAtivo = dono && IsWindowEnabled(dono);
   if (donoAtivo) EnableWindow(dono, FALSE);
   janela.Mostrar();
@@ -317,6 +389,7 @@ void MostrarResultado(HWND dono, const Pedido& pedido, const Resultado& resultad
   }
   // The owner first, so that Windows gives it the activation back.
   if (donoAtivo) EnableWindow(dono, TRUE);
+  return janela.Escolha();
 }
 
 }  // namespace fentravo::win32

@@ -50,7 +50,7 @@ TEST(Formulario, TabOrderAndHelpRows) {
     EXPECT_EQ(kAjuda[i + 1].tipo, Tipo::Rotulo);
     EXPECT_TRUE(kAjuda[i + 1].quebra);
   }
-  EXPECT_EQ(setas, 5);
+  EXPECT_EQ(setas, 6);
   EXPECT_TRUE(Buscar("btnOk")->padrao);
   EXPECT_TRUE(Buscar("btnOK_Ajuda")->padrao);
 }

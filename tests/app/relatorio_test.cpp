@@ -216,5 +216,32 @@ TEST(Relatorio, ARowsNumbersFollowTheHeaders) {
   EXPECT_EQ(ResumoDoArquivo(r), "Documentos: 4 do Dovrela, 6 do Morlanis. Linhas do arquivo unificado: 12.");
 }
 
+// The text report's table: the reason last, on the rows that have one (no trailing blanks on the
+// others), then what each column counts.
+TEST(Relatorio, TheTableWithReasonsAndLegend) {
+  Pedido pedido;
+  pedido.formato = Formato::Sintegra;
+  Resultado resultado;
+  resultado.desfecho = Desfecho::Gerado;
+  resultado.relatorio.registros = {{"10", 1, 1, 1, 0, 0, 1, 0, 0, 0, "os dados da empresa vêm só do arquivo A"},
+                                   {"50", 2, 3, 2, 3, 0, 0, 0, 0, 0, {}}};
+  const std::string texto = TextoRelatorio(pedido, resultado);
+  const std::size_t tabela = texto.find("Registro  ");
+  ASSERT_NE(tabela, std::string::npos) << texto;
+  EXPECT_EQ(texto.substr(tabela),
+            "Registro  No Dovrela  No Morlanis  Do Dovrela  Do Morlanis  Repetidos  Não unidos  Recontados  Gerados  Motivo\n"
+            "10                 1            1           1            0          0           1           0        0  "
+            "os dados da empresa vêm só do arquivo A\n"
+            "50                 2            3           2            3          0           0           0        0\n"
+            "Total              3            4           3            3          0           1           0        0\n"
+            "\n" +
+                [] {
+                  std::string legenda;
+                  for (const char* frase : kLegendaRelatorio) legenda += std::string(frase) + "\n";
+                  return legenda;
+                }());
+  EXPECT_NE(texto.find("Repetidos: linhas deixadas de fora"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fentravo

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/formulario.h"
 #include "tests/app/nucleo_falso.h"
 #include "tests/common/pasta_temporaria.h"
 
@@ -31,19 +33,30 @@ class VistaFalsa : public Vista {
   void MostrarMensagem(const V& paragrafos, TipoMensagem tipo) override {
     Anotar(std::string(tipo == TipoMensagem::Erro ? "erro: " : "informação: ") + TextoDosParagrafos(paragrafos));
   }
-  bool Perguntar(const V& paragrafos) override {
-    Anotar("pergunta: " + TextoDosParagrafos(paragrafos));
+  // Answered with the caption of the first of `respostas`, or the default (the last answer).
+  std::size_t Perguntar(const Pergunta& pergunta) override {
+    std::string opcoes;
+    for (const std::string& r : pergunta.respostas) opcoes += (opcoes.empty() ? "" : " / ") + r;
+    Anotar("pergunta: " + TextoDosParagrafos(pergunta.paragrafos) + " [" + opcoes + "]");
     if (aoPerguntar) aoPerguntar();
-    if (respostas.empty()) return false;
-    const bool sim = respostas.front();
-    respostas.pop_front();
-    return sim;
+    std::size_t escolha = pergunta.respostas.size() - 1;
+    if (!respostas.empty()) {
+      const auto achada = std::find(pergunta.respostas.begin(), pergunta.respostas.end(), respostas.front());
+      EXPECT_NE(achada, pergunta.respostas.end()) << respostas.front();
+      escolha = static_cast<std::size_t>(achada - pergunta.respostas.begin());
+      respostas.pop_front();
+    }
+    return escolha;
+  }
+  void MostrarPedido(const Pedido& pedido) override {
+    Anotar("pedido: " + pedido.arquivoA + " | " + pedido.arquivoB + (pedido.completo ? " | completa" : ""));
   }
   void Focar(Foco foco) override {
     Anotar(foco == Foco::SeletorA ? "foco: seletor A" : foco == Foco::SeletorB ? "foco: seletor B" : "foco: OK");
   }
   void HabilitarOk(bool habilitado) override { Anotar(habilitado ? "OK habilitado" : "OK desabilitado"); }
   std::optional<std::string> PedirCaminho(const PedidoCaminho& pedido) override {
+    titulos.push_back(pedido.titulo);
     Anotar((pedido.salvar ? "salvar: " : "abrir: ") + pedido.nome + (pedido.pasta.empty() ? "" : " em " + pedido.pasta));
     if (aoPedirCaminho) aoPedirCaminho();
     std::optional<std::string> caminho;
@@ -62,15 +75,25 @@ class VistaFalsa : public Vista {
   }
   void ProgressoCancelando() override { Anotar("progresso: cancelando"); }
   void FecharProgresso() override { Anotar("progresso fechado"); }
-  void MostrarResultado(const Pedido& pedido, const Resultado& resultado) override {
-    Anotar("resultado: " + pedido.saida + ": " + TextoDosParagrafos(resultado.mensagens.at(0).paragrafos));
+  // Left as the first of `saidas` says, or closed.
+  AposResultado MostrarResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerCompleta) override {
+    Anotar("resultado: " + pedido.saida + ": " + TextoDosParagrafos(resultado.mensagens.at(0).paragrafos) +
+           (oferecerCompleta ? " [oferece a união completa]" : ""));
     if (aoMostrarResultado) aoMostrarResultado();
+    AposResultado saida = AposResultado::Fechar;
+    if (!saidas.empty()) {
+      saida = saidas.front();
+      saidas.pop_front();
+    }
+    return saida;
   }
   void Fechar() override { Anotar("fechar"); }
   void Acordar() override { ++acordares; }
 
   std::deque<std::optional<std::string>> caminhos;
-  std::deque<bool> respostas;
+  std::deque<std::string> respostas;
+  std::deque<AposResultado> saidas;
+  V titulos;  // of the file dialogs
   std::function<void()> aoPedirCaminho, aoPerguntar, aoMostrarResultado;
   V eventos;
   std::atomic<int> acordares{0};
@@ -267,13 +290,13 @@ TEST_F(SessaoTeste, PerguntaAntesDeForcar) {
     });
     if (sim) nucleo_.Acrescentar([](const Pedido&, const Acompanhar&) { return ResultadoGerado(); });
     vista_.caminhos = {"u.txt"};
-    vista_.respostas = {sim};
+    vista_.respostas = {sim ? formulario::kRespostaSim : formulario::kRespostaNao};
     sessao_->Ok(PedidoValido());
     ASSERT_TRUE(AtenderAteOFim());
     const std::vector<Pedido> pedidos = nucleo_.Pedidos();
     ASSERT_EQ(pedidos.size(), antes + (sim ? 2 : 1));
     EXPECT_FALSE(pedidos[antes].forcar);
-    EXPECT_EQ(vista_.eventos.at(4), "pergunta: " + achado + "\n\nDeseja unir mesmo assim?");
+    EXPECT_EQ(vista_.eventos.at(4), "pergunta: " + achado + "\n\nDeseja unir mesmo assim? [&Sim / &Não]");
     if (sim) {
       EXPECT_TRUE(pedidos.back().forcar);
       EXPECT_EQ(pedidos.back().saida, "u.txt");
@@ -406,7 +429,162 @@ TEST_F(SessaoTeste, Seletores) {
   EXPECT_EQ(sessao_->Selecionar(Origem::Morlanis, a), "b.txt");
   EXPECT_EQ(vista_.eventos, (V{"abrir: ", "abrir: " + a, "abrir: ", "foco: OK",
                                "abrir:  em " + pasta_.caminho().string(), "foco: OK"}));
+  // Each dialog says which file it picks; the save dialog, what it saves.
+  const std::string tituloA = formulario::kTituloArquivoA, tituloB = formulario::kTituloArquivoB;
+  EXPECT_EQ(vista_.titulos, (V{tituloA, tituloA, tituloB, tituloB}));
+  sessao_->Ok(PedidoValido());
+  EXPECT_EQ(vista_.titulos.back(), formulario::kTituloSalvar);
   EXPECT_TRUE(nucleo_.Pedidos().empty());
+}
+
+// Findings about the pair as the core refuses them: every finding a paragraph of its own.
+Resultado RecusaDoPar(const std::vector<std::pair<TipoErro, std::string>>& achados) {
+  Resultado r;
+  std::vector<std::string> paragrafos = {"Os arquivos selecionados não parecem as duas partes do mês de uma empresa:"};
+  for (const auto& [tipo, texto] : achados) {
+    r.achados.push_back(ErroUniao{tipo, std::nullopt, {}, 0, {}, texto, true});
+    paragrafos.push_back("- " + texto);
+  }
+  r.erro = ErroUniao{achados.front().first, std::nullopt, {}, 0, {}, TextoDosParagrafos(paragrafos), true};
+  r.mensagens = {{paragrafos, achados.front().first, std::nullopt}};
+  return r;
+}
+
+// The question lists every finding and offers to swap the files when they look swapped: Sim
+// forces the same pair, Trocar shows the boxes swapped and runs them unforced (what else the pair
+// has is asked again), Não gives OK back.
+TEST_F(SessaoTeste, PerguntaComArquivosTrocados) {
+  struct Caso {
+    const char* resposta;
+    bool trocados;  // a finding says the files are swapped
+    std::size_t execucoes;
+  };
+  const Caso casos[] = {
+      {formulario::kRespostaSim, true, 2},
+      {formulario::kRespostaTrocar, true, 2},
+      {formulario::kRespostaNao, true, 1},
+      {formulario::kRespostaSim, false, 2},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.resposta) + (caso.trocados ? ", swapped" : ""));
+    sessao_ = std::make_unique<Sessao>(vista_, nucleo_.Funcao());
+    vista_.eventos.clear();
+    const std::size_t antes = nucleo_.Pedidos().size();
+    std::vector<std::pair<TipoErro, std::string>> achados = {{TipoErro::EmpresasDiferentes, "Empresas diferentes."}};
+    if (caso.trocados) achados.push_back({TipoErro::ArquivosTrocados, "Os arquivos parecem trocados."});
+    nucleo_.Acrescentar([achados](const Pedido&, const Acompanhar&) { return RecusaDoPar(achados); });
+    if (caso.execucoes == 2) nucleo_.Acrescentar([](const Pedido&, const Acompanhar&) { return ResultadoGerado(); });
+    vista_.caminhos = {"u.txt"};
+    vista_.respostas = {caso.resposta};
+    const Pedido pedido = PedidoValido();
+    sessao_->Ok(pedido);
+    ASSERT_TRUE(AtenderAteOFim());
+
+    std::string pergunta = "pergunta: Os arquivos selecionados não parecem as duas partes do mês de uma empresa:\n\n"
+                           "- Empresas diferentes.";
+    if (caso.trocados) pergunta += "\n\n- Os arquivos parecem trocados.";
+    pergunta += caso.trocados ? "\n\nDeseja unir mesmo assim? [&Sim / &Trocar os arquivos e unir / &Não]"
+                              : "\n\nDeseja unir mesmo assim? [&Sim / &Não]";
+    EXPECT_EQ(vista_.eventos.at(4), pergunta);
+    std::vector<Pedido> pedidos = nucleo_.Pedidos();
+    pedidos.erase(pedidos.begin(), pedidos.begin() + static_cast<std::ptrdiff_t>(antes));
+    ASSERT_EQ(pedidos.size(), caso.execucoes);
+    if (caso.execucoes == 1) {
+      EXPECT_EQ(vista_.eventos.back(), "OK habilitado");
+      EXPECT_EQ(sessao_->estado(), Sessao::Estado::Parada);
+      continue;
+    }
+    const bool trocar = caso.resposta == std::string(formulario::kRespostaTrocar);
+    EXPECT_EQ(pedidos[1].forcar, !trocar);
+    EXPECT_EQ(pedidos[1].arquivoA, trocar ? pedido.arquivoB : pedido.arquivoA);
+    EXPECT_EQ(pedidos[1].arquivoB, trocar ? pedido.arquivoA : pedido.arquivoB);
+    EXPECT_EQ(pedidos[1].saida, "u.txt");
+    if (trocar) {
+      EXPECT_EQ(vista_.eventos.at(5), "pedido: " + pedido.arquivoB + " | " + pedido.arquivoA);
+    }
+    EXPECT_EQ(vista_.eventos.back(), "fechar");
+  }
+}
+
+// The real core on a pair of two companies and two months: both findings in one question, and
+// the forced merge says so in its result.
+TEST_F(SessaoTeste, VariosAchadosEUniaoForcada) {
+  Sessao sessao(vista_);
+  Pedido pedido;
+  pedido.formato = Formato::Sped;
+  std::string b = kSped;
+  b.replace(b.find("01012024|31012024"), 17, "01022024|29022024");
+  b.replace(b.find("12345678000190"), 14, "99888777000166");
+  pedido.arquivoA = pasta_.Escrever("a.txt", kSped + "|H001|1|\r\n").string();
+  pedido.arquivoB = pasta_.Escrever("b.txt", b + "|H001|1|\r\n").string();
+  vista_.caminhos = {(pasta_.caminho() / "u.txt").string()};
+  vista_.respostas = {formulario::kRespostaSim};
+  sessao.Ok(pedido);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (sessao.estado() != Sessao::Estado::Fechada && std::chrono::steady_clock::now() < limite) {
+    if (vista_.acordares.exchange(0) > 0) sessao.Atender();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto evento = [this](const std::string& inicio) {
+    for (const std::string& e : vista_.eventos)
+      if (e.starts_with(inicio)) return e;
+    return std::string();
+  };
+  const std::string pergunta = evento("pergunta: ");
+  EXPECT_NE(pergunta.find("(2 problemas):\n\n- Os arquivos são de empresas diferentes"), std::string::npos) << pergunta;
+  EXPECT_NE(pergunta.find("\n\n- Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024."),
+            std::string::npos) << pergunta;
+  EXPECT_TRUE(pergunta.ends_with("Deseja unir mesmo assim? [&Sim / &Não]")) << pergunta;
+  const std::string resultado = evento("resultado: ");
+  EXPECT_NE(resultado.find("Os arquivos foram unidos mesmo assim (união forçada), apesar de:\n\n- Os arquivos são de "
+                           "empresas diferentes"),
+            std::string::npos) << resultado;
+  EXPECT_EQ(vista_.eventos.back(), "fechar");
+}
+
+// A written merge whose file the validator will refuse offers the complete merge: the same files
+// into the same output, the box shown ticked, and its own result, which offers nothing more.
+// Nova união gives the form back with its files; OK starts again from the save dialog.
+TEST_F(SessaoTeste, DepoisDoResultado) {
+  const auto recusado = [](const Pedido&, const Acompanhar&) {
+    Resultado r = ResultadoGerado();
+    r.recusaDoValidador = "O validador do SPED vai recusar este arquivo: falta o bloco K.";
+    return r;
+  };
+  const Pedido pedido = PedidoValido();
+  std::vector<Desfecho> concluidos;
+  sessao_->aoConcluir = [&](Desfecho d) { concluidos.push_back(d); };
+
+  nucleo_.Acrescentar(recusado);
+  nucleo_.Acrescentar(recusado);
+  vista_.caminhos = {"u.txt"};
+  vista_.saidas = {AposResultado::UnirCompleta, AposResultado::UnirCompleta};
+  sessao_->Ok(pedido);
+  ASSERT_TRUE(AtenderAteOFim());
+  ASSERT_EQ(nucleo_.Pedidos().size(), 2u);
+  const Pedido completo = nucleo_.Pedidos()[1];
+  EXPECT_TRUE(completo.completo);
+  EXPECT_EQ(completo.saida, "u.txt");
+  EXPECT_EQ(completo.arquivoA, pedido.arquivoA);
+  EXPECT_EQ(completo.arquivoB, pedido.arquivoB);
+  EXPECT_EQ(V(vista_.eventos.begin() + 3, vista_.eventos.end()),
+            (V{"progresso fechado", "resultado: u.txt: Arquivo gerado com sucesso. [oferece a união completa]",
+               "pedido: " + pedido.arquivoA + " | " + pedido.arquivoB + " | completa", vista_.eventos.at(2),
+               "progresso fechado", "resultado: u.txt: Arquivo gerado com sucesso.", "fechar"}));
+  EXPECT_EQ(concluidos, std::vector<Desfecho>{Desfecho::Gerado});
+
+  sessao_ = std::make_unique<Sessao>(vista_, nucleo_.Funcao());
+  vista_.eventos.clear();
+  nucleo_.Acrescentar(recusado);
+  vista_.caminhos = {"u.txt"};
+  vista_.saidas = {AposResultado::NovaUniao};
+  sessao_->Ok(pedido);
+  ASSERT_TRUE(AtenderAteOFim());
+  EXPECT_EQ(V(vista_.eventos.end() - 2, vista_.eventos.end()), (V{"OK habilitado", "foco: OK"}));
+  EXPECT_EQ(sessao_->estado(), Sessao::Estado::Parada);
+  vista_.eventos.clear();
+  sessao_->Ok(pedido);
+  EXPECT_EQ(vista_.eventos, (V{"OK desabilitado", "salvar: Sped_Unificado.txt", "OK habilitado"}));
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ class GanchosGravados {
     ganchos_.mensagem = [this](const CaixaMostrada& mensagem) {
       mensagens.push_back(mensagem);
       if (aoMostrarMensagem) aoMostrarMensagem(mensagem);
-      const bool resposta = !respostasPergunta.empty() && respostasPergunta.front();
-      if (mensagem.tipo == TipoCaixa::Pergunta && !respostasPergunta.empty()) respostasPergunta.pop_front();
+      if (mensagem.tipo != TipoCaixa::Pergunta || respostasPergunta.empty()) return -1;  // the default
+      const int resposta = int(mensagem.respostas.indexOf(respostasPergunta.front()));
+      if (resposta < 0) qWarning("no answer %s", qPrintable(respostasPergunta.front()));
+      respostasPergunta.pop_front();
       return resposta;
     };
     ganchos_.abrirPasta = [this](const QString& pasta) { pastasAbertas << pasta; };
@@ -66,7 +68,8 @@ class GanchosGravados {
   std::deque<std::optional<QString>> respostas;
   std::vector<PedidoArquivo> pedidos;
   std::vector<CaixaMostrada> mensagens;
-  std::deque<bool> respostasPergunta;  // answers to questions, in order (Não when it runs out)
+  // The captions of the answers to give to questions, in order (the default when it runs out).
+  std::deque<QString> respostasPergunta;
   std::function<void(const PedidoArquivo&)> aoPedirArquivo;
   std::function<void(const CaixaMostrada&)> aoMostrarMensagem;
   QStringList pastasAbertas;

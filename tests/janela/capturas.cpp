@@ -1,6 +1,6 @@
 // Takes the screenshots of the documentation from a real X display (scripts/capturas.sh runs it
 // under Xvfb): the main window as it opens, with the help panel open, the progress window and the
-// result window of the example SPED pair.
+// result windows of the example SPED pair, merged by default and completely.
 //   fentravo-capturas PASTA EXEMPLOS
 
 #include <QApplication>
@@ -70,20 +70,25 @@ int main(int argc, char** argv) {
     ok = Capturar(progresso, pasta + QStringLiteral("/janela-progresso.png")) && ok;
   }
 
-  // The result window of the example pair, merged into a temporary folder.
+  // The result window of the example pair, merged into a temporary folder: the default merge,
+  // then the complete merge of the same pair.
   QTemporaryDir temporaria;
-  fentravo::Pedido pedido;
-  pedido.formato = fentravo::Formato::Sped;
-  pedido.arquivoA = exemplos + "/sped_dovrela.txt";
-  pedido.arquivoB = exemplos + "/sped_morlanis.txt";
-  pedido.saida = temporaria.filePath(QStringLiteral("Sped_Unificado.txt")).toStdString();
-  const fentravo::Resultado resultado = fentravo::Unir(pedido);
-  if (resultado.desfecho != fentravo::Desfecho::Gerado) {
-    std::fprintf(stderr, "a união dos exemplos falhou\n");
-    return 1;
+  for (const bool completo : {false, true}) {
+    fentravo::Pedido pedido;
+    pedido.formato = fentravo::Formato::Sped;
+    pedido.completo = completo;
+    pedido.arquivoA = exemplos + "/sped_dovrela.txt";
+    pedido.arquivoB = exemplos + "/sped_morlanis.txt";
+    pedido.saida = temporaria.filePath(QStringLiteral("Sped_Unificado.txt")).toStdString();
+    const fentravo::Resultado resultado = fentravo::Unir(pedido);
+    if (resultado.desfecho != fentravo::Desfecho::Gerado) {
+      std::fprintf(stderr, "a união dos exemplos falhou\n");
+      return 1;
+    }
+    fentravo::janela::TJanelaResultado janelaResultado(pedido, resultado, !resultado.recusaDoValidador.empty(), &form);
+    janelaResultado.show();
+    const QString nome = completo ? QStringLiteral("/janela-resultado-completa.png") : QStringLiteral("/janela-resultado.png");
+    ok = Capturar(janelaResultado, pasta + nome) && ok;
   }
-  fentravo::janela::TJanelaResultado janelaResultado(pedido, resultado, &form);
-  janelaResultado.show();
-  ok = Capturar(janelaResultado, pasta + QStringLiteral("/janela-resultado.png")) && ok;
   return ok ? 0 : 1;
 }

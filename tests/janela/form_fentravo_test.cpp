@@ -182,7 +182,7 @@ class TesteFormFentravo : public QObject {
     QTest::addColumn<QSize>("tamanho");
     QTest::newRow("imgAjuda") << QStringLiteral("imgAjuda") << QSize(35, 45);
     QTest::newRow("imgMorlanis") << QStringLiteral("imgMorlanis") << QSize(87, 60);
-    for (const char* seta : {"Image1", "Image2", "Image3", "Image4", "Image5"})
+    for (const char* seta : {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"})
       QTest::newRow(seta) << QString::fromLatin1(seta) << QSize(20, 19);
   }
 
@@ -210,10 +210,11 @@ class TesteFormFentravo : public QObject {
     Controle("edtArquivo2")->setFocus();
 
     QTest::mouseClick(Controle(abridor), Qt::LeftButton);
-    QCOMPARE(form_->size(), QSize(415, 345));
+    // Taller than designed by the row of the complete merge.
+    QCOMPARE(form_->size(), QSize(415, 404));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     QVERIFY(Controle("pnlAjuda")->isVisible());
-    QCOMPARE(Controle("pnlAjuda")->geometry(), QRect(0, 0, 415, 345));
+    QCOMPARE(Controle("pnlAjuda")->geometry(), QRect(0, 0, 415, 404));
     QCOMPARE(Foco(), QStringLiteral("btnOK_Ajuda"));
     QVERIFY(!Controle("btnOk")->isVisible());  // covered: neither Tab nor Alt+O reach it
 
@@ -230,7 +231,7 @@ class TesteFormFentravo : public QObject {
     QVERIFY(ganchos_->pedidos.empty());
 
     // The panel keeps its new place for the next opening.
-    QCOMPARE(Controle("pnlAjuda")->geometry(), QRect(0, 0, 415, 345));
+    QCOMPARE(Controle("pnlAjuda")->geometry(), QRect(0, 0, 415, 404));
   }
 
   void mensagensEFoco_data() {
@@ -333,6 +334,7 @@ class TesteFormFentravo : public QObject {
     QCOMPARE(edt1->text(), a);
     QCOMPARE(Foco(), QStringLiteral("rbSintegra"));
     QCOMPARE(ganchos_->pedidos.back().salvar, false);
+    QCOMPARE(ganchos_->pedidos.back().titulo, QStringLiteral("Selecione o arquivo gerado no Dovrela"));
     QCOMPARE(ganchos_->pedidos.back().nomeProposto, QString());
 
     // A cancel puts back the dialog's last file over what was typed.
@@ -352,7 +354,19 @@ class TesteFormFentravo : public QObject {
     ganchos_->respostas = {b};
     Controle<QPushButton>("btnSelecionar2")->click();
     QCOMPARE(edt2->text(), b);
+    QCOMPARE(ganchos_->pedidos.back().titulo, QStringLiteral("Selecione o arquivo gerado no Morlanis"));
     QVERIFY(ganchos_->mensagens.empty());
+
+    // A path longer than its box shows its end, the file's name, and the whole path as tooltip.
+    const QString longo = pasta_->Caminho(QString(60, QLatin1Char('p')) + QStringLiteral("/Dovrela março.txt"));
+    ganchos_->respostas = {longo};
+    Controle<QPushButton>("btnSelecionar1")->click();
+    QVERIFY(edt1->fontMetrics().horizontalAdvance(longo) > edt1->width());
+    QCOMPARE(edt1->cursorPosition(), int(longo.size()));
+    edt1->repaint();  // the box scrolls to its cursor as it paints
+    QVERIFY(edt1->inputMethodQuery(Qt::ImCursorRectangle).toRect().right() <= edt1->width());
+    QCOMPARE(edt1->toolTip(), longo);
+    QVERIFY(!Controle("chkCompleto")->toolTip().isEmpty());
   }
 
   void cancelarSalvar_data() {
@@ -462,6 +476,17 @@ class TesteFormFentravo : public QObject {
     QCOMPARE(caixa->textFormat(), Qt::PlainText);
     QCOMPARE(caixa->text(), QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção: <H005>"));
 
+    // A question: its answers as buttons in the order given, the last the default and Esc.
+    const auto pergunta = CriarCaixaMensagem(QStringLiteral("Unir?"), TipoCaixa::Pergunta, nullptr,
+                                             {QStringLiteral("&Sim"), QStringLiteral("&Trocar os arquivos e unir"),
+                                              QStringLiteral("&Não")});
+    QCOMPARE(pergunta->windowTitle(), QStringLiteral("Confirmação"));
+    QStringList botoes;
+    for (QAbstractButton* b : pergunta->buttons()) botoes << b->text();
+    QCOMPARE(botoes, (QStringList{"&Sim", "&Trocar os arquivos e unir", "&Não"}));
+    QCOMPARE(pergunta->defaultButton()->text(), QStringLiteral("&Não"));
+    QCOMPARE(pergunta->escapeButton(), static_cast<QAbstractButton*>(pergunta->defaultButton()));
+
     // Through the hooks, as the SPED merge reports its H005 warning.
     MensagemAlerta(QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção"));
     QCOMPARE(ganchos_->Textos(), QStringList{QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção")});
@@ -496,28 +521,51 @@ class TesteFormFentravo : public QObject {
         nome->setText(base);
         static_cast<QDialog*>(arquivo)->accept();  // as the Save button does
       });
-      escolhido = PedirArquivoSalvar(form_.get(), QStringLiteral("Sped_Unificado.txt"));
+      escolhido = PedirArquivoSalvar(form_.get(), QStringLiteral("Salvar"), QStringLiteral("Sped_Unificado.txt"));
     }
     QCOMPARE(escolhido, std::optional<QString>(base + QStringLiteral(".txt")));
     {
       Respondedor r([](QWidget* dialogo) { qobject_cast<QDialog*>(dialogo)->reject(); });
-      escolhido = PedirArquivoAbrir(form_.get(), base);
+      escolhido = PedirArquivoAbrir(form_.get(), QStringLiteral("Abrir"), base);
     }
     QCOMPARE(escolhido, std::nullopt);
+
+    // A question's answers are its buttons, in order; Esc gives the last.
+    const QStringList respostas = {QStringLiteral("&Sim"), QStringLiteral("&Trocar"), QStringLiteral("&Não")};
+    for (const auto& [botao, esperado] : {std::pair{1, 1}, std::pair{-1, 2}}) {
+      int escolha = -2;
+      {
+        Respondedor r([&, botao = botao](QWidget* dialogo) {
+          auto* caixa = qobject_cast<QMessageBox*>(dialogo);
+          QVERIFY(caixa);
+          if (botao < 0) {
+            QTest::keyClick(caixa, Qt::Key_Escape);
+          } else {
+            caixa->buttons().at(botao)->click();
+          }
+        });
+        escolha = Perguntar(QStringLiteral("Unir?"), respostas);
+      }
+      QCOMPARE(escolha, esperado);
+    }
   }
 
   void dialogosDeArquivo() {
-    const auto salvar = CriarDialogoSalvar(nullptr, QStringLiteral("Sped_Unificado.txt"));
+    const auto salvar = CriarDialogoSalvar(nullptr, QStringLiteral("Salvar o arquivo unificado"),
+                                           QStringLiteral("Sped_Unificado.txt"));
+    QCOMPARE(salvar->windowTitle(), QStringLiteral("Salvar o arquivo unificado"));
     QCOMPARE(salvar->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(salvar->nameFilters(), QStringList{QStringLiteral("Arquivo texto (*.txt)")});
     QCOMPARE(salvar->defaultSuffix(), QStringLiteral("txt"));
-    QVERIFY(salvar->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(!salvar->testOption(QFileDialog::DontConfirmOverwrite));  // a file is replaced only when confirmed
     QCOMPARE(QFileInfo(salvar->selectedFiles().value(0)).fileName(), QStringLiteral("Sped_Unificado.txt"));
     salvar->setOption(QFileDialog::DontUseNativeDialog);
     salvar->selectFile(QStringLiteral("unido"));
     QCOMPARE(QFileInfo(salvar->selectedFiles().value(0)).fileName(), QStringLiteral("unido.txt"));
 
-    const auto abrir = CriarDialogoAbrir(nullptr, QString(), pasta_->Caminho(QString()));
+    const auto abrir = CriarDialogoAbrir(nullptr, QStringLiteral("Selecione o arquivo gerado no Dovrela"), QString(),
+                                         pasta_->Caminho(QString()));
+    QCOMPARE(abrir->windowTitle(), QStringLiteral("Selecione o arquivo gerado no Dovrela"));
     QCOMPARE(abrir->acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(abrir->nameFilters(),
              (QStringList{QStringLiteral("Arquivos texto (*.txt)"), QStringLiteral("Todos os arquivos (*)")}));

@@ -3,12 +3,14 @@
 // round trip through the window: file written, progress window shown and gone, message, window
 // closed; and a merge that fails leaves the window usable and the output path as it was.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -186,7 +188,7 @@ class TesteMesclagemJanela : public QObject {
     QList<QByteArray> b = Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||");
     b[0].replace("11222333000181", "99888777000166");
 
-    ganchos_->respostasPergunta = {false};
+    ganchos_->respostasPergunta = {QStringLiteral("&Não")};
     Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"), b, saida);
     QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});
     QCOMPARE(ganchos_->mensagens.front().tipo, TipoCaixa::Pergunta);
@@ -198,11 +200,90 @@ class TesteMesclagemJanela : public QObject {
     QVERIFY(Controle("btnOk")->isEnabled());
 
     ganchos_->respostas = {saida};
-    ganchos_->respostasPergunta = {true};
+    ganchos_->respostasPergunta = {QStringLiteral("&Sim")};
     QTest::mouseClick(Controle("btnOk"), Qt::LeftButton);
     QVERIFY(EsperarConclusao(*form_));
     QCOMPARE(ganchos_->janelasModais, 1);
     QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
+  }
+
+  // The default SPED merge of this pair lacks what the validator asks for: the result offers the
+  // complete merge of the same files into the same output, the form shows it ticked, and its
+  // result offers nothing more. Nova união gives the form back with its files.
+  void depoisDoResultado() {
+    const QString saida = pasta_->Caminho("unido.txt");
+    QStringList oferecidas;
+    QList<bool> marcado;
+    ganchos_->aoMostrarJanela = [&](QDialog& janela) {
+      auto* completa = janela.findChild<QPushButton*>("btnUnirCompleta");
+      oferecidas << (completa ? completa->text() : QString());
+      marcado << Controle<QCheckBox>("chkCompleto")->isChecked();
+      (completa ? completa : janela.findChild<QPushButton*>("btnNovaUniao"))->click();
+    };
+    Unir(true, Sped("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||"),
+         Sped("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||"), saida);
+    QVERIFY(EsperarConclusao(*form_));
+    QCOMPARE(oferecidas, (QStringList{QStringLiteral("Unir de novo com a &união completa"), QString()}));
+    QCOMPARE(marcado, (QList<bool>{false, true}));
+    QCOMPARE(ganchos_->janelasModais, 2);
+    QVERIFY(form_->isVisible());
+    QVERIFY(Controle("btnOk")->isEnabled());
+    QCOMPARE(Controle<QLineEdit>("edtArquivo1")->text(), pasta_->Caminho("a.txt"));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), pasta_->Caminho("b.txt"));
+    QCOMPARE(pasta_->Arquivos(), (QStringList{"a.txt", "b.txt", "unido.txt"}));
+  }
+
+  // The result window's own look: resizable, the reason last in the table, the legend, the
+  // captions worded once; each button its way on.
+  void janelaResultado() {
+    fentravo::Resultado resultado;
+    resultado.desfecho = fentravo::Desfecho::Gerado;
+    resultado.mensagens = {{{"Arquivo gerado com sucesso."}, std::nullopt, std::nullopt}};
+    resultado.relatorio.registros = {{"10", 1, 1, 1, 0, 0, 1, 0, 0, 0, "os dados da empresa vêm só do arquivo A"}};
+    for (const auto& [botao, escolha] : {std::pair{"btnFechar", fentravo::AposResultado::Fechar},
+                                         std::pair{"btnNovaUniao", fentravo::AposResultado::NovaUniao},
+                                         std::pair{"btnUnirCompleta", fentravo::AposResultado::UnirCompleta}}) {
+      TJanelaResultado janela(fentravo::Pedido{}, resultado, true);
+      QVERIFY(janela.minimumSize() != janela.maximumSize());
+      auto* avisos = janela.findChild<QListWidget*>("lstAvisos");
+      QCOMPARE(avisos->item(0)->text(), QStringLiteral("Nenhum aviso."));
+      auto* tabela = janela.findChild<QTableWidget*>("tblRegistros");
+      QCOMPARE(tabela->horizontalHeaderItem(tabela->columnCount() - 1)->text(), QStringLiteral("Motivo"));
+      QCOMPARE(tabela->item(0, tabela->columnCount() - 1)->text(), QStringLiteral("os dados da empresa vêm só do arquivo A"));
+      QVERIFY(janela.findChild<QLabel*>("lblLegenda")->text().contains(QStringLiteral("Recontados: ")));
+      QCOMPARE(janela.findChild<QPushButton*>("btnNovaUniao")->text(), QStringLiteral("&Nova união"));
+      janela.findChild<QPushButton*>(botao)->click();
+      QCOMPARE(janela.Escolha(), escolha);
+      QCOMPARE(janela.result(), int(QDialog::Accepted));
+    }
+    TJanelaResultado semOferta(fentravo::Pedido{}, resultado, false);
+    QVERIFY(!semOferta.findChild<QPushButton*>("btnUnirCompleta"));
+  }
+
+  // Files swapped (every document of A later than B's): the question offers to swap them; the
+  // boxes then show them swapped and the pair merges without forcing.
+  void arquivosTrocados() {
+    const auto comDocumento = [](const char* item, const char* data) {
+      QList<QByteArray> linhas = Sped(item);
+      const auto c001 = linhas.indexOf("|C001|1|");
+      linhas[c001] = "|C001|0|";
+      linhas.insert(c001 + 1, QByteArray("|C100|1|0||55|00|1|123||") + data + "|" + data + "|10,00|0|0|0|10,00|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+      linhas[linhas.indexOf("|C990|2|")] = "|C990|3|";
+      return linhas;
+    };
+    ganchos_->respostasPergunta = {QStringLiteral("&Trocar os arquivos e unir")};
+    Unir(true, comDocumento("|0200|123|PRODUTO A|||UN|00|22030000||22||18,00||", "25072022"),
+         comDocumento("|0200|ABC|PRODUTO B|||UN|00|22030000||22||18,00||", "05072022"), pasta_->Caminho("unido.txt"));
+    QVERIFY(EsperarConclusao(*form_));
+    QVERIFY(!ganchos_->mensagens.empty());
+    const CaixaMostrada& pergunta = ganchos_->mensagens.front();
+    QVERIFY2(pergunta.texto.startsWith(QStringLiteral("Os arquivos parecem trocados")), qPrintable(pergunta.texto));
+    QCOMPARE(pergunta.respostas, (QStringList{"&Sim", "&Trocar os arquivos e unir", "&Não"}));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo1")->text(), pasta_->Caminho("b.txt"));
+    QCOMPARE(Controle<QLineEdit>("edtArquivo2")->text(), pasta_->Caminho("a.txt"));
+    QCOMPARE(ganchos_->mensagens.size(), std::size_t{1});  // nothing else to ask once swapped
+    QCOMPARE(ganchos_->janelasModais, 1);
+    QVERIFY(pasta_->Arquivos().contains(QStringLiteral("unido.txt")));
   }
 
   void mesclagemFalha_data() {

@@ -27,12 +27,11 @@ GanchosGravados::GanchosGravados() {
   ganchos_.mensagem = [this](const CaixaMostrada& mensagem) {
     mensagens.push_back(mensagem);
     if (aoMostrarMensagem) aoMostrarMensagem(mensagem);
-    bool resposta = false;
-    if (mensagem.tipo == TipoCaixa::Pergunta && !respostasPergunta.empty()) {
-      resposta = respostasPergunta.front();
-      respostasPergunta.pop_front();
-    }
-    return resposta;
+    if (mensagem.tipo != TipoCaixa::Pergunta || respostasPergunta.empty()) return -1;  // the default
+    const auto achada = std::find(mensagem.respostas.begin(), mensagem.respostas.end(), respostasPergunta.front());
+    EXPECT_NE(achada, mensagem.respostas.end()) << Utf8(respostasPergunta.front());
+    respostasPergunta.pop_front();
+    return achada == mensagem.respostas.end() ? -1 : static_cast<int>(achada - mensagem.respostas.begin());
   };
   ganchos_.janela = [this](HWND janela) {
     ++janelasMostradas;

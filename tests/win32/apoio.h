@@ -39,7 +39,8 @@ class GanchosGravados {
   std::deque<std::optional<std::wstring>> respostas;
   std::vector<PedidoArquivo> pedidos;
   std::vector<CaixaMostrada> mensagens;
-  std::deque<bool> respostasPergunta;  // answers to questions, in order (Não when it runs out)
+  // The captions of the answers to give to questions, in order (the default when it runs out).
+  std::deque<std::wstring> respostasPergunta;
   std::vector<std::wstring> pastasAbertas;
   int janelasMostradas = 0;
   std::function<void(const PedidoArquivo&)> aoPedirArquivo;

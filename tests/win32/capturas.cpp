@@ -1,6 +1,7 @@
 // The smoke test of the real program: starts fentravo.exe as a user would, drives it from outside
-// through the real dialogs, makes one whole SPED merge and takes the screenshots of the
-// documentation on the way (main window, help panel, a message box, the result window).
+// through the real dialogs, makes a whole SPED merge, then the complete merge of the same files
+// from its result, and takes the screenshots of the documentation on the way (main window, help
+// panel, a message box, the two result windows).
 //
 //   fentravo-capturas FENTRAVO_EXE PASTA_CAPTURAS ARQUIVO_A ARQUIVO_B SAIDA
 //
@@ -215,7 +216,15 @@ int wmain(int argc, wchar_t** argv) {
 
   HWND resultado = Esperar(L"a janela do resultado", [] { return JanelaDoPrograma(L"TFJanelaResultado"); }, 120);
   Capturar(resultado, pasta + L"\\win32-resultado.png");
-  Pressionar(Esperar(L"o botão Fechar", [resultado] { return Filho(resultado, L"Button", L"Fechar"); }));
+  // The validator would refuse the default merge of the example pair: the same files again, with
+  // the complete merge, into the same file.
+  Pressionar(Esperar(L"o botão da união completa",
+                     [resultado] { return Filho(resultado, L"Button", L"Unir de novo com a &união completa"); }));
+  Esperar(L"o fim do primeiro resultado", [resultado] { return !IsWindow(resultado) || !IsWindowVisible(resultado); });
+  resultado = Esperar(L"a janela do resultado da união completa",
+                      [] { return JanelaDoPrograma(L"TFJanelaResultado"); }, 120);
+  Capturar(resultado, pasta + L"\\win32-resultado-completa.png");
+  Pressionar(Esperar(L"o botão Fechar", [resultado] { return Filho(resultado, L"Button", L"&Fechar"); }));
 
   if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) Falhar(L"o programa não terminou ao fechar o resultado");
   DWORD codigo = 1;

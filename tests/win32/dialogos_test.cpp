@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -47,10 +48,12 @@ std::vector<std::wstring> Textos(const std::vector<HWND>& janelas) {
   return textos;
 }
 
-// Acts on the first dialog of this thread that opens, from a timer of its own loop.
+// Acts on the first dialog of this thread that opens, from a timer of its own loop; on a second
+// one, opened over it, with `seguinte` when given.
 class Respondedor {
  public:
-  explicit Respondedor(std::function<void(HWND)> acao) : acao_(std::move(acao)) {
+  explicit Respondedor(std::function<void(HWND)> acao, std::function<void(HWND)> seguinte = {})
+      : acao_(std::move(acao)), seguinte_(std::move(seguinte)) {
     atual_ = this;
     relogio_ = SetTimer(nullptr, 0, 50, Tique);
   }
@@ -78,14 +81,20 @@ class Respondedor {
         reinterpret_cast<LPARAM>(&dialogo));
     if (!dialogo) return;
     if (++eu->vezes_ == 1) {
+      eu->primeiro_ = dialogo;
       eu->acao_(dialogo);
+    } else if (dialogo != eu->primeiro_ && eu->seguinte_) {
+      eu->vezes_ = 1;
+      eu->primeiro_ = dialogo;
+      std::exchange(eu->seguinte_, nullptr)(dialogo);
     } else if (eu->vezes_ > 40) {
       PostMessageW(dialogo, WM_CLOSE, 0, 0);  // the answer did not close it: never wait
     }
   }
 
   static inline Respondedor* atual_ = nullptr;
-  std::function<void(HWND)> acao_;
+  std::function<void(HWND)> acao_, seguinte_;
+  HWND primeiro_ = nullptr;
   UINT_PTR relogio_ = 0;
   int vezes_ = 0;
 };
@@ -118,26 +127,30 @@ CaixaVista Ver(HWND caixa) {
 TEST(DialogosReais, CaixasDeMensagem) {
   struct Linha {
     const char* caso;
-    std::function<bool()> mostrar;
+    std::function<int()> mostrar;
     const wchar_t* titulo;
     std::vector<std::wstring> botoes;
     const wchar_t* resposta;  // the button pressed
-    bool esperado;
+    int esperado;
   };
+  const std::vector<std::wstring> simNao = {L"&Sim", L"&Não"};
+  const std::vector<std::wstring> tres = {L"&Sim", L"&Trocar os arquivos e unir", L"&Não"};
   const Linha linhas[] = {
-      {"information", [] { MensagemAlerta(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return false; }, L"Informação",
-       {L"OK"}, L"OK", false},
-      {"error", [] { MostrarErro(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return false; }, L"Fentravo", {L"OK"},
-       L"OK", false},
-      {"question, Sim", [] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); }, L"Confirmação",
-       {L"&Sim", L"&Não"}, L"&Sim", true},
-      {"question, Não", [] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); }, L"Confirmação",
-       {L"&Sim", L"&Não"}, L"&Não", false},
+      {"information", [] { MensagemAlerta(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return 0; }, L"Informação",
+       {L"OK"}, L"OK", 0},
+      {"error", [] { MostrarErro(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return 0; }, L"Fentravo", {L"OK"},
+       L"OK", 0},
+      {"question, Sim", [&] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005", simNao); }, L"Confirmação",
+       simNao, L"&Sim", 0},
+      {"question, Não", [&] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005", simNao); }, L"Confirmação",
+       simNao, L"&Não", 1},
+      {"three answers, the middle one", [&] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005", tres); },
+       L"Confirmação", tres, L"&Trocar os arquivos e unir", 1},
   };
   for (const Linha& l : linhas) {
     SCOPED_TRACE(l.caso);
     CaixaVista vista;
-    bool resposta = !l.esperado;
+    int resposta = -1;
     {
       Respondedor r([&](HWND caixa) {
         vista = Ver(caixa);
@@ -152,11 +165,12 @@ TEST(DialogosReais, CaixasDeMensagem) {
   }
 }
 
-// Não is the default of the question: Enter answers it, and so does the close button.
+// The last answer, Não, is the default of the question: Enter answers it, and so does the close
+// button.
 TEST(DialogosReais, PerguntaPorPadraoNao) {
   for (const UINT mensagem : {UINT(WM_KEYDOWN), UINT(WM_CLOSE)}) {
     SCOPED_TRACE(mensagem);
-    bool resposta = true;
+    int resposta = -1;
     {
       Respondedor r([mensagem](HWND caixa) {
         if (mensagem == WM_KEYDOWN) {
@@ -166,9 +180,9 @@ TEST(DialogosReais, PerguntaPorPadraoNao) {
           PostMessageW(caixa, WM_CLOSE, 0, 0);
         }
       });
-      resposta = Perguntar(nullptr, L"Unir?");
+      resposta = Perguntar(nullptr, L"Unir?", {L"&Sim", L"&Trocar", L"&Não"});
     }
-    EXPECT_FALSE(resposta);
+    EXPECT_EQ(resposta, 2);
   }
 }
 
@@ -181,24 +195,27 @@ TEST(DialogosReais, ArquivosComAcentos) {
     std::wstring digitado;  // into the name box; empty: the dialog is cancelled
     std::vector<std::wstring> filtros;
     std::optional<std::wstring> esperado;
+    bool substituir = false;  // asked before an existing file is replaced
   };
   const Linha linhas[] = {
-      {"open", PedidoAbrir(L"", pasta.Raiz()), L"Março ção.txt",
+      {"open", PedidoAbrir(L"Selecione o arquivo gerado no Dovrela", L"", pasta.Raiz()), L"Março ção.txt",
        {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"}, existente},
-      {"open, cancelled", PedidoAbrir(existente, L""), L"", {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"},
-       std::nullopt},
-      {"save, extension added", PedidoSalvar(L"Sped_Unificado.txt"), pasta.Caminho(L"unido ação"), {L"Arquivo texto"},
-       pasta.Caminho(L"unido ação.txt")},
-      {"save over an existing file, no question", PedidoSalvar(L"Sped_Unificado.txt"), existente, {L"Arquivo texto"},
-       existente},
+      {"open, cancelled", PedidoAbrir(L"Selecione o arquivo gerado no Morlanis", existente, L""), L"",
+       {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"}, std::nullopt},
+      {"save, extension added", PedidoSalvar(L"Salvar o arquivo unificado", L"Sped_Unificado.txt"),
+       pasta.Caminho(L"unido ação"), {L"Arquivo texto"}, pasta.Caminho(L"unido ação.txt")},
+      {"save over an existing file, asked first", PedidoSalvar(L"Salvar o arquivo unificado", L"Sped_Unificado.txt"),
+       existente, {L"Arquivo texto"}, existente, true},
   };
   for (const Linha& l : linhas) {
     SCOPED_TRACE(l.caso);
     std::vector<std::wstring> filtros;
-    std::wstring preenchido;
+    std::wstring preenchido, titulo;
     std::optional<std::wstring> escolhido;
+    bool perguntou = false;
     {
       Respondedor r([&](HWND dialogo) {
+        titulo = TextoDe(dialogo);
         HWND tipos = GetDlgItem(dialogo, 0x470);  // cmb1, the file types
         for (int i = 0; i < static_cast<int>(SendMessageW(tipos, CB_GETCOUNT, 0, 0)); ++i) {
           wchar_t texto[128] = {};
@@ -214,9 +231,14 @@ TEST(DialogosReais, ArquivosComAcentos) {
           SetWindowTextW(nome, l.digitado.c_str());
           PostMessageW(dialogo, WM_COMMAND, IDOK, 0);
         }
+      }, [&](HWND pergunta) {
+        perguntou = true;
+        PostMessageW(pergunta, WM_COMMAND, IDYES, 0);
       });
       escolhido = PedirArquivo(nullptr, l.pedido);
     }
+    EXPECT_EQ(titulo, l.pedido.titulo);
+    EXPECT_EQ(perguntou, l.substituir);
     EXPECT_EQ(filtros, l.filtros);
     EXPECT_EQ(escolhido, l.esperado);
     // The dialog shows the file it is asked to propose.

@@ -304,9 +304,9 @@ TEST_F(FormFentravo, PainelDeAjuda) {
     ASSERT_TRUE(Clicar(C(abridor)));
     SIZE cliente = TamanhoCliente(form_->Janela());
     EXPECT_EQ(cliente.cx, E(415));
-    EXPECT_EQ(cliente.cy, E(345));
+    EXPECT_EQ(cliente.cy, E(formulario::kAlturaComAjuda));
     EXPECT_TRUE(IsWindowVisible(C(L"pnlAjuda")));
-    EXPECT_EQ(Texto(CaixaNoPai(C(L"pnlAjuda"))), Texto(Escalada({0, 0, 415, 345})));
+    EXPECT_EQ(Texto(CaixaNoPai(C(L"pnlAjuda"))), Texto(Escalada({0, 0, 415, formulario::kAlturaComAjuda})));
     EXPECT_EQ(Foco(), L"btnOK_Ajuda");
     EXPECT_FALSE(IsWindowVisible(C(L"btnOk")));
     EXPECT_FALSE(Clicar(C(L"btnOk")));
@@ -324,7 +324,7 @@ TEST_F(FormFentravo, PainelDeAjuda) {
     EXPECT_TRUE(IsWindowEnabled(C(L"chkCompleto")));
     EXPECT_EQ(Foco(), L"edtArquivo2");
     // The panel keeps its new place for the next opening.
-    EXPECT_EQ(Texto(CaixaNoPai(C(L"pnlAjuda"))), Texto(Escalada({0, 0, 415, 345})));
+    EXPECT_EQ(Texto(CaixaNoPai(C(L"pnlAjuda"))), Texto(Escalada({0, 0, 415, formulario::kAlturaComAjuda})));
   }
   EXPECT_TRUE(ganchos_.mensagens.empty());
   EXPECT_TRUE(ganchos_.pedidos.empty());
@@ -460,6 +460,22 @@ TEST_F(FormFentravo, Seletores) {
   EXPECT_EQ(ganchos_.pedidos.back().pasta, L"D:\\Contábil\\março");
   EXPECT_EQ(TextoDe(edt2), b);
   EXPECT_TRUE(ganchos_.mensagens.empty());
+  // Each dialog says which file it picks.
+  EXPECT_EQ(ganchos_.pedidos.front().titulo, L"Selecione o arquivo gerado no Dovrela");
+  EXPECT_EQ(ganchos_.pedidos.back().titulo, L"Selecione o arquivo gerado no Morlanis");
+
+  // A path longer than its box shows its end, the file's name; the tooltip shows it whole.
+  const std::wstring longo = L"C:\\" + std::wstring(80, L'p') + L"\\Dovrela março.txt";
+  ganchos_.respostas = {longo};
+  ASSERT_TRUE(Clicar(C(L"btnSelecionar1")));
+  EXPECT_EQ(TextoDe(edt1), longo);
+  RECT cliente{};
+  GetClientRect(edt1, &cliente);
+  const LRESULT ultimo = SendMessageW(edt1, EM_POSFROMCHAR, longo.size() - 1, 0);
+  EXPECT_GE(static_cast<short>(LOWORD(ultimo)), 0);
+  EXPECT_LT(static_cast<short>(LOWORD(ultimo)), cliente.right);
+  EXPECT_EQ(form_->TextoDaDica(edt1), longo);
+  EXPECT_EQ(form_->TextoDaDica(C(L"chkCompleto")), Largo(formulario::Buscar("chkCompleto")->dica));
 }
 
 // A file dragged from Explorer onto a path box fills that box.
@@ -586,6 +602,41 @@ TEST_F(FormFentravo, SucessoMostraResultadoEFecha) {
   EXPECT_EQ(fechamentos_, 1);
 }
 
+// From the result window: the complete merge of the same files, shown ticked in the form, and
+// its own result; Nova união gives the form back with its files, the program goes on.
+TEST_F(FormFentravo, DepoisDoResultado) {
+  Preencher(true);
+  const std::wstring a = TextoDe(C(L"edtArquivo1")), b = TextoDe(C(L"edtArquivo2"));
+  const auto recusado = [](const Pedido&, const Acompanhar&) {
+    Resultado r = ResultadoGerado();
+    r.recusaDoValidador = "O validador do SPED vai recusar este arquivo: falta o bloco K.";
+    return r;
+  };
+  nucleo_.Acrescentar(recusado);
+  nucleo_.Acrescentar(recusado);
+  std::vector<bool> ofereceu, marcado;
+  ganchos_.aoMostrarJanela = [&](HWND janela) {
+    HWND completa = FindWindowExW(janela, nullptr, L"Button", L"Unir de novo com a &união completa");
+    ofereceu.push_back(completa != nullptr);
+    marcado.push_back(Marcado(C(L"chkCompleto")));
+    SendMessageW(completa ? completa : FindWindowExW(janela, nullptr, L"Button", L"&Nova união"), BM_CLICK, 0, 0);
+  };
+  Unir(pasta_.Caminho(L"saída.txt"));
+  ASSERT_TRUE(Esperar([this] { return !form_->Unindo(); }));
+  EXPECT_EQ(ofereceu, (std::vector<bool>{true, false}));
+  EXPECT_EQ(marcado, (std::vector<bool>{false, true}));
+  const std::vector<Pedido> pedidos = nucleo_.Pedidos();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_TRUE(pedidos[1].completo);
+  EXPECT_EQ(pedidos[1].saida, pedidos[0].saida);
+  EXPECT_TRUE(IsWindow(form_->Janela()));
+  EXPECT_TRUE(IsWindowEnabled(form_->Janela()));
+  EXPECT_TRUE(IsWindowEnabled(C(L"btnOk")));
+  EXPECT_EQ(TextoDe(C(L"edtArquivo1")), a);
+  EXPECT_EQ(TextoDe(C(L"edtArquivo2")), b);
+  EXPECT_EQ(fechamentos_, 0);
+}
+
 // A finding the user may override is a question: Não gives OK back; Sim runs again with forcar.
 TEST_F(FormFentravo, PerguntaAntesDeForcar) {
   const std::string achado = "Os dois arquivos têm o mesmo conteúdo.";
@@ -606,7 +657,7 @@ TEST_F(FormFentravo, PerguntaAntesDeForcar) {
     Preencher(false);
     nucleo_.Acrescentar(recusa);
     if (sim) nucleo_.Acrescentar([](const Pedido&, const Acompanhar&) { return ResultadoGerado(); });
-    ganchos_.respostasPergunta = {sim};
+    ganchos_.respostasPergunta = {sim ? L"&Sim" : L"&Não"};
     Unir(pasta_.Caminho(L"saída.txt"));
 
     ASSERT_EQ(ganchos_.mensagens.size(), 1u);
@@ -614,6 +665,7 @@ TEST_F(FormFentravo, PerguntaAntesDeForcar) {
     EXPECT_EQ(pergunta.tipo, TipoCaixa::Pergunta);
     EXPECT_EQ(pergunta.titulo, L"Confirmação");
     EXPECT_EQ(pergunta.texto, Largo(achado) + L"\n\nDeseja unir mesmo assim?");
+    EXPECT_EQ(pergunta.respostas, (std::vector<std::wstring>{L"&Sim", L"&Não"}));
     const std::vector<Pedido> pedidos = nucleo_.Pedidos();
     ASSERT_EQ(pedidos.size(), antes + (sim ? 2 : 1));
     EXPECT_FALSE(pedidos[antes].forcar);

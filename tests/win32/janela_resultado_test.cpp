@@ -86,14 +86,18 @@ TEST_F(JanelaResultado, Conteudo) {
   EXPECT_EQ(TextoDe(C(L"lblMensagem")), Largo(std::string(kMensagemSucesso) + "\r\n\r\n" + kAvisoH005));
   EXPECT_TRUE(TextoCabe(C(L"lblMensagem"), DpiDe(janela_->Janela())));
   EXPECT_EQ(TextoDe(C(L"edtSaida")), pasta_.Caminho(L"Unificado ção.txt"));
-  EXPECT_EQ(TextoDe(C(L"btnAbrirPasta")), L"Abrir pasta");
+  EXPECT_EQ(TextoDe(C(L"btnAbrirPasta")), L"Abrir &pasta");
   EXPECT_EQ(TextoDe(C(L"lblDocumentos")), L"Documentos: 4 do Dovrela, 6 do Morlanis. Linhas do arquivo unificado: 12.");
   EXPECT_EQ(TextoDe(C(L"edtAvisos")),
             L"\x2022 O arquivo do Morlanis tem 2 linhas sem tipo de registro.\r\n\x2022 Segundo aviso.");
-  for (const wchar_t* botao : {L"btnCopiar", L"btnSalvar", L"btnFechar"}) EXPECT_TRUE(IsWindowVisible(C(botao)));
-  EXPECT_EQ(TextoDe(C(L"btnCopiar")), L"Copiar relatório");
-  EXPECT_EQ(TextoDe(C(L"btnSalvar")), L"Salvar relatório");
-  EXPECT_EQ(TextoDe(C(L"btnFechar")), L"Fechar");
+  for (const wchar_t* botao : {L"btnCopiar", L"btnSalvar", L"btnNovaUniao", L"btnFechar"})
+    EXPECT_TRUE(IsWindowVisible(C(botao)));
+  EXPECT_EQ(TextoDe(C(L"btnCopiar")), L"&Copiar relatório");
+  EXPECT_EQ(TextoDe(C(L"btnSalvar")), L"&Salvar relatório");
+  EXPECT_EQ(TextoDe(C(L"btnNovaUniao")), L"&Nova união");
+  EXPECT_EQ(TextoDe(C(L"btnFechar")), L"&Fechar");
+  EXPECT_EQ(janela_->Controle(L"btnUnirCompleta"), nullptr);  // offered only when the validator will refuse the file
+  EXPECT_NE(TextoDe(C(L"lblLegenda")).find(L"Recontados: "), std::wstring::npos);
 
   HWND cabecalho = ListView_GetHeader(C(L"lvRegistros"));
   std::vector<std::wstring> titulos, esperados;
@@ -107,10 +111,58 @@ TEST_F(JanelaResultado, Conteudo) {
     titulos.emplace_back(texto);
   }
   for (const char* coluna : kColunasRelatorio) esperados.push_back(Largo(coluna));
+  esperados.push_back(L"Motivo");
   EXPECT_EQ(titulos, esperados);
   EXPECT_EQ(Coluna(0), (std::vector<std::wstring>{L"0000", L"0200", L"C100", L"C400", L"9900"}));
   EXPECT_EQ(Coluna(6), (std::vector<std::wstring>{L"1", L"0", L"0", L"-2", L"0"}));
+  EXPECT_EQ(Coluna(9), (std::vector<std::wstring>{L"", L"", L"", L"Os registros C400 foram consolidados.", L""}));
   EXPECT_EQ(NomeAcessivel(C(L"lvRegistros")), L"Registros do arquivo unificado");
+}
+
+// Resized, the warnings and the table give or take the room; never smaller than what shows every
+// control. (Boxes as left, top, width, height.)
+TEST_F(JanelaResultado, Redimensionar) {
+  const auto caixa = [this](const wchar_t* nome) { return CaixaNoPai(C(nome)); };
+  const SIZE antes = TamanhoCliente(janela_->Janela());
+  const RECT avisos = caixa(L"edtAvisos"), tabela = caixa(L"lvRegistros");
+  EXPECT_TRUE(GetWindowLongPtrW(janela_->Janela(), GWL_STYLE) & WS_THICKFRAME);
+  RECT fora{};
+  GetWindowRect(janela_->Janela(), &fora);
+  SetWindowPos(janela_->Janela(), nullptr, 0, 0, fora.right - fora.left - 60, fora.bottom - fora.top - 80,
+               SWP_NOMOVE | SWP_NOZORDER);
+  Bombear();
+  EXPECT_EQ(TamanhoCliente(janela_->Janela()).cx, antes.cx - 60);
+  EXPECT_EQ(caixa(L"edtAvisos").right, avisos.right - 60);
+  EXPECT_LT(caixa(L"edtAvisos").bottom, avisos.bottom);
+  EXPECT_LT(caixa(L"lvRegistros").bottom, tabela.bottom);
+  const RECT fechar = caixa(L"btnFechar");
+  EXPECT_EQ(fechar.top + fechar.bottom, TamanhoCliente(janela_->Janela()).cy - Escalar(12, DpiDe(janela_->Janela())));
+
+  SetWindowPos(janela_->Janela(), nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+  Bombear();
+  const SIZE minimo = TamanhoCliente(janela_->Janela());
+  EXPECT_GT(minimo.cx, 300);
+  EXPECT_GT(minimo.cy, 300);
+}
+
+// How the user leaves it: each button its way on; the complete merge only where offered.
+TEST_F(JanelaResultado, Saidas) {
+  struct Linha {
+    const wchar_t* botao;
+    AposResultado escolha;
+  };
+  for (const Linha& l : {Linha{L"btnFechar", AposResultado::Fechar}, Linha{L"btnNovaUniao", AposResultado::NovaUniao},
+                         Linha{L"btnUnirCompleta", AposResultado::UnirCompleta}}) {
+    SCOPED_TRACE(Utf8(l.botao));
+    janela_ = std::make_unique<TFJanelaResultado>(nullptr, pedido_, resultado_, true);
+    janela_->Mostrar();
+    Bombear();
+    EXPECT_EQ(TextoDe(C(L"btnUnirCompleta")), L"Unir de novo com a &união completa");
+    ASSERT_TRUE(Clicar(C(l.botao)));
+    Bombear();
+    EXPECT_FALSE(janela_->Aberta());
+    EXPECT_EQ(janela_->Escolha(), l.escolha);
+  }
 }
 
 TEST(JanelaResultadoSemAvisos, DizNenhumAviso) {
