@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "sped/arvore_sped.h"
+#include "sped/leiaute.h"
 #include "sped/linha_sped.h"
+#include "sped/moeda.h"
 
 namespace fentravo::sped {
 
@@ -66,6 +68,45 @@ class TotaisDosDocumentos {
   TotaisE110* doDiaAnterior_ = nullptr;
   bool extemporaneo_ = false;
 };
+
+// The amounts of the fields named, on a line that d describes; nothing when one does not read.
+template <std::size_t N>
+std::optional<TotaisDeApuracao<N>> LerTotais(std::string_view linha, const RegistroNaVersao& d,
+                                             const std::string_view (&nomes)[N]) {
+  TotaisDeApuracao<N> totais;
+  for (std::size_t t = 0; t < N; ++t) {
+    const auto k = d.Campo(nomes[t]);
+    const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
+    if (!valor) return std::nullopt;
+    totais.valores[t] = *valor;
+  }
+  return totais;
+}
+
+// The line with each amount named its own less what the files' documents gave plus what the written
+// ones give; the derived amounts recomputed. As it was when nothing differs or an amount does not read.
+template <std::size_t N>
+std::string AjustarTotais(std::string_view linha, int versao, const RegistroNaVersao& d, const std::string_view (&nomes)[N],
+                          const TotaisDeApuracao<N>& dosArquivos, const TotaisDeApuracao<N>& escritos) {
+  const auto declarados = LerTotais(linha, d, nomes);
+  if (!declarados) return std::string(linha);
+  Campos campos;
+  DividirCampos(linha, campos);
+  std::vector<std::string> textos(campos.begin(), campos.end());
+  bool mudou = false;
+  for (std::size_t t = 0; t < N; ++t) {
+    const std::int64_t valor = declarados->valores[t] - dosArquivos.valores[t] + escritos.valores[t];
+    if (valor == declarados->valores[t]) continue;
+    textos[*d.Campo(nomes[t])] = TextoDuasCasas(valor);
+    mudou = true;
+  }
+  if (!mudou) return std::string(linha);
+  std::string nova;
+  for (std::size_t k = 0; k < textos.size(); ++k) nova += (k ? "|" : "") + textos[k];
+  if (!linha.empty() && linha.back() == '|') nova += '|';
+  if (auto recalculada = RecalcularLinhaApuracao(nova, versao)) return std::move(*recalculada);
+  return nova;
+}
 
 // E110 as that layout version has it.
 const RegistroNaVersao& E110(int versao);

@@ -7,8 +7,9 @@
 // state of the document's participant, the ST adjustments of C197... in the state their COD_AJ
 // names), its E220 totals, its derived fields and its obligations (E250); E310 (layout 011) per
 // state against C101 (the sender's share in the informant's state, the recipient's and FCP in the
-// participant's), its E311 totals, its derived DIFAL fields and its E316; E520 against its E510
-// and E530; H005 against its H010. Problems are described without figures
+// participant's), its E311 totals, its derived DIFAL fields and its E316; E510's VL_IPI of exits
+// (CFOP 5, 6) and of entries (1 to 3) against the C190 of the documents dated in its E500; E520
+// against its E510 and E530; H005 against its H010. Problems are described without figures
 // or lines, as ProblemasEstruturais's are, so that a difference an input already had is known.
 
 #include <algorithm>
@@ -79,6 +80,7 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     int dia = 0;
     bool extemporaneo = false;
     long long debitos = 0, creditos = 0, ajDebitos = 0, ajCreditos = 0, deducoes = 0;
+    long long ipiSaidas = 0, ipiEntradas = 0;  // C190's VL_IPI
   };
   const std::set<std::string, std::less<>> porDtES = {"C100", "C500", "D700"}, porDtAP = {"D100", "D500"},
                                            porDtDoc = {"C300", "C350", "C405", "C600", "C800", "C860", "D300",
@@ -139,6 +141,8 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     const long long icms = V(linha, "VL_ICMS");
     if (debito.count(tipo) && ((!cfop.empty() && cfop[0] >= '5' && cfop != "5605") || cfop == "1605")) d.debitos += icms;
     if (credito.count(tipo) && ((!cfop.empty() && cfop[0] <= '3' && cfop != "1605") || cfop == "5605")) d.creditos += icms;
+    if (tipo == "C190" && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) d.ipiSaidas += V(linha, "VL_IPI");
+    if (tipo == "C190" && !cfop.empty() && cfop[0] >= '1' && cfop[0] <= '3') d.ipiEntradas += V(linha, "VL_IPI");
     const auto ST = [&](std::string uf, std::string campo, long long valor) {
       if (valor != 0) parcelas.push_back({d.dia, d.extemporaneo, std::move(uf), std::move(campo), valor});
     };
@@ -267,7 +271,7 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       if (obrigacoes != V(linha, "VL_ICMS_RECOL_ST") + V(linha, "DEB_ESP_ST"))
         Anotar("E250", "(" + uf + ") VL_OR não soma VL_ICMS_RECOL_ST + DEB_ESP_ST", i);
     }
-    if (tipo == "E100") {
+    if (tipo == "E100" || tipo == "E500") {
       inicio = valores::Dia(F(linha, "DT_INI"));
       fim = valores::Dia(F(linha, "DT_FIN"));
     }
@@ -318,6 +322,11 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
         if (TipoDoRegistro(linhas[j]) != "E530") continue;
         (F(linhas[j], "IND_AJ") == "0" ? od : oc) += V(linhas[j], "VL_AJ");
       }
+      long long saidas = 0, entradas = 0;
+      for (const Documento& d : documentos)
+        if (d.dia >= inicio && d.dia <= fim) saidas += d.ipiSaidas, entradas += d.ipiEntradas;
+      if (debitos != saidas) Anotar("E510", "VL_IPI de saída não é a soma do VL_IPI dos C190 de saída", i);
+      if (creditos != entradas) Anotar("E510", "VL_IPI de entrada não é a soma do VL_IPI dos C190 de entrada", i);
       if (V(linha, "VL_DEB_IPI") != debitos) Anotar(tipo, "VL_DEB_IPI não é a soma dos E510 de saída", i);
       if (V(linha, "VL_CRED_IPI") != creditos) Anotar(tipo, "VL_CRED_IPI não é a soma dos E510 de entrada", i);
       if (V(linha, "VL_OD_IPI") != od) Anotar(tipo, "VL_OD_IPI não é a soma dos E530 de débito", i);
