@@ -204,6 +204,34 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     if (c == '5' || c == '6') escritosE520_.valores[0] += diferenca.valores[kIpi];
     if (c >= '1' && c <= '3') escritosE520_.valores[1] += diferenca.valores[kIpi];
   }
+  // An adjustment (E530 with its E531) of both files is one adjustment: file B's copy is left out.
+  repetidos_.clear();
+  const std::uint16_t e530 = LeiauteDaVersao::Linha("E530");
+  std::map<std::string, int, std::less<>> deA;
+  for (const bool deB : {false, true}) {
+    for (const auto& [doB, linha] : e500) {
+      if (doB != deB) continue;
+      const ArvoreSped& arvore = Arvore(deB);
+      for (std::uint32_t j = linha + 1; j < arvore.Fim(linha); ++j) {
+        if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e530) continue;
+        std::string ajuste;
+        for (std::uint32_t k = j; k < arvore.Fim(j); ++k)
+          if (arvore.Estado(k) == EstadoLinha::Registro) ajuste.append(arvore[k]).push_back('\n');
+        if (!deB) {
+          ++deA[ajuste];
+          continue;
+        }
+        const auto igual = deA.find(ajuste);
+        if (igual == deA.end() || igual->second == 0) continue;
+        --igual->second;
+        repetidos_.push_back(j);
+        const std::int64_t valor = TextoParaMoeda(Campo(arvore[j], 3).value_or("")).value_or(0);
+        escritosE520_.valores[Campo(arvore[j], 2).value_or("") == "0" ? 2 : 3] -= valor;
+        muda = true;
+      }
+    }
+  }
+  std::sort(repetidos_.begin(), repetidos_.end());
   // A file's difference is said only where it changes the unified amounts.
   if (muda) achados_.totaisDivergentes.insert(achados_.totaisDivergentes.end(), avisos.begin(), avisos.end());
 }
@@ -219,7 +247,7 @@ std::optional<std::string> ApuracaoIpi::Ajustar(std::string_view linha) const {
     ajustada = AjustarTotais(linha, versao_, Registro("E510", versao_), kCamposDosDocumentosE510, TotaisE510(),
                              diferenca->second);
   } else if (tipo == "E520") {
-    static constexpr std::string_view kDoE510[] = {"VL_DEB_IPI", "VL_CRED_IPI"};
+    static constexpr std::string_view kDoE510[] = {"VL_DEB_IPI", "VL_CRED_IPI", "VL_OD_IPI", "VL_OC_IPI"};
     ajustada = AjustarTotais(linha, versao_, Registro("E520", versao_), kDoE510, arquivosE520_, escritosE520_);
   } else {
     return std::nullopt;

@@ -4,6 +4,7 @@
 // E500; E520's debits and credits from the E510 lines. The guide's rules are in totais_ipi.cpp.
 
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -82,6 +83,10 @@ class ApuracaoIpi {
   void TerminarPeriodo() { emPeriodo_ = false; }
   // An E510 or E520 line of the group as the unified file writes it; nothing when it stays as it is.
   std::optional<std::string> Ajustar(std::string_view linha) const;
+  // An E530 of file B (deB) that file A holds in the group too, with the same E531s: written once.
+  bool Repetido(bool deB, std::uint32_t linha) const {
+    return emPeriodo_ && deB && std::binary_search(repetidos_.begin(), repetidos_.end(), linha);
+  }
 
  private:
   const ArvoreSped& Arvore(bool deB) const { return deB ? b_ : a_; }
@@ -93,9 +98,11 @@ class ApuracaoIpi {
   TotaisIpiDosDocumentos escritos_;
   int versao_ = 0;
   // The group's: what the documents written give less what the files' gave, by key; the same on
-  // the debits (CFOP 5, 6) and credits (CFOP 1 to 3) of the keys that have an E510 line.
+  // the debits (CFOP 5, 6) and credits (CFOP 1 to 3) of the keys that have an E510 line, and on
+  // the other debits and credits of the E530 written once.
   TotaisE510PorChave diferencas_;
-  TotaisDeApuracao<2> arquivosE520_, escritosE520_;
+  TotaisDeApuracao<4> arquivosE520_, escritosE520_;
+  std::vector<std::uint32_t> repetidos_;  // file B's E530 lines left out, in order
 };
 
 }  // namespace fentravo::sped

@@ -533,7 +533,10 @@ void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoD
     } else if (!Resolver(nos.front()).linhaInteira) {
       Executar(UmPorChave(nos));
     } else {
-      for (const No n : nos) EscreverSubarvore(n);
+      for (const No n : nos) {
+        if (ipi_.Repetido(n.deB, n.linha)) Descartar(n);  // an IPI adjustment of both files, once
+        else EscreverSubarvore(n);
+      }
     }
     return;
   }

@@ -151,7 +151,7 @@ TEST(ValoresDoBlocoE, E510ContraOsC190) {
   EXPECT_EQ(DoIpi(), std::vector<std::string>{});
   const std::pair<std::string, std::string> somadas[] = {
       {"|E510|5101|50|1540,00|1400,00|140,00|", "|E510|5101|50|2640,00|2400,00|240,00|"},
-      {"|E520|0|140,00|50,00|0|0|0|90,00|", "|E520|0|240,00|50,00|0|0|0|190,00|"}};
+      {"|E520|0|140,00|50,00|7,00|3,00|0|94,00|", "|E520|0|240,00|50,00|7,00|3,00|0|194,00|"}};
   for (const auto& [escrita, somada] : somadas) {
     ASSERT_EQ(std::count(linhas.begin(), linhas.end(), escrita), 1) << escrita;
     std::replace(linhas.begin(), linhas.end(), escrita, somada);
