@@ -138,8 +138,8 @@ bool EntraNosTotaisPorUf(std::string_view tipo);
 
 // E210's and E310's document amounts per state (UF) and day: the analytical records' VL_ICMS_ST by
 // CFOP in the state of the document's participant (its 0150's COD_MUN; the informant's state
-// without one), the ST adjustments (C197...) in the state their COD_AJ names, C101's shares of the
-// sender's and the recipient's states. The guide's rules are in totais_apuracao.cpp, one table.
+// without one; C600's and D600's COD_MUN, C791's UF), the ST adjustments (C197...) in the state
+// their COD_AJ names, C101's and D101's shares of the sender's and the recipient's states. The guide's rules are in totais_apuracao.cpp, one table.
 class TotaisPorUfDosDocumentos {
  public:
   // The state of the file's informant (0000's UF), for documents without a participant's state.
@@ -153,7 +153,7 @@ class TotaisPorUfDosDocumentos {
   struct Indices {
     std::uint8_t papel = 0;
     std::size_t data = 0, dataAlternativa = 0, codSit = 0, codPart = 0, codMun = 0, cfop = 0, vlIcmsSt = 0, vlIcms = 0,
-                codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0;
+                codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0, munOrigem = 0, munDestino = 0, uf = 0;
     std::size_t ultimo = 0;
   };
   const Indices& IndicesDe(const RegistroNaVersao& d);
@@ -176,6 +176,8 @@ class TotaisPorUfDosDocumentos {
   std::map<std::string, Totais, std::less<>> extemporaneos_;  // by state, summed in its first period
   std::string informante_;
   std::string ufDoDocumento_;  // the document in hand
+  std::string ufOrigem_, ufDestino_;  // a CT-e's, by its municipalities
+  std::string cfopDoPai_;             // C790's, for its C791
   int dia_ = 0;
   bool extemporaneo_ = false, saida_ = false;
   // The state and day last added to.

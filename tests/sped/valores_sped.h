@@ -4,10 +4,11 @@
 // documents dated in its E100 (the analytical records' VL_ICMS by CFOP, C197... by COD_AJ, the
 // extemporaneous ones apart), its E111 totals, its derived fields and its obligations (E116);
 // E210 per state against the documents dated in its E200 (C190 and C590 VL_ICMS_ST by CFOP in the
-// state of the document's participant, the ST adjustments of C197... in the state their COD_AJ
-// names), its E220 totals, its derived fields and its obligations (E250); E310 (layout 011) per
-// state against C101 (the sender's share in the informant's state, the recipient's and FCP in the
-// participant's), its E311 totals, its derived DIFAL fields and its E316; E510's VL_IPI of exits
+// state of the document's participant, C690, C791, D590 and D690 likewise, the ST adjustments of
+// C197... in the state their COD_AJ names), its E220 totals, its derived fields and its
+// obligations (E250); E310 (layout 011) per state against C101 and D101 (the sender's share in the
+// informant's state, the recipient's and FCP in the participant's; a CT-e's by its origin and
+// destination), its E311 totals, its derived DIFAL fields and its E316; E510's VL_IPI of exits
 // (CFOP 5, 6) and of entries (1 to 3) against the C190 of the documents dated in its E500; E520
 // against its E510 and E530; H005 against its H010. Problems are described without figures
 // or lines, as ProblemasEstruturais's are, so that a difference an input already had is known.
@@ -100,7 +101,7 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
   };
   std::vector<Parcela> parcelas;
   std::map<std::string, std::string, std::less<>> ufDoParticipante;
-  std::string ufDoInformante, ufDoDocumento;
+  std::string ufDoInformante, ufDoDocumento, ufOrigem, ufDestino, cfopC790;
   bool saida = false;
   const std::map<std::string, std::string, std::less<>> ufPorCodigo = {
       {"11", "RO"}, {"12", "AC"}, {"13", "AM"}, {"14", "RR"}, {"15", "PA"}, {"16", "AP"}, {"17", "TO"},
@@ -120,13 +121,16 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       const std::string uf = UfDoMunicipio(F(linha, "COD_MUN"));
       if (!uf.empty()) ufDoParticipante[std::string(F(linha, "COD_PART"))] = uf;
     }
-    if (tipo == "C100") saida = F(linha, "IND_OPER") == "1";
-    if (tipo == "C100" || tipo == "C500") {
+    if (tipo == "C100" || tipo == "D100") saida = F(linha, "IND_OPER") == "1";
+    if (tipo == "C100" || tipo == "C500" || tipo == "D500") {
       const std::string part(F(linha, "COD_PART"));
       ufDoDocumento = part.empty() ? (tipo == "C500" ? UfDoMunicipio(F(linha, "COD_MUN_DEST")) : std::string())
                                    : ufDoParticipante.count(part) ? ufDoParticipante.at(part) : std::string();
       if (ufDoDocumento.empty()) ufDoDocumento = ufDoInformante;
     }
+    if (tipo == "C600" || tipo == "D600") ufDoDocumento = UfDoMunicipio(F(linha, "COD_MUN"));
+    if (tipo == "D100") ufOrigem = UfDoMunicipio(F(linha, "COD_MUN_ORIG")), ufDestino = UfDoMunicipio(F(linha, "COD_MUN_DEST"));
+    if (tipo == "C790") cfopC790 = F(linha, "CFOP");
     if (porDtES.count(tipo) || porDtAP.count(tipo) || porDtDoc.count(tipo) || porDtDocFin.count(tipo)) {
       std::string_view data = F(linha, porDtES.count(tipo) ? "DT_E_S" : porDtAP.count(tipo) ? "DT_A_P"
                                                           : porDtDoc.count(tipo)           ? "DT_DOC"
@@ -146,6 +150,21 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     const auto ST = [&](std::string uf, std::string campo, long long valor) {
       if (valor != 0) parcelas.push_back({d.dia, d.extemporaneo, std::move(uf), std::move(campo), valor});
     };
+    // A CT-e's shares: the origin's state stands for the informant's on an exit, the destination's on an entry.
+    if (tipo == "D101" && saida && !d.extemporaneo) {
+      ST(ufOrigem, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
+      ST(ufDestino, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
+      ST(ufDestino, "VL_TOT_DEB_FCP", V(linha, "VL_FCP_UF_DEST"));
+    }
+    if (tipo == "D101" && !saida) {
+      ST(ufDestino, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
+      ST(ufOrigem, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
+      ST(ufOrigem, "VL_TOT_CRED_FCP", V(linha, "VL_FCP_UF_DEST"));
+    }
+    if (tipo == "C791" && !cfopC790.empty() && (cfopC790[0] == '5' || cfopC790[0] == '6'))
+      ST(std::string(F(linha, "UF")), "VL_RETENCAO_ST", V(linha, "VL_ICMS_ST"));
+    if ((tipo == "C690" || tipo == "D590" || tipo == "D690") && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6'))
+      ST(ufDoDocumento, "VL_RETENCAO_ST", V(linha, tipo == "C690" ? "VL_ICMS_ST" : "VL_ICMS_UF"));
     if (tipo == "C101" && saida && !d.extemporaneo) {
       ST(ufDoInformante, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
       ST(ufDoDocumento, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
