@@ -1,6 +1,7 @@
 #include "sped/totais_ipi.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "sped/moeda.h"
 
@@ -77,33 +78,35 @@ void TotaisIpiDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view l
 
 void TotaisIpiDosDocumentos::Concluir() {
   enum { kContabil, kBase, kIpi };
-  // A CFOP's C190 (one per CST_ICMS and rate) summed.
-  std::vector<Analitico> porCfop;
+  // Per CFOP: its C190 summed (one per CST_ICMS and rate), its items' share of them, its first item.
+  struct DoCfop {
+    std::int64_t opr = 0, ipi = 0;
+    std::size_t primeiro = SIZE_MAX;
+    bool acertado = false;  // by an earlier C190 of the CFOP
+  };
+  std::unordered_map<std::string, DoCfop> porCfop;
   for (const Analitico& a : analiticos_) {
-    const auto mesmo = std::find_if(porCfop.begin(), porCfop.end(), [&](const Analitico& p) { return p.cfop == a.cfop; });
-    if (mesmo == porCfop.end()) {
-      porCfop.push_back(a);
-    } else {
-      mesmo->opr += a.opr;
-      mesmo->ipi += a.ipi;
-    }
+    DoCfop& c = porCfop[a.cfop];
+    c.opr += a.opr;
+    c.ipi += a.ipi;
   }
-  const std::size_t itens = itens_.size();
-  for (const Analitico& a : porCfop) {
-    std::int64_t contabil = a.opr, ipi = a.ipi;
-    Item* primeiro = nullptr;
-    for (std::size_t k = 0; k < itens; ++k) {
-      if (itens_[k].cfop != a.cfop) continue;
-      if (!primeiro) primeiro = &itens_[k];
-      contabil -= itens_[k].valores.valores[kContabil];
-      ipi -= itens_[k].valores.valores[kIpi];
-    }
-    if (primeiro) {
-      primeiro->valores.valores[kContabil] += contabil;
-      primeiro->valores.valores[kIpi] += ipi;
+  for (std::size_t k = 0; k < itens_.size(); ++k) {
+    const auto c = porCfop.find(itens_[k].cfop);
+    if (c == porCfop.end()) continue;
+    if (c->second.primeiro == SIZE_MAX) c->second.primeiro = k;
+    c->second.opr -= itens_[k].valores.valores[kContabil];
+    c->second.ipi -= itens_[k].valores.valores[kIpi];
+  }
+  for (const Analitico& a : analiticos_) {
+    DoCfop& c = porCfop[a.cfop];
+    if (c.acertado) continue;
+    if (c.primeiro == SIZE_MAX) {
+      itens_.push_back({a.cfop, std::string(CstSemItens(a.cfop, c.ipi)), '\0', TotaisE510{{c.opr, 0, c.ipi}}});
     } else {
-      itens_.push_back({a.cfop, std::string(CstSemItens(a.cfop, a.ipi)), '\0', TotaisE510{{a.opr, 0, a.ipi}}});
+      itens_[c.primeiro].valores.valores[kContabil] += c.opr;
+      itens_[c.primeiro].valores.valores[kIpi] += c.ipi;
     }
+    c.acertado = true;
   }
   for (const Item& item : itens_) totais_[{dia_, item.indApur, item.cfop + "|" + item.cst}] += item.valores;
   itens_.clear();

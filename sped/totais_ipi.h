@@ -78,9 +78,9 @@ class ApuracaoIpi {
   void SomarEscrita(const RegistroNaVersao& d, std::string_view linha) {
     if (ativa_) escritos_.Somar(d, linha);
   }
-  // The E500 group about to be written: its lines in the files (file B's when deB).
+  // The E500 group about to be written: its lines in the files (file B's when deB); none for a
+  // group of another record, which ends the IPI one.
   void ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>> e500);
-  void TerminarPeriodo() { emPeriodo_ = false; }
   // An E510 or E520 line of the group as the unified file writes it; nothing when it stays as it is.
   std::optional<std::string> Ajustar(std::string_view linha) const;
   // An E530 of file B (deB) that file A holds in the group too, with the same E531s: written once.
