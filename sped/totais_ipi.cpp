@@ -140,6 +140,7 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
   if (!emPeriodo_) return;
   escritos_.Concluir();
   diferencas_.clear();
+  novas_.clear();
   arquivosE520_ = escritosE520_ = {};
   versao_ = Arvore(e500.front().first).leiaute().versao();
   const RegistroNaVersao& descricaoE510 = Registro("E510", versao_);
@@ -194,14 +195,18 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     muda = muda || !zero;
     if (zero) continue;
     if (!declaradas.count(chave)) {
-      // Documents written that the files' documents do not hold (a version replaced by a fuller one).
-      if (std::any_of(std::begin(diferenca.valores), std::end(diferenca.valores), [](std::int64_t v) { return v > 0; }))
-        achados_.totaisDivergentes.push_back("E510 " + ChaveParaLer(chave) + ": os documentos do arquivo unificado dão VL_CONT_IPI " +
-                                             TextoDuasCasas(diferenca.valores[0]) + " e VL_IPI " +
-                                             TextoDuasCasas(diferenca.valores[kIpi]) +
-                                             " além dos que os arquivos somaram, e nenhum dos arquivos tem um E510 desta "
-                                             "chave; nenhum foi criado.");
-      continue;
+      // Documents written that no file's E510 holds (a file without E500): a line of their own.
+      // Less than the files' documents gave is nothing to take from; items without CST_IPI are
+      // none of the IPI's.
+      if (chave.back() == '|' ||
+          std::any_of(std::begin(diferenca.valores), std::end(diferenca.valores), [](std::int64_t v) { return v < 0; }))
+        continue;
+      const std::string texto = TextoDuasCasas(diferenca.valores[0]) + "|" + TextoDuasCasas(diferenca.valores[1]) + "|" +
+                                TextoDuasCasas(diferenca.valores[kIpi]);
+      novas_.push_back("|E510|" + chave + "|" + texto + "|");
+      achados_.totaisDivergentes.push_back("E510 " + ChaveParaLer(chave) +
+                                           " acrescentado ao arquivo unificado: os documentos escritos dão " + texto +
+                                           " (VL_CONT_IPI|VL_BC_IPI|VL_IPI), e nenhum E510 dos arquivos tem esta chave.");
     }
     const char c = chave.empty() ? ' ' : chave[0];
     if (c == '5' || c == '6') escritosE520_.valores[0] += diferenca.valores[kIpi];
@@ -237,6 +242,12 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
   std::sort(repetidos_.begin(), repetidos_.end());
   // A file's difference is said only where it changes the unified amounts.
   if (muda) achados_.totaisDivergentes.insert(achados_.totaisDivergentes.end(), avisos.begin(), avisos.end());
+}
+
+void ApuracaoIpi::EscreverNovas(std::string_view linha, EscritaSped& saida) {
+  if (!emPeriodo_ || novas_.empty() || TipoDoRegistro(linha) != "E520") return;
+  for (const std::string& nova : novas_) saida.Escrever(nova, Fonte::Gerada);
+  novas_.clear();
 }
 
 std::optional<std::string> ApuracaoIpi::Ajustar(std::string_view linha) const {

@@ -17,6 +17,7 @@
 
 #include "common/relatorio.h"
 #include "sped/arvore_sped.h"
+#include "sped/escrita_sped.h"
 #include "sped/linha_sped.h"
 #include "sped/totais_apuracao.h"
 
@@ -83,6 +84,8 @@ class ApuracaoIpi {
   void ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>> e500);
   // An E510 or E520 line of the group as the unified file writes it; nothing when it stays as it is.
   std::optional<std::string> Ajustar(std::string_view linha) const;
+  // Before the group's E520 (linha): the E510 of keys that only the documents written have.
+  void EscreverNovas(std::string_view linha, EscritaSped& saida);
   // An E530 of file B (deB) that file A holds in the group too, with the same E531s: written once.
   bool Repetido(bool deB, std::uint32_t linha) const {
     return emPeriodo_ && deB && std::binary_search(repetidos_.begin(), repetidos_.end(), linha);
@@ -103,6 +106,7 @@ class ApuracaoIpi {
   TotaisE510PorChave diferencas_;
   TotaisDeApuracao<4> arquivosE520_, escritosE520_;
   std::vector<std::uint32_t> repetidos_;  // file B's E530 lines left out, in order
+  std::vector<std::string> novas_;        // E510 lines of keys no file has, to be written
 };
 
 }  // namespace fentravo::sped

@@ -325,6 +325,7 @@ void UniaoCompleta::Escrever(No n) {
   if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
   if (entraNosTotaisPorUf_[r]) totaisPorUfEscritos_.Somar(Descricao(n), linha);
   ipi_.SomarEscrita(Descricao(n), linha);
+  ipi_.EscreverNovas(linha, saida_);
   if (const auto ipi = ipi_.Ajustar(linha)) {
     saida_.Escrever(*ipi, Fonte::Gerada);
     contagem_.Repetida(Tipo(n));
@@ -873,6 +874,7 @@ void UniaoCompleta::EscreverLinhaUnida(std::span<const No> nos, const std::strin
   } else {
     Preparar(nos.front());
     ConferirCodigos(nos.front());
+    ipi_.EscreverNovas(linha, saida_);
     saida_.Escrever(ipi_.Ajustar(linha).value_or(linha), Fonte::Gerada);
     contagem_.Repetida(Tipo(nos.front()));
   }
