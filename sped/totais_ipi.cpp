@@ -1,6 +1,7 @@
 #include "sped/totais_ipi.h"
 
 #include <algorithm>
+#include <set>
 #include <cstdint>
 
 #include "sped/moeda.h"
@@ -10,6 +11,7 @@ namespace fentravo::sped {
 namespace {
 
 enum Papel : std::uint8_t { kNenhum = 0, kDocumento, kItem, kAnalitico };
+enum TotalE510 : std::size_t { kContabil, kBase, kIpi };
 
 // Guide 3.1.8, "Registro E510" (the same from 2.0.12; before it without the C100 of own NF-e) and
 // its field 06's validation: E510 sums the items (C170) per CFOP and CST_IPI, or the NF-e of own
@@ -77,7 +79,6 @@ void TotaisIpiDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view l
 }
 
 void TotaisIpiDosDocumentos::Concluir() {
-  enum { kContabil, kBase, kIpi };
   // Per CFOP: its C190 summed (one per CST_ICMS and rate), its items' share of them, its first item.
   struct DoCfop {
     std::int64_t opr = 0, ipi = 0;
@@ -141,7 +142,7 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
   escritos_.Concluir();
   diferencas_.clear();
   novas_.clear();
-  arquivosE520_ = escritosE520_ = {};
+  escritosE520_ = {};
   versao_ = Arvore(e500.front().first).leiaute().versao();
   const RegistroNaVersao& descricaoE510 = Registro("E510", versao_);
   const std::uint16_t e510 = LeiauteDaVersao::Linha("E510");
@@ -151,7 +152,7 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     return ind.size() == 1 ? ind[0] : '0';
   };
   const char indApur = Indicador(Arvore(e500.front().first)[e500.front().second]);
-  std::map<std::string, std::vector<std::string>, std::less<>> declaradas;  // keys with an E510 line
+  std::set<std::string, std::less<>> declaradas;  // keys with an E510 line
   std::vector<std::string> avisos;
   for (const auto& [deB, linha] : e500) {
     const ArvoreSped& arvore = Arvore(deB);
@@ -169,7 +170,7 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     for (std::uint32_t j = linha + 1; j < arvore.Fim(linha); ++j) {
       if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e510) continue;
       const std::string chave = std::string(Campo(arvore[j], 2).value_or("")) + "|" + std::string(Campo(arvore[j], 3).value_or(""));
-      declaradas[chave];
+      declaradas.insert(chave);
       linhaDaChave.emplace(chave, j);
       if (const auto lidos = LerTotais(arvore[j], descricaoE510, kCamposDosDocumentosE510)) doArquivo[chave] += *lidos;
     }
@@ -187,8 +188,7 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     }
   }
   for (const auto& [chave, totais] : escritos_.NoPeriodo(inicio, fim, indApur)) diferencas_[chave] += totais;
-  // E520 follows the E510 lines written; a key of the documents that no file has an E510 for gets none.
-  enum { kIpi = 2 };
+  // E520 follows the E510 lines written, those added included.
   bool muda = false;
   for (const auto& [chave, diferenca] : diferencas_) {
     const bool zero = std::all_of(std::begin(diferenca.valores), std::end(diferenca.valores), [](std::int64_t v) { return v == 0; });
@@ -201,8 +201,8 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
       if (chave.back() == '|' ||
           std::any_of(std::begin(diferenca.valores), std::end(diferenca.valores), [](std::int64_t v) { return v < 0; }))
         continue;
-      const std::string texto = TextoDuasCasas(diferenca.valores[0]) + "|" + TextoDuasCasas(diferenca.valores[1]) + "|" +
-                                TextoDuasCasas(diferenca.valores[kIpi]);
+      const std::string texto = TextoDuasCasas(diferenca.valores[kContabil]) + "|" +
+                                TextoDuasCasas(diferenca.valores[kBase]) + "|" + TextoDuasCasas(diferenca.valores[kIpi]);
       novas_.push_back("|E510|" + chave + "|" + texto + "|");
       achados_.totaisDivergentes.push_back("E510 " + ChaveParaLer(chave) +
                                            " acrescentado ao arquivo unificado: os documentos escritos dão " + texto +
@@ -212,7 +212,14 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     if (c == '5' || c == '6') escritosE520_.valores[0] += diferenca.valores[kIpi];
     if (c >= '1' && c <= '3') escritosE520_.valores[1] += diferenca.valores[kIpi];
   }
-  // An adjustment (E530 with its E531) of both files is one adjustment: file B's copy is left out.
+  muda = ProcurarAjustesRepetidos(e500) || muda;
+  // A file's difference is said only where it changes the unified amounts.
+  if (muda) achados_.totaisDivergentes.insert(achados_.totaisDivergentes.end(), avisos.begin(), avisos.end());
+}
+
+// An adjustment (E530 with its E531) of both files is one adjustment: file B's copy is left out,
+// and E520's other debits or credits lose it.
+bool ApuracaoIpi::ProcurarAjustesRepetidos(std::span<const std::pair<bool, std::uint32_t>> e500) {
   repetidos_.clear();
   const std::uint16_t e530 = LeiauteDaVersao::Linha("E530");
   std::map<std::string, int, std::less<>> deA;
@@ -235,13 +242,11 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
         repetidos_.push_back(j);
         const std::int64_t valor = TextoParaMoeda(Campo(arvore[j], 3).value_or("")).value_or(0);
         escritosE520_.valores[Campo(arvore[j], 2).value_or("") == "0" ? 2 : 3] -= valor;
-        muda = true;
       }
     }
   }
   std::sort(repetidos_.begin(), repetidos_.end());
-  // A file's difference is said only where it changes the unified amounts.
-  if (muda) achados_.totaisDivergentes.insert(achados_.totaisDivergentes.end(), avisos.begin(), avisos.end());
+  return !repetidos_.empty();
 }
 
 void ApuracaoIpi::EscreverNovas(std::string_view linha, EscritaSped& saida) {
@@ -262,7 +267,7 @@ std::optional<std::string> ApuracaoIpi::Ajustar(std::string_view linha) const {
                              diferenca->second);
   } else if (tipo == "E520") {
     static constexpr std::string_view kDoE510[] = {"VL_DEB_IPI", "VL_CRED_IPI", "VL_OD_IPI", "VL_OC_IPI"};
-    ajustada = AjustarTotais(linha, versao_, Registro("E520", versao_), kDoE510, arquivosE520_, escritosE520_);
+    ajustada = AjustarTotais(linha, versao_, Registro("E520", versao_), kDoE510, TotaisDeApuracao<4>(), escritosE520_);
   } else {
     return std::nullopt;
   }

@@ -93,6 +93,7 @@ class ApuracaoIpi {
 
  private:
   const ArvoreSped& Arvore(bool deB) const { return deB ? b_ : a_; }
+  bool ProcurarAjustesRepetidos(std::span<const std::pair<bool, std::uint32_t>> e500);
 
   const ArvoreSped &a_, &b_;
   Achados& achados_;
@@ -100,11 +101,11 @@ class ApuracaoIpi {
   TotaisIpiDosDocumentos arquivos_[2];
   TotaisIpiDosDocumentos escritos_;
   int versao_ = 0;
-  // The group's: what the documents written give less what the files' gave, by key; the same on
-  // the debits (CFOP 5, 6) and credits (CFOP 1 to 3) of the keys that have an E510 line, and on
-  // the other debits and credits of the E530 written once.
+  // The group's: what the documents written give less what the files' gave, by key; what that
+  // changes of E520's VL_DEB_IPI and VL_CRED_IPI (the E510 lines written), VL_OD_IPI and VL_OC_IPI
+  // (the E530 written once).
   TotaisE510PorChave diferencas_;
-  TotaisDeApuracao<4> arquivosE520_, escritosE520_;
+  TotaisDeApuracao<4> escritosE520_;
   std::vector<std::uint32_t> repetidos_;  // file B's E530 lines left out, in order
   std::vector<std::string> novas_;        // E510 lines of keys no file has, to be written
 };
