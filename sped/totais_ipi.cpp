@@ -241,7 +241,8 @@ bool ApuracaoIpi::ProcurarAjustesRepetidos(std::span<const std::pair<bool, std::
         --igual->second;
         repetidos_.push_back(j);
         const std::int64_t valor = TextoParaMoeda(Campo(arvore[j], 3).value_or("")).value_or(0);
-        escritosE520_.valores[Campo(arvore[j], 2).value_or("") == "0" ? 2 : 3] -= valor;
+        const std::string_view indAj = Campo(arvore[j], 2).value_or("");
+        if (indAj == "0" || indAj == "1") escritosE520_.valores[indAj == "0" ? 2 : 3] -= valor;
       }
     }
   }
