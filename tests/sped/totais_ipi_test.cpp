@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sped/leiaute.h"
 #include "sped/linha_sped.h"
 #include "sped/moeda.h"
+#include "tests/common/pasta_temporaria.h"
+#include "tests/sped/apoio_casos.h"
 #include "tests/sped/valores_sped.h"
 
 namespace fentravo::sped {
@@ -135,13 +140,8 @@ TEST(TotaisIpiDosDocumentos, AmostraRealComE510) {
 
 // The value checker sees an NF-e of both files counted twice in E510, though E520 follows E510.
 TEST(ValoresDoBlocoE, E510ContraOsC190) {
-  const auto caso = std::filesystem::path(FENTRAVO_DADOS_TESTE) / "sped_completo" / "ipi_nfe_nos_dois_arquivos" / "expected.txt";
-  std::ifstream arquivo(caso, std::ios::binary);
-  std::vector<std::string> linhas;
-  for (std::string linha; std::getline(arquivo, linha);) {
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    if (!linha.empty()) linhas.push_back(linha);
-  }
+  std::vector<std::string> linhas = teste::LinhasNaoVazias(PastaTemporaria::Ler(
+      std::filesystem::path(FENTRAVO_DADOS_TESTE) / "sped_completo" / "ipi_nfe_nos_dois_arquivos" / "expected.txt"));
   const auto DoIpi = [&] {
     std::vector<std::string> textos;
     for (const auto& p : teste::ProblemasDeValor(linhas))
