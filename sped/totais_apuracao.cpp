@@ -244,7 +244,7 @@ const RegraST* RegraSTDe(std::string_view tipo) {
 }
 
 enum TotalST : std::size_t { kDevol, kRessarc, kOutCred, kAjCreditosST, kRetencaoST, kAjDebitosST, kDeducoesST };
-enum TotalDifal : std::size_t { kDebitosDifal, kCreditosDifal, kDebitosFcp, kCreditosFcp };
+enum TotalDifal : std::size_t { kDebitosDifal, kCreditosDifal, kDebitosFcp, kCreditosFcp, kDebEspDifal, kDebEspFcp };
 
 // Returns of goods under ST (field 04) and reimbursements (field 05).
 bool CfopDeDevolucaoST(std::string_view cfop) {
@@ -325,7 +325,7 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
   }
   Totais doDia, extemporaneo;
   if (i.papel & kDifal) {
-    // An exit's shares are debits (none for an extemporaneous document), an entry's credits (in the
+    // An exit's shares are debits (DEB_ESP for an extemporaneous document), an entry's credits (in the
     // first period for one): the sender's share in the informant's state, the recipient's and FCP
     // in the participant's; an entry the other way round. A CT-e's (D101): the origin's state for
     // the informant's on an exit, the destination's on an entry, the other for the participant's.
@@ -335,13 +335,14 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
     const std::int64_t fcp = TextoParaMoeda(Valor(i.fcpDest)).value_or(0);
     const std::int64_t destino = TextoParaMoeda(Valor(i.icmsDest)).value_or(0);
     const std::int64_t remetente = TextoParaMoeda(Valor(i.icmsRem)).value_or(0);
-    if (saida_ && extemporaneo_) return;
     Totais& onde = extemporaneo_ ? extemporaneo : doDia;
     Totais doInformante;
     if (saida_) {
-      doInformante.difal.valores[kDebitosDifal] = remetente;
-      onde.difal.valores[kDebitosDifal] = destino;
-      onde.difal.valores[kDebitosFcp] = fcp;
+      // An extemporaneous exit's are extra-apuração debits (DEB_ESP) of the state's first period.
+      const TotalDifal difal = extemporaneo_ ? kDebEspDifal : kDebitosDifal, doFcp = extemporaneo_ ? kDebEspFcp : kDebitosFcp;
+      doInformante.difal.valores[difal] = remetente;
+      onde.difal.valores[difal] = destino;
+      onde.difal.valores[doFcp] = fcp;
     } else {
       doInformante.difal.valores[kCreditosDifal] = destino;
       onde.difal.valores[kCreditosDifal] = remetente;

@@ -129,7 +129,8 @@ using TotaisE210 = TotaisDeApuracao<kTotaisE210>;
 
 // The E310 fields the documents give, per state, in this order (layout 011 on).
 inline constexpr std::string_view kCamposDosDocumentosE310[] = {"VL_TOT_DEBITOS_DIFAL", "VL_TOT_CREDITOS_DIFAL",
-                                                               "VL_TOT_DEB_FCP", "VL_TOT_CRED_FCP"};
+                                                               "VL_TOT_DEB_FCP",       "VL_TOT_CRED_FCP",
+                                                               "DEB_ESP_DIFAL",        "DEB_ESP_FCP"};
 inline constexpr std::size_t kTotaisE310 = std::size(kCamposDosDocumentosE310);
 using TotaisE310 = TotaisDeApuracao<kTotaisE310>;
 

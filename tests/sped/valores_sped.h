@@ -151,10 +151,13 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       if (valor != 0) parcelas.push_back({d.dia, d.extemporaneo, std::move(uf), std::move(campo), valor});
     };
     // A CT-e's shares: the origin's state stands for the informant's on an exit, the destination's on an entry.
-    if (tipo == "D101" && saida && !d.extemporaneo) {
-      ST(ufOrigem, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDestino, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDestino, "VL_TOT_DEB_FCP", V(linha, "VL_FCP_UF_DEST"));
+    // An extemporaneous exit's shares are DEB_ESP of the state's first period.
+    const std::string debDifal = d.extemporaneo ? "DEB_ESP_DIFAL" : "VL_TOT_DEBITOS_DIFAL";
+    const std::string debFcp = d.extemporaneo ? "DEB_ESP_FCP" : "VL_TOT_DEB_FCP";
+    if (tipo == "D101" && saida) {
+      ST(ufOrigem, debDifal, V(linha, "VL_ICMS_UF_REM"));
+      ST(ufDestino, debDifal, V(linha, "VL_ICMS_UF_DEST"));
+      ST(ufDestino, debFcp, V(linha, "VL_FCP_UF_DEST"));
     }
     if (tipo == "D101" && !saida) {
       ST(ufDestino, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
@@ -165,10 +168,10 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       ST(std::string(F(linha, "UF")), "VL_RETENCAO_ST", V(linha, "VL_ICMS_ST"));
     if ((tipo == "C690" || tipo == "D590" || tipo == "D690") && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6'))
       ST(ufDoDocumento, "VL_RETENCAO_ST", V(linha, tipo == "C690" ? "VL_ICMS_ST" : "VL_ICMS_UF"));
-    if (tipo == "C101" && saida && !d.extemporaneo) {
-      ST(ufDoInformante, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDoDocumento, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDoDocumento, "VL_TOT_DEB_FCP", V(linha, "VL_FCP_UF_DEST"));
+    if (tipo == "C101" && saida) {
+      ST(ufDoInformante, debDifal, V(linha, "VL_ICMS_UF_REM"));
+      ST(ufDoDocumento, debDifal, V(linha, "VL_ICMS_UF_DEST"));
+      ST(ufDoDocumento, debFcp, V(linha, "VL_FCP_UF_DEST"));
     }
     if (tipo == "C101" && !saida) {
       ST(ufDoInformante, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
@@ -223,7 +226,8 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       std::map<std::string, long long> esperados = {{"VL_TOT_DEBITOS_DIFAL", 0}, {"VL_TOT_CREDITOS_DIFAL", 0},
                                                     {"VL_TOT_DEB_FCP", 0},       {"VL_TOT_CRED_FCP", 0},
                                                     {"VL_OUT_DEB_DIFAL", 0},     {"VL_OUT_CRED_DIFAL", 0},
-                                                    {"VL_DEDUCOES_DIFAL", 0}};
+                                                    {"VL_DEDUCOES_DIFAL", 0},    {"DEB_ESP_DIFAL", 0},
+                                                    {"DEB_ESP_FCP", 0}};
       for (const Parcela& p : parcelas) {
         if (p.uf != uf || !esperados.count(p.campo)) continue;
         const bool noPeriodo = p.dia >= inicio && p.dia <= fim;
@@ -239,7 +243,9 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
           if (aj[3] == '0' || aj[3] == '1') esperados["VL_OUT_DEB_DIFAL"] += valor;
           if (aj[3] == '2' || aj[3] == '3') esperados["VL_OUT_CRED_DIFAL"] += valor;
           if (aj[3] == '4') esperados["VL_DEDUCOES_DIFAL"] += valor;
+          if (aj[3] == '5') esperados["DEB_ESP_DIFAL"] += valor;
         }
+        if (filho == "E311" && aj.size() >= 4 && aj[2] == '3' && aj[3] == '5') esperados["DEB_ESP_FCP"] += V(linhas[j], "VL_AJ_APUR");
         if (filho == "E316") obrigacoes += V(linhas[j], "VL_OR");
       }
       for (const auto& [campo, esperado] : esperados)
