@@ -232,6 +232,10 @@ TEST(ValoresDoBlocoE, ApuracaoPorUfContraOsDocumentos) {
        "|E310|1|0|60,00|0|0|0|60,00|0|60,00|0|0|0|3,00|0|0|0|3,00|0|3,00|0|0|",
        "|E310|1|0|100,00|0|0|0|100,00|0|100,00|0|0|0|5,00|0|0|0|5,00|0|5,00|0|0|",
        "E310 (MG) VL_TOT_DEBITOS_DIFAL não é a soma do que o guia manda somar"},
+      {"apuracao_difal_extemporanea", "E316 (RJ) VL_OR não soma o que o E310 manda recolher",
+       "|E310|1|0|20,00|0|0|0|20,00|0|20,00|0|10,00|0|2,00|0|0|0|2,00|0|2,00|0|1,00|",
+       "|E310|1|0|20,00|0|0|0|20,00|0|20,00|0|20,00|0|2,00|0|0|0|2,00|0|2,00|0|2,00|",
+       "E310 (RJ) DEB_ESP_DIFAL não é a soma do que o guia manda somar"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.pasta);

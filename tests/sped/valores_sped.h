@@ -150,34 +150,28 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     const auto ST = [&](std::string uf, std::string campo, long long valor) {
       if (valor != 0) parcelas.push_back({d.dia, d.extemporaneo, std::move(uf), std::move(campo), valor});
     };
-    // A CT-e's shares: the origin's state stands for the informant's on an exit, the destination's on an entry.
-    // An extemporaneous exit's shares are DEB_ESP of the state's first period.
-    const std::string debDifal = d.extemporaneo ? "DEB_ESP_DIFAL" : "VL_TOT_DEBITOS_DIFAL";
-    const std::string debFcp = d.extemporaneo ? "DEB_ESP_FCP" : "VL_TOT_DEB_FCP";
-    if (tipo == "D101" && saida) {
-      ST(ufOrigem, debDifal, V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDestino, debDifal, V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDestino, debFcp, V(linha, "VL_FCP_UF_DEST"));
-    }
-    if (tipo == "D101" && !saida) {
-      ST(ufDestino, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufOrigem, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
-      ST(ufOrigem, "VL_TOT_CRED_FCP", V(linha, "VL_FCP_UF_DEST"));
+    // C101's and D101's shares: the informant's state (a CT-e's origin on an exit, its destination
+    // on an entry) and the other's; an extemporaneous exit's are DEB_ESP of the state's first period.
+    if (tipo == "C101" || tipo == "D101") {
+      const bool cte = tipo == "D101";
+      const std::string proprio = !cte ? ufDoInformante : saida ? ufOrigem : ufDestino;
+      const std::string outro = !cte ? ufDoDocumento : saida ? ufDestino : ufOrigem;
+      const long long rem = V(linha, "VL_ICMS_UF_REM"), dest = V(linha, "VL_ICMS_UF_DEST"), fcp = V(linha, "VL_FCP_UF_DEST");
+      if (saida) {
+        const std::string difal = d.extemporaneo ? "DEB_ESP_DIFAL" : "VL_TOT_DEBITOS_DIFAL";
+        ST(proprio, difal, rem);
+        ST(outro, difal, dest);
+        ST(outro, d.extemporaneo ? "DEB_ESP_FCP" : "VL_TOT_DEB_FCP", fcp);
+      } else {
+        ST(proprio, "VL_TOT_CREDITOS_DIFAL", dest);
+        ST(outro, "VL_TOT_CREDITOS_DIFAL", rem);
+        ST(outro, "VL_TOT_CRED_FCP", fcp);
+      }
     }
     if (tipo == "C791" && !cfopC790.empty() && (cfopC790[0] == '5' || cfopC790[0] == '6'))
       ST(std::string(F(linha, "UF")), "VL_RETENCAO_ST", V(linha, "VL_ICMS_ST"));
     if ((tipo == "C690" || tipo == "D590" || tipo == "D690") && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6'))
       ST(ufDoDocumento, "VL_RETENCAO_ST", V(linha, tipo == "C690" ? "VL_ICMS_ST" : "VL_ICMS_UF"));
-    if (tipo == "C101" && saida) {
-      ST(ufDoInformante, debDifal, V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDoDocumento, debDifal, V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDoDocumento, debFcp, V(linha, "VL_FCP_UF_DEST"));
-    }
-    if (tipo == "C101" && !saida) {
-      ST(ufDoInformante, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDoDocumento, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDoDocumento, "VL_TOT_CRED_FCP", V(linha, "VL_FCP_UF_DEST"));
-    }
     if (tipo == "C190" || tipo == "C590") {
       const long long st = V(linha, "VL_ICMS_ST");
       if (!cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) ST(ufDoDocumento, "VL_RETENCAO_ST", st);
