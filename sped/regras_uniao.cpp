@@ -26,7 +26,8 @@ const Decisao kDecisoes[] = {
     {"E100", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
     {"E200", {Regra::Periodo, {}, "UF", "DT_INI", "DT_FIN"}},
     {"E300", {Regra::Periodo, {}, "UF", "DT_INI", "DT_FIN"}},
-    {"E500", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
+    // A monthly IPI period and the decennial ones within it are each its own (guide, "Registro E500").
+    {"E500", {Regra::Periodo, {}, "IND_APUR", "DT_INI", "DT_FIN"}},
     {"E510", {Regra::SomaPorChave, {}, {}, {}, {}}},
     {"G110", {Regra::Periodo, {}, {}, "DT_INI", "DT_FIN"}},
     {"H005", {Regra::Periodo, {}, "MOT_INV", "DT_INV", "DT_INV"}},

@@ -34,7 +34,7 @@ struct RegraDoRegistro {
   // The key's fields by name. None named: the table's key; a record with neither is keyed by its
   // whole line, or, when it occurs once per parent, is one per parent.
   std::vector<std::string_view> chave;
-  // Periodo: the field that must also be equal (UF, MOT_INV), and the period's first and last days.
+  // Periodo: the field that must also be equal (UF, MOT_INV, IND_APUR), and the period's first and last days.
   std::string_view grupo, inicio, fim;
 };
 

@@ -152,44 +152,6 @@ namespace {
 
 const RegistroNaVersao& E210(int versao) { return LeiauteDaVersao::DaVersao(versao)[LeiauteDaVersao::Linha("E210")]; }
 
-template <std::size_t N>
-std::optional<TotaisDeApuracao<N>> LerTotais(std::string_view linha, const RegistroNaVersao& d,
-                                             const std::string_view (&nomes)[N]) {
-  TotaisDeApuracao<N> totais;
-  for (std::size_t t = 0; t < N; ++t) {
-    const auto k = d.Campo(nomes[t]);
-    const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
-    if (!valor) return std::nullopt;
-    totais.valores[t] = *valor;
-  }
-  return totais;
-}
-
-// Each amount the files' own less what their documents gave plus what the written ones give; the
-// derived amounts recomputed.
-template <std::size_t N>
-std::string AjustarTotais(std::string_view linha, int versao, const RegistroNaVersao& d, const std::string_view (&nomes)[N],
-                          const TotaisDeApuracao<N>& dosArquivos, const TotaisDeApuracao<N>& escritos) {
-  const auto declarados = LerTotais(linha, d, nomes);
-  if (!declarados) return std::string(linha);
-  Campos campos;
-  DividirCampos(linha, campos);
-  std::vector<std::string> textos(campos.begin(), campos.end());
-  bool mudou = false;
-  for (std::size_t t = 0; t < N; ++t) {
-    const std::int64_t valor = declarados->valores[t] - dosArquivos.valores[t] + escritos.valores[t];
-    if (valor == declarados->valores[t]) continue;
-    textos[*d.Campo(nomes[t])] = TextoDuasCasas(valor);
-    mudou = true;
-  }
-  if (!mudou) return std::string(linha);
-  std::string nova;
-  for (std::size_t k = 0; k < textos.size(); ++k) nova += (k ? "|" : "") + textos[k];
-  if (!linha.empty() && linha.back() == '|') nova += '|';
-  if (auto recalculada = RecalcularLinhaApuracao(nova, versao)) return std::move(*recalculada);
-  return nova;
-}
-
 }  // namespace
 
 std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao) {
@@ -230,7 +192,9 @@ enum PapelST : std::uint8_t {
   kRetencao = 4,      // VL_ICMS_ST by CFOP: retention (exits)
   kEntradaST = 8,     // ... and returns, reimbursements, other credits (entries)
   kAjusteST = 16,     // VL_ICMS by COD_AJ whose fourth character is 1 (ST)
-  kDifal = 32,        // C101: the shares of the sender's and the recipient's states
+  kDifal = 32,        // C101, D101: the shares of the sender's and the recipient's states
+  kCfopDoPai = 64,    // C790: the CFOP of the C791 below it
+  kRetencaoNaUf = 128,  // C791: VL_ICMS_ST in the state its UF names, by its C790's CFOP
 };
 
 struct RegraST {
@@ -241,9 +205,10 @@ struct RegraST {
 };
 
 // Guide 3.1.8, E210 fields 04, 05, 06, 07, 08, 10 and 12: the documents, the analytical records
-// whose VL_ICMS_ST each field sums and the adjustment records; E310 (layout 011) fields 04, 06, 14
-// and 16 from C101 under C100. Of field 08's sources, C690, C791, D590 and D690 are not summed yet,
-// nor D101 for E310 (their amounts stay as the files declared them).
+// whose VL_ICMS_ST each field sums (VL_ICMS_UF for D590 and D690) and the adjustment records; the
+// state of C600 and D600 by their COD_MUN, of D500 by its participant, of C791 by its UF. E310
+// (layout 011) fields 04, 06, 14 and 16 from C101 under C100 and D101 under D100 (by D100's
+// COD_MUN_ORIG and COD_MUN_DEST).
 constexpr RegraST kRegrasST[] = {
     {"0150", kParticipante, {}, {}, "COD_PART", "COD_MUN"},
     {"C100", kDocumentoST, "DT_E_S", "DT_DOC", "COD_PART", {}},
@@ -253,12 +218,22 @@ constexpr RegraST kRegrasST[] = {
     {"C500", kDocumentoST, "DT_E_S", "DT_DOC", "COD_PART", "COD_MUN_DEST"},
     {"C590", kRetencao, {}, {}, {}, {}},
     {"C597", kAjusteST, {}, {}, {}, {}},
+    {"C600", kDocumentoST, "DT_DOC", {}, {}, "COD_MUN"},
+    {"C690", kRetencao, {}, {}, {}, {}},
+    {"C700", kDocumentoST, "DT_DOC_FIN", {}, {}, {}},
+    {"C790", kCfopDoPai, {}, {}, {}, {}},
+    {"C791", kRetencaoNaUf, {}, {}, {}, {}},
     {"C800", kDocumentoST, "DT_DOC", {}, {}, {}},
     {"C857", kAjusteST, {}, {}, {}, {}},
     {"C860", kDocumentoST, "DT_DOC", {}, {}, {}},
     {"C897", kAjusteST, {}, {}, {}, {}},
     {"D100", kDocumentoST, "DT_A_P", "DT_DOC", {}, {}},
+    {"D101", kDifal, {}, {}, {}, {}},
     {"D197", kAjusteST, {}, {}, {}, {}},
+    {"D500", kDocumentoST, "DT_A_P", "DT_DOC", "COD_PART", {}},
+    {"D590", kRetencao, {}, {}, {}, {}},
+    {"D600", kDocumentoST, "DT_DOC", {}, {}, "COD_MUN"},
+    {"D690", kRetencao, {}, {}, {}, {}},
     {"D700", kDocumentoST, "DT_E_S", "DT_DOC", {}, {}},
     {"D737", kAjusteST, {}, {}, {}, {}},
 };
@@ -269,7 +244,7 @@ const RegraST* RegraSTDe(std::string_view tipo) {
 }
 
 enum TotalST : std::size_t { kDevol, kRessarc, kOutCred, kAjCreditosST, kRetencaoST, kAjDebitosST, kDeducoesST };
-enum TotalDifal : std::size_t { kDebitosDifal, kCreditosDifal, kDebitosFcp, kCreditosFcp };
+enum TotalDifal : std::size_t { kDebitosDifal, kCreditosDifal, kDebitosFcp, kCreditosFcp, kDebEspDifal, kDebEspFcp };
 
 // Returns of goods under ST (field 04) and reimbursements (field 05).
 bool CfopDeDevolucaoST(std::string_view cfop) {
@@ -304,9 +279,12 @@ const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(con
     const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
     i = {regra->papel,         K(regra->data),   K(regra->dataAlternativa), K("COD_SIT"),  K(regra->participante),
          K(regra->municipio),  K("CFOP"),        K("VL_ICMS_ST"),           K("VL_ICMS"),  K("COD_AJ"),
-         K("IND_OPER"),        K("VL_FCP_UF_DEST"), K("VL_ICMS_UF_DEST"),  K("VL_ICMS_UF_REM"), 0};
+         K("IND_OPER"),        K("VL_FCP_UF_DEST"), K("VL_ICMS_UF_DEST"),  K("VL_ICMS_UF_REM"), K("COD_MUN_ORIG"),
+         K("COD_MUN_DEST"),    K("UF"),          0};
+    // D590 and D690 hold the ST of other states in VL_ICMS_UF.
+    if (i.vlIcmsSt == 0) i.vlIcmsSt = K("VL_ICMS_UF");
     i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms, i.codAj,
-                         i.indOper, i.fcpDest, i.icmsDest, i.icmsRem});
+                         i.indOper, i.fcpDest, i.icmsDest, i.icmsRem, i.munOrigem, i.munDestino, i.uf});
   }
   return indices_.emplace(&d, i).first->second;
 }
@@ -336,30 +314,49 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
       ufDoDocumento_ = UfDoMunicipio(Valor(i.codMun));
     }
     if (ufDoDocumento_.empty()) ufDoDocumento_ = informante_;
+    // A CT-e's origin and destination (D101's states).
+    ufOrigem_ = UfDoMunicipio(Valor(i.munOrigem));
+    ufDestino_ = UfDoMunicipio(Valor(i.munDestino));
+    return;
+  }
+  if (i.papel & kCfopDoPai) {
+    cfopDoPai_ = Valor(i.cfop);
     return;
   }
   Totais doDia, extemporaneo;
   if (i.papel & kDifal) {
-    // An exit's shares are debits (none for an extemporaneous document), an entry's credits (in the
+    // An exit's shares are debits (DEB_ESP for an extemporaneous document), an entry's credits (in the
     // first period for one): the sender's share in the informant's state, the recipient's and FCP
-    // in the participant's; an entry the other way round.
+    // in the participant's; an entry the other way round. A CT-e's (D101): the origin's state for
+    // the informant's on an exit, the destination's on an entry, the other for the participant's.
+    const bool cte = d.tipo == "D101";
+    const std::string& proprio = !cte ? informante_ : saida_ ? ufOrigem_ : ufDestino_;
+    const std::string& outro = !cte ? ufDoDocumento_ : saida_ ? ufDestino_ : ufOrigem_;
     const std::int64_t fcp = TextoParaMoeda(Valor(i.fcpDest)).value_or(0);
     const std::int64_t destino = TextoParaMoeda(Valor(i.icmsDest)).value_or(0);
     const std::int64_t remetente = TextoParaMoeda(Valor(i.icmsRem)).value_or(0);
-    if (saida_ && extemporaneo_) return;
     Totais& onde = extemporaneo_ ? extemporaneo : doDia;
     Totais doInformante;
     if (saida_) {
-      doInformante.difal.valores[kDebitosDifal] = remetente;
-      onde.difal.valores[kDebitosDifal] = destino;
-      onde.difal.valores[kDebitosFcp] = fcp;
+      // An extemporaneous exit's are extra-apuração debits (DEB_ESP) of the state's first period.
+      const TotalDifal difal = extemporaneo_ ? kDebEspDifal : kDebitosDifal, doFcp = extemporaneo_ ? kDebEspFcp : kDebitosFcp;
+      doInformante.difal.valores[difal] = remetente;
+      onde.difal.valores[difal] = destino;
+      onde.difal.valores[doFcp] = fcp;
     } else {
       doInformante.difal.valores[kCreditosDifal] = destino;
       onde.difal.valores[kCreditosDifal] = remetente;
       onde.difal.valores[kCreditosFcp] = fcp;
     }
-    Acrescentar(ufDoDocumento_, doDia, extemporaneo);
-    Acrescentar(informante_, extemporaneo_ ? Totais() : doInformante, extemporaneo_ ? doInformante : Totais());
+    Acrescentar(outro, doDia, extemporaneo);
+    Acrescentar(proprio, extemporaneo_ ? Totais() : doInformante, extemporaneo_ ? doInformante : Totais());
+    return;
+  }
+  if (i.papel & kRetencaoNaUf) {
+    const std::int64_t st = TextoParaMoeda(Valor(i.vlIcmsSt)).value_or(0);
+    if (st == 0 || cfopDoPai_.empty() || (cfopDoPai_[0] != '5' && cfopDoPai_[0] != '6')) return;
+    doDia.st.valores[kRetencaoST] += st;
+    Acrescentar(Valor(i.uf), doDia, extemporaneo);
     return;
   }
   if (i.papel & (kRetencao | kEntradaST)) {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "sped/arvore_sped.h"
+#include "sped/leiaute.h"
 #include "sped/linha_sped.h"
+#include "sped/moeda.h"
 
 namespace fentravo::sped {
 
@@ -67,6 +69,45 @@ class TotaisDosDocumentos {
   bool extemporaneo_ = false;
 };
 
+// The amounts of the fields named, on a line that d describes; nothing when one does not read.
+template <std::size_t N>
+std::optional<TotaisDeApuracao<N>> LerTotais(std::string_view linha, const RegistroNaVersao& d,
+                                             const std::string_view (&nomes)[N]) {
+  TotaisDeApuracao<N> totais;
+  for (std::size_t t = 0; t < N; ++t) {
+    const auto k = d.Campo(nomes[t]);
+    const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
+    if (!valor) return std::nullopt;
+    totais.valores[t] = *valor;
+  }
+  return totais;
+}
+
+// The line with each amount named its own less what the files' documents gave plus what the written
+// ones give; the derived amounts recomputed. As it was when nothing differs or an amount does not read.
+template <std::size_t N>
+std::string AjustarTotais(std::string_view linha, int versao, const RegistroNaVersao& d, const std::string_view (&nomes)[N],
+                          const TotaisDeApuracao<N>& dosArquivos, const TotaisDeApuracao<N>& escritos) {
+  const auto declarados = LerTotais(linha, d, nomes);
+  if (!declarados) return std::string(linha);
+  Campos campos;
+  DividirCampos(linha, campos);
+  std::vector<std::string> textos(campos.begin(), campos.end());
+  bool mudou = false;
+  for (std::size_t t = 0; t < N; ++t) {
+    const std::int64_t valor = declarados->valores[t] - dosArquivos.valores[t] + escritos.valores[t];
+    if (valor == declarados->valores[t]) continue;
+    textos[*d.Campo(nomes[t])] = TextoDuasCasas(valor);
+    mudou = true;
+  }
+  if (!mudou) return std::string(linha);
+  std::string nova;
+  for (std::size_t k = 0; k < textos.size(); ++k) nova += (k ? "|" : "") + textos[k];
+  if (!linha.empty() && linha.back() == '|') nova += '|';
+  if (auto recalculada = RecalcularLinhaApuracao(nova, versao)) return std::move(*recalculada);
+  return nova;
+}
+
 // E110 as that layout version has it.
 const RegistroNaVersao& E110(int versao);
 
@@ -88,7 +129,8 @@ using TotaisE210 = TotaisDeApuracao<kTotaisE210>;
 
 // The E310 fields the documents give, per state, in this order (layout 011 on).
 inline constexpr std::string_view kCamposDosDocumentosE310[] = {"VL_TOT_DEBITOS_DIFAL", "VL_TOT_CREDITOS_DIFAL",
-                                                               "VL_TOT_DEB_FCP", "VL_TOT_CRED_FCP"};
+                                                               "VL_TOT_DEB_FCP",       "VL_TOT_CRED_FCP",
+                                                               "DEB_ESP_DIFAL",        "DEB_ESP_FCP"};
 inline constexpr std::size_t kTotaisE310 = std::size(kCamposDosDocumentosE310);
 using TotaisE310 = TotaisDeApuracao<kTotaisE310>;
 
@@ -97,8 +139,8 @@ bool EntraNosTotaisPorUf(std::string_view tipo);
 
 // E210's and E310's document amounts per state (UF) and day: the analytical records' VL_ICMS_ST by
 // CFOP in the state of the document's participant (its 0150's COD_MUN; the informant's state
-// without one), the ST adjustments (C197...) in the state their COD_AJ names, C101's shares of the
-// sender's and the recipient's states. The guide's rules are in totais_apuracao.cpp, one table.
+// without one; C600's and D600's COD_MUN, C791's UF), the ST adjustments (C197...) in the state
+// their COD_AJ names, C101's and D101's shares of the sender's and the recipient's states. The guide's rules are in totais_apuracao.cpp, one table.
 class TotaisPorUfDosDocumentos {
  public:
   // The state of the file's informant (0000's UF), for documents without a participant's state.
@@ -112,7 +154,7 @@ class TotaisPorUfDosDocumentos {
   struct Indices {
     std::uint8_t papel = 0;
     std::size_t data = 0, dataAlternativa = 0, codSit = 0, codPart = 0, codMun = 0, cfop = 0, vlIcmsSt = 0, vlIcms = 0,
-                codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0;
+                codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0, munOrigem = 0, munDestino = 0, uf = 0;
     std::size_t ultimo = 0;
   };
   const Indices& IndicesDe(const RegistroNaVersao& d);
@@ -135,6 +177,8 @@ class TotaisPorUfDosDocumentos {
   std::map<std::string, Totais, std::less<>> extemporaneos_;  // by state, summed in its first period
   std::string informante_;
   std::string ufDoDocumento_;  // the document in hand
+  std::string ufOrigem_, ufDestino_;  // a CT-e's, by its municipalities
+  std::string cfopDoPai_;             // C790's, for its C791
   int dia_ = 0;
   bool extemporaneo_ = false, saida_ = false;
   // The state and day last added to.

@@ -27,6 +27,7 @@
 #include "sped/moeda.h"
 #include "sped/regras_uniao.h"
 #include "sped/totais_apuracao.h"
+#include "sped/totais_ipi.h"
 
 namespace fentravo::sped {
 
@@ -178,6 +179,7 @@ class UniaoCompleta {
   std::array<TotaisPorUfDosDocumentos, 2> totaisPorUfDosArquivos_;
   TotaisPorUfDosDocumentos totaisPorUfEscritos_;
   const std::vector<bool>& entraNosTotaisPorUf_ = EntramNosTotaisPorUf();
+  ApuracaoIpi ipi_{A_, B_, achados_};  // E510 and E520 from the documents written
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The E100 group being written: its period, and whether it is the first.
   int grupoInicio_ = 0, grupoFim_ = 0;
@@ -322,6 +324,13 @@ void UniaoCompleta::Escrever(No n) {
   const std::uint16_t r = Registro(n);
   if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
   if (entraNosTotaisPorUf_[r]) totaisPorUfEscritos_.Somar(Descricao(n), linha);
+  ipi_.SomarEscrita(Descricao(n), linha);
+  ipi_.EscreverNovas(linha, saida_);
+  if (const auto ipi = ipi_.Ajustar(linha)) {
+    saida_.Escrever(*ipi, Fonte::Gerada);
+    contagem_.Repetida(Tipo(n));
+    return;
+  }
   if ((emGrupoE100_ && Tipo(n) == "E110") || (emGrupoE200_ && Tipo(n) == "E210") || (emGrupoE300_ && Tipo(n) == "E310")) {
     const No nos[] = {n};
     const std::string ajustada = AjustarApuracao(nos, linha);
@@ -525,7 +534,10 @@ void UniaoCompleta::MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoD
     } else if (!Resolver(nos.front()).linhaInteira) {
       Executar(UmPorChave(nos));
     } else {
-      for (const No n : nos) EscreverSubarvore(n);
+      for (const No n : nos) {
+        if (ipi_.Repetido(n.deB, n.linha)) Descartar(n);  // an IPI adjustment of both files, once
+        else EscreverSubarvore(n);
+      }
     }
     return;
   }
@@ -774,6 +786,9 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     grupoDtIni_ = g.dtIni;
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
+    std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
+    if (Tipo(g.nos.front()) == "E500") for (const No n : g.nos) e500.emplace_back(n.deB, n.linha);
+    ipi_.ComecarPeriodo(e500);
     struct Fim {
       bool &emGrupoE100, &emGrupoE200, &emGrupoE300;
       ~Fim() { emGrupoE100 = emGrupoE200 = emGrupoE300 = false; }
@@ -859,7 +874,8 @@ void UniaoCompleta::EscreverLinhaUnida(std::span<const No> nos, const std::strin
   } else {
     Preparar(nos.front());
     ConferirCodigos(nos.front());
-    saida_.Escrever(linha, Fonte::Gerada);
+    ipi_.EscreverNovas(linha, saida_);
+    saida_.Escrever(ipi_.Ajustar(linha).value_or(linha), Fonte::Gerada);
     contagem_.Repetida(Tipo(nos.front()));
   }
   for (std::size_t i = 1; i < nos.size(); ++i) {

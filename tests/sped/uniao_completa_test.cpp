@@ -21,6 +21,8 @@
 #include "sped/arvore_sped.h"
 #include "sped/leiaute.h"
 #include "sped/linha_sped.h"
+#include "sped/moeda.h"
+#include "sped/totais_ipi.h"
 #include "tests/common/executar.h"
 #include "tests/common/json.h"
 #include "tests/common/pasta_temporaria.h"
@@ -230,6 +232,10 @@ TEST(ValoresDoBlocoE, ApuracaoPorUfContraOsDocumentos) {
        "|E310|1|0|60,00|0|0|0|60,00|0|60,00|0|0|0|3,00|0|0|0|3,00|0|3,00|0|0|",
        "|E310|1|0|100,00|0|0|0|100,00|0|100,00|0|0|0|5,00|0|0|0|5,00|0|5,00|0|0|",
        "E310 (MG) VL_TOT_DEBITOS_DIFAL não é a soma do que o guia manda somar"},
+      {"apuracao_difal_extemporanea", "E316 (RJ) VL_OR não soma o que o E310 manda recolher",
+       "|E310|1|0|20,00|0|0|0|20,00|0|20,00|0|10,00|0|2,00|0|0|0|2,00|0|2,00|0|1,00|",
+       "|E310|1|0|20,00|0|0|0|20,00|0|20,00|0|20,00|0|2,00|0|0|0|2,00|0|2,00|0|2,00|",
+       "E310 (RJ) DEB_ESP_DIFAL não é a soma do que o guia manda somar"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.pasta);
@@ -278,6 +284,17 @@ class DadosReaisCompletos : public ::testing::Test {
   std::vector<fs::path> arquivos_;
 };
 
+// The IPI apuração of a file: its E510 lines by key (but those of nothing) and its E520.
+std::map<std::string, std::string> ApuracaoDoIpi(const std::vector<std::string>& linhas) {
+  std::map<std::string, std::string> porChave;
+  for (const std::string& linha : linhas) {
+    const std::string_view tipo = sped::TipoDoRegistro(linha);
+    const std::string chave = tipo == "E510" ? linha.substr(0, linha.find('|', linha.find('|', 6) + 1)) : std::string(tipo);
+    if (tipo == "E520" || (tipo == "E510" && linha.substr(chave.size()) != "|0,00|0,00|0,00|")) porChave[chave] = linha;
+  }
+  return porChave;
+}
+
 // Records the file writes anew, and those of blocks E, G, H and K, whose groups of one period hold
 // the records of both files.
 bool ContadoDeNovo(std::string_view tipo) {
@@ -315,6 +332,8 @@ TEST_F(DadosReaisCompletos, ArquivoUnidoComEleMesmo) {
       SCOPED_TRACE(tipo);
       EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, quantidade);
     }
+    // Each document's IPI once: the sample's apuração.
+    EXPECT_EQ(ApuracaoDoIpi(linhas), ApuracaoDoIpi(entrada));
   }
 }
 
@@ -343,10 +362,59 @@ TEST_F(DadosReaisCompletos, ArquivoUnidoComOMesmoMesDoMorlanis) {
 // both; each document of blocks C and D (a record of level 2 with what hangs from it) in file A
 // when dated up to the day or undated, else in file B; block E in both, each E110's document
 // amounts from its own file's documents, the adjustments, the opening balance and the rest of
-// blocks E to 1 in file A only. Counts are left as they were: the merge writes its own.
+// blocks E to 1 in file A only; where the sample has E510, each file's E500 with its own
+// documents' E510 and an E520 of them (file B's without opening balance nor adjustments). Counts
+// are left as they were: the merge writes its own.
+// The file with each E500's E510 from its documents and its E520's debits, credits and balance
+// from them; an E500 without E520 gets one with no opening balance nor adjustments.
+std::vector<std::string> ComE510DosDocumentos(const std::vector<std::string>& linhas, int versao) {
+  using namespace sped;
+  using teste::valores::Valor;
+  TotaisIpiDosDocumentos documentos;
+  const LeiauteDaVersao& leiaute = LeiauteDaVersao::DaVersao(versao);
+  for (const std::string& linha : linhas)
+    if (const std::uint16_t r = LeiauteDaVersao::Linha(TipoDoRegistro(linha)); r != kSemRegistro) documentos.Somar(leiaute[r], linha);
+  documentos.Concluir();
+  const auto E520 = [](long long anterior, long long debitos, long long creditos, long long od, long long oc) {
+    const long long saldo = debitos + od - anterior - creditos - oc;
+    return "|E520|" + TextoDuasCasas(anterior) + "|" + TextoDuasCasas(debitos) + "|" + TextoDuasCasas(creditos) + "|" +
+           TextoDuasCasas(od) + "|" + TextoDuasCasas(oc) + "|" + TextoDuasCasas(std::max(0LL, -saldo)) + "|" +
+           TextoDuasCasas(std::max(0LL, saldo)) + "|";
+  };
+  std::vector<std::string> novas;
+  long long debitos = 0, creditos = 0;
+  bool semE520 = false;
+  for (const std::string& linha : linhas) {
+    const std::string_view tipo = TipoDoRegistro(linha);
+    if (semE520 && tipo != "E510" && tipo != "E520") {
+      novas.push_back(E520(0, debitos, creditos, 0, 0));
+      semE520 = false;
+    }
+    if (tipo == "E510") continue;
+    if (tipo == "E520") {
+      novas.push_back(E520(Valor(Campo(linha, 2).value_or("")), debitos, creditos, Valor(Campo(linha, 5).value_or("")),
+                           Valor(Campo(linha, 6).value_or(""))));
+      semE520 = false;
+      continue;
+    }
+    novas.push_back(linha);
+    if (tipo != "E500") continue;
+    const int inicio = teste::valores::Dia(Campo(linha, 3).value_or("")), fim = teste::valores::Dia(Campo(linha, 4).value_or(""));
+    debitos = creditos = 0;
+    semE520 = true;
+    for (const auto& [chave, t] : documentos.NoPeriodo(inicio, fim, Campo(linha, 2).value_or("0").front())) {
+      novas.push_back("|E510|" + chave + "|" + TextoDuasCasas(t.valores[0]) + "|" + TextoDuasCasas(t.valores[1]) + "|" +
+                      TextoDuasCasas(t.valores[2]) + "|");
+      (chave[0] == '5' || chave[0] == '6' ? debitos : chave[0] <= '3' ? creditos : debitos) += t.valores[2];
+    }
+  }
+  return novas;
+}
+
 std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const std::vector<std::string>& linhas, int dia) {
   using namespace sped;
   const int versao = VersaoDoCodigo(Campo(linhas.front(), 2).value_or(""))->numero;
+  const bool comE510 = std::any_of(linhas.begin(), linhas.end(), [](const std::string& l) { return TipoDoRegistro(l) == "E510"; });
   std::vector<std::string> a, b;
   bool paraB = false;
   for (const std::string& linha : linhas) {
@@ -366,7 +434,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const
     } else if (!((bloco == 'C' || bloco == 'D') && d && d->nivel > 2)) {
       paraB = false;
     }
-    if (tipo == "C001" || tipo == "D001" || tipo == "E001" || tipo == "E100" || tipo == "E110") b.push_back(linha);
+    if (tipo == "C001" || tipo == "D001" || tipo == "E001" || tipo == "E100" || tipo == "E110" || (tipo == "E500" && comE510))
+      b.push_back(linha);
     if (!(paraB && (bloco == 'C' || bloco == 'D'))) a.push_back(linha);
     if (paraB && (bloco == 'C' || bloco == 'D')) b.push_back(linha);
     if (tipo == "9999") b.push_back(linha);
@@ -382,6 +451,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const
       linha = teste::E110ComValores(linha, versao, valores);
     }
   }
+  if (comE510)
+    for (auto* lado : {&a, &b}) *lado = ComE510DosDocumentos(*lado, versao);
   return {a, b};
 }
 
@@ -413,6 +484,8 @@ TEST_F(DadosReaisCompletos, ArquivoDivididoNoDia15UneDeVoltaComOBlocoEDeAcordo) 
     const auto depois = PorTipo(linhas);
     for (const char* tipo : {"C100", "C190", "C405", "C490", "D100", "D190", "C500", "C590"})
       EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, antes.count(tipo) ? antes.at(tipo) : 0) << tipo;
+    // The month's IPI apuração.
+    EXPECT_EQ(ApuracaoDoIpi(linhas), ApuracaoDoIpi(LinhasDaEntrada(PastaTemporaria::Ler(arquivo))));
   }
   EXPECT_GT(documentosNoB, 100u) << "as amostras mal se dividem: o teste não prova nada";
 }

@@ -4,11 +4,13 @@
 // documents dated in its E100 (the analytical records' VL_ICMS by CFOP, C197... by COD_AJ, the
 // extemporaneous ones apart), its E111 totals, its derived fields and its obligations (E116);
 // E210 per state against the documents dated in its E200 (C190 and C590 VL_ICMS_ST by CFOP in the
-// state of the document's participant, the ST adjustments of C197... in the state their COD_AJ
-// names), its E220 totals, its derived fields and its obligations (E250); E310 (layout 011) per
-// state against C101 (the sender's share in the informant's state, the recipient's and FCP in the
-// participant's), its E311 totals, its derived DIFAL fields and its E316; E520 against its E510
-// and E530; H005 against its H010. Problems are described without figures
+// state of the document's participant, C690, C791, D590 and D690 likewise, the ST adjustments of
+// C197... in the state their COD_AJ names), its E220 totals, its derived fields and its
+// obligations (E250); E310 (layout 011) per state against C101 and D101 (the sender's share in the
+// informant's state, the recipient's and FCP in the participant's; a CT-e's by its origin and
+// destination), its E311 totals, its derived DIFAL fields and its E316; E510's VL_IPI of exits
+// (CFOP 5, 6) and of entries (1 to 3) against the C190 of the documents dated in its E500; E520
+// against its E510 and E530; H005 against its H010. Problems are described without figures
 // or lines, as ProblemasEstruturais's are, so that a difference an input already had is known.
 
 #include <algorithm>
@@ -79,6 +81,7 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     int dia = 0;
     bool extemporaneo = false;
     long long debitos = 0, creditos = 0, ajDebitos = 0, ajCreditos = 0, deducoes = 0;
+    long long ipiSaidas = 0, ipiEntradas = 0;  // C190's VL_IPI
   };
   const std::set<std::string, std::less<>> porDtES = {"C100", "C500", "D700"}, porDtAP = {"D100", "D500"},
                                            porDtDoc = {"C300", "C350", "C405", "C600", "C800", "C860", "D300",
@@ -98,7 +101,7 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
   };
   std::vector<Parcela> parcelas;
   std::map<std::string, std::string, std::less<>> ufDoParticipante;
-  std::string ufDoInformante, ufDoDocumento;
+  std::string ufDoInformante, ufDoDocumento, ufOrigem, ufDestino, cfopC790;
   bool saida = false;
   const std::map<std::string, std::string, std::less<>> ufPorCodigo = {
       {"11", "RO"}, {"12", "AC"}, {"13", "AM"}, {"14", "RR"}, {"15", "PA"}, {"16", "AP"}, {"17", "TO"},
@@ -118,13 +121,16 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       const std::string uf = UfDoMunicipio(F(linha, "COD_MUN"));
       if (!uf.empty()) ufDoParticipante[std::string(F(linha, "COD_PART"))] = uf;
     }
-    if (tipo == "C100") saida = F(linha, "IND_OPER") == "1";
-    if (tipo == "C100" || tipo == "C500") {
+    if (tipo == "C100" || tipo == "D100") saida = F(linha, "IND_OPER") == "1";
+    if (tipo == "C100" || tipo == "C500" || tipo == "D500") {
       const std::string part(F(linha, "COD_PART"));
       ufDoDocumento = part.empty() ? (tipo == "C500" ? UfDoMunicipio(F(linha, "COD_MUN_DEST")) : std::string())
                                    : ufDoParticipante.count(part) ? ufDoParticipante.at(part) : std::string();
       if (ufDoDocumento.empty()) ufDoDocumento = ufDoInformante;
     }
+    if (tipo == "C600" || tipo == "D600") ufDoDocumento = UfDoMunicipio(F(linha, "COD_MUN"));
+    if (tipo == "D100") ufOrigem = UfDoMunicipio(F(linha, "COD_MUN_ORIG")), ufDestino = UfDoMunicipio(F(linha, "COD_MUN_DEST"));
+    if (tipo == "C790") cfopC790 = F(linha, "CFOP");
     if (porDtES.count(tipo) || porDtAP.count(tipo) || porDtDoc.count(tipo) || porDtDocFin.count(tipo)) {
       std::string_view data = F(linha, porDtES.count(tipo) ? "DT_E_S" : porDtAP.count(tipo) ? "DT_A_P"
                                                           : porDtDoc.count(tipo)           ? "DT_DOC"
@@ -139,19 +145,33 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     const long long icms = V(linha, "VL_ICMS");
     if (debito.count(tipo) && ((!cfop.empty() && cfop[0] >= '5' && cfop != "5605") || cfop == "1605")) d.debitos += icms;
     if (credito.count(tipo) && ((!cfop.empty() && cfop[0] <= '3' && cfop != "1605") || cfop == "5605")) d.creditos += icms;
+    if (tipo == "C190" && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) d.ipiSaidas += V(linha, "VL_IPI");
+    if (tipo == "C190" && !cfop.empty() && cfop[0] >= '1' && cfop[0] <= '3') d.ipiEntradas += V(linha, "VL_IPI");
     const auto ST = [&](std::string uf, std::string campo, long long valor) {
       if (valor != 0) parcelas.push_back({d.dia, d.extemporaneo, std::move(uf), std::move(campo), valor});
     };
-    if (tipo == "C101" && saida && !d.extemporaneo) {
-      ST(ufDoInformante, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDoDocumento, "VL_TOT_DEBITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDoDocumento, "VL_TOT_DEB_FCP", V(linha, "VL_FCP_UF_DEST"));
+    // C101's and D101's shares: the informant's state (a CT-e's origin on an exit, its destination
+    // on an entry) and the other's; an extemporaneous exit's are DEB_ESP of the state's first period.
+    if (tipo == "C101" || tipo == "D101") {
+      const bool cte = tipo == "D101";
+      const std::string proprio = !cte ? ufDoInformante : saida ? ufOrigem : ufDestino;
+      const std::string outro = !cte ? ufDoDocumento : saida ? ufDestino : ufOrigem;
+      const long long rem = V(linha, "VL_ICMS_UF_REM"), dest = V(linha, "VL_ICMS_UF_DEST"), fcp = V(linha, "VL_FCP_UF_DEST");
+      if (saida) {
+        const std::string difal = d.extemporaneo ? "DEB_ESP_DIFAL" : "VL_TOT_DEBITOS_DIFAL";
+        ST(proprio, difal, rem);
+        ST(outro, difal, dest);
+        ST(outro, d.extemporaneo ? "DEB_ESP_FCP" : "VL_TOT_DEB_FCP", fcp);
+      } else {
+        ST(proprio, "VL_TOT_CREDITOS_DIFAL", dest);
+        ST(outro, "VL_TOT_CREDITOS_DIFAL", rem);
+        ST(outro, "VL_TOT_CRED_FCP", fcp);
+      }
     }
-    if (tipo == "C101" && !saida) {
-      ST(ufDoInformante, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_DEST"));
-      ST(ufDoDocumento, "VL_TOT_CREDITOS_DIFAL", V(linha, "VL_ICMS_UF_REM"));
-      ST(ufDoDocumento, "VL_TOT_CRED_FCP", V(linha, "VL_FCP_UF_DEST"));
-    }
+    if (tipo == "C791" && !cfopC790.empty() && (cfopC790[0] == '5' || cfopC790[0] == '6'))
+      ST(std::string(F(linha, "UF")), "VL_RETENCAO_ST", V(linha, "VL_ICMS_ST"));
+    if ((tipo == "C690" || tipo == "D590" || tipo == "D690") && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6'))
+      ST(ufDoDocumento, "VL_RETENCAO_ST", V(linha, tipo == "C690" ? "VL_ICMS_ST" : "VL_ICMS_UF"));
     if (tipo == "C190" || tipo == "C590") {
       const long long st = V(linha, "VL_ICMS_ST");
       if (!cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) ST(ufDoDocumento, "VL_RETENCAO_ST", st);
@@ -200,7 +220,8 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       std::map<std::string, long long> esperados = {{"VL_TOT_DEBITOS_DIFAL", 0}, {"VL_TOT_CREDITOS_DIFAL", 0},
                                                     {"VL_TOT_DEB_FCP", 0},       {"VL_TOT_CRED_FCP", 0},
                                                     {"VL_OUT_DEB_DIFAL", 0},     {"VL_OUT_CRED_DIFAL", 0},
-                                                    {"VL_DEDUCOES_DIFAL", 0}};
+                                                    {"VL_DEDUCOES_DIFAL", 0},    {"DEB_ESP_DIFAL", 0},
+                                                    {"DEB_ESP_FCP", 0}};
       for (const Parcela& p : parcelas) {
         if (p.uf != uf || !esperados.count(p.campo)) continue;
         const bool noPeriodo = p.dia >= inicio && p.dia <= fim;
@@ -216,7 +237,9 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
           if (aj[3] == '0' || aj[3] == '1') esperados["VL_OUT_DEB_DIFAL"] += valor;
           if (aj[3] == '2' || aj[3] == '3') esperados["VL_OUT_CRED_DIFAL"] += valor;
           if (aj[3] == '4') esperados["VL_DEDUCOES_DIFAL"] += valor;
+          if (aj[3] == '5') esperados["DEB_ESP_DIFAL"] += valor;
         }
+        if (filho == "E311" && aj.size() >= 4 && aj[2] == '3' && aj[3] == '5') esperados["DEB_ESP_FCP"] += V(linhas[j], "VL_AJ_APUR");
         if (filho == "E316") obrigacoes += V(linhas[j], "VL_OR");
       }
       for (const auto& [campo, esperado] : esperados)
@@ -267,7 +290,7 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       if (obrigacoes != V(linha, "VL_ICMS_RECOL_ST") + V(linha, "DEB_ESP_ST"))
         Anotar("E250", "(" + uf + ") VL_OR não soma VL_ICMS_RECOL_ST + DEB_ESP_ST", i);
     }
-    if (tipo == "E100") {
+    if (tipo == "E100" || tipo == "E500") {
       inicio = valores::Dia(F(linha, "DT_INI"));
       fim = valores::Dia(F(linha, "DT_FIN"));
     }
@@ -318,6 +341,11 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
         if (TipoDoRegistro(linhas[j]) != "E530") continue;
         (F(linhas[j], "IND_AJ") == "0" ? od : oc) += V(linhas[j], "VL_AJ");
       }
+      long long saidas = 0, entradas = 0;
+      for (const Documento& d : documentos)
+        if (d.dia >= inicio && d.dia <= fim) saidas += d.ipiSaidas, entradas += d.ipiEntradas;
+      if (debitos != saidas) Anotar("E510", "VL_IPI de saída não é a soma do VL_IPI dos C190 de saída", i);
+      if (creditos != entradas) Anotar("E510", "VL_IPI de entrada não é a soma do VL_IPI dos C190 de entrada", i);
       if (V(linha, "VL_DEB_IPI") != debitos) Anotar(tipo, "VL_DEB_IPI não é a soma dos E510 de saída", i);
       if (V(linha, "VL_CRED_IPI") != creditos) Anotar(tipo, "VL_CRED_IPI não é a soma dos E510 de entrada", i);
       if (V(linha, "VL_OD_IPI") != od) Anotar(tipo, "VL_OD_IPI não é a soma dos E530 de débito", i);
