@@ -54,6 +54,8 @@ class LeitorLinhas {
   // being read go on as they were.
   std::string_view LerLinha(std::uint64_t inicio, std::uint64_t fim, std::string& destino);
 
+  // The error of a file that changed since it was read through.
+  [[noreturn]] void Mudou() const;
   // The error for a line, worded for the user; numero is 1-based.
   ErroFentravo ErroNaLinha(std::uint64_t numero, std::string_view registro, const std::string& problema) const;
 
@@ -64,7 +66,6 @@ class LeitorLinhas {
   std::size_t Encher();
   void Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
   void ConferirEstado();
-  [[noreturn]] void Mudou() const;
   std::size_t Unidade() const;
   bool EhQuebra(std::size_t pos, char c) const;
   std::size_t Quebra(std::size_t pos) const;
