@@ -117,8 +117,22 @@ bool LeitorLinhas::EhQuebra(std::size_t pos, char c) const {
   return dados_[pos] == c;
 }
 
-std::size_t LeitorLinhas::Quebra(std::size_t pos) const {
-  if (Unidade() == 1) return ProximaQuebra(dados_, pos, cheio_);
+std::size_t LeitorLinhas::Quebra(std::size_t pos) {
+  if (Unidade() == 1) {
+    // The next LF is looked for once and kept while it lies ahead, so that a file whose lines end
+    // in CR alone is not scanned to the end of the buffer for every line; the library's search
+    // runs many bytes at a time.
+    if (base_ + pos > lfAdiante_ || (!lfAchado_ && lfAdiante_ != base_ + cheio_)) {
+      // Without an LF up to lfAdiante_, only what came after it is searched.
+      const std::size_t de = !lfAchado_ && lfAdiante_ > base_ + pos ? static_cast<std::size_t>(lfAdiante_ - base_) : pos;
+      const void* lf = std::memchr(dados_ + de, '\n', cheio_ - de);
+      lfAchado_ = lf != nullptr;
+      lfAdiante_ = base_ + (lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - dados_) : cheio_);
+    }
+    const std::size_t fim = static_cast<std::size_t>(lfAdiante_ - base_);
+    const void* cr = std::memchr(dados_ + pos, '\r', fim - pos);
+    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - dados_) : fim;
+  }
   for (; pos + 1 < cheio_; pos += 2)
     if (EhQuebra(pos, '\n') || EhQuebra(pos, '\r')) return pos;
   return cheio_;
@@ -183,11 +197,15 @@ void LeitorLinhas::Reler(std::uint64_t inicio, std::uint64_t fim, std::uint64_t 
   if (emMemoria_) {
     cursor_ = static_cast<std::size_t>(inicio);
     cheio_ = static_cast<std::size_t>(fim);
+    lfAdiante_ = 0;
+  lfAchado_ = false;
     return;
   }
   ConferirEstado();
   base_ = inicio;
   cursor_ = cheio_ = 0;
+  lfAdiante_ = 0;
+  lfAchado_ = false;
   semMais_ = inicio == fim;
 }
 

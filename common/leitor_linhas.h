@@ -68,7 +68,7 @@ class LeitorLinhas {
   void ConferirEstado();
   std::size_t Unidade() const;
   bool EhQuebra(std::size_t pos, char c) const;
-  std::size_t Quebra(std::size_t pos) const;
+  std::size_t Quebra(std::size_t pos);
   void Entregar(std::size_t fimTexto, std::size_t depois, std::string_view& linha);
 
   Origem origem_ = Origem::Dovrela;
@@ -91,6 +91,9 @@ class LeitorLinhas {
   std::size_t cheio_ = 0;
   std::uint64_t limite_ = UINT64_MAX;
   bool semMais_ = false;  // nothing more to read up to limite_
+  // Where the next LF is, or where the bytes searched for it ended without one.
+  std::uint64_t lfAdiante_ = 0;
+  bool lfAchado_ = false;
 
   std::uint64_t inicioLinha_ = 0;
   std::uint64_t fimLinha_ = 0;

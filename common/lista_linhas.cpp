@@ -122,7 +122,9 @@ std::string_view ListaLinhas::operator[](std::size_t i) const {
   return {dados_.get() + inicio, fim - inicio};
 }
 
-// Eight bytes at a time, since lines run to dozens.
+namespace {
+
+// The first CR or LF at or after pos, or n; eight bytes at a time, since lines run to dozens.
 std::size_t ProximaQuebra(const char* p, std::size_t pos, std::size_t n) {
   constexpr std::uint64_t k01 = 0x0101010101010101ull;
   constexpr std::uint64_t k80 = 0x8080808080808080ull;
@@ -137,6 +139,8 @@ std::size_t ProximaQuebra(const char* p, std::size_t pos, std::size_t n) {
   while (pos < n && p[pos] != '\n' && p[pos] != '\r') ++pos;
   return pos;
 }
+
+}  // namespace
 
 void ListaLinhas::Dividir() {
   inicios_.clear();

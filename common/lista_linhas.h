@@ -77,7 +77,4 @@ Codificacao CodificacaoDaMarca(std::string_view inicio, std::size_t* tamanhoDaMa
 // decoding it whole gives, since no character's bytes hold a line break.
 std::string DecodificarSemMarca(std::string_view bytes, Codificacao codificacao);
 
-// The first CR or LF at or after pos, or n.
-std::size_t ProximaQuebra(const char* p, std::size_t pos, std::size_t n);
-
 }  // namespace fentravo

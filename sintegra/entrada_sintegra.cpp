@@ -26,8 +26,14 @@ std::uint8_t ClassePorEtapa(TipoRegistro tipo) {
 
 std::uint8_t Entrada::Classe(std::string_view linha) const {
   if (agrupamento_ == Agrupamento::PorEtapa) return ClassePorEtapa(ClassificarRegistro(linha));
-  const int r = ProcurarRegistroSintegra(TipoParaRelatorio(linha));
-  return r < 0 ? kSemClasse : RegistrosSintegra()[static_cast<std::size_t>(r)].grupo;
+  // Lines of one type come together: the type just seen is looked up once.
+  const std::string_view tipo = TipoParaRelatorio(linha);
+  if (tipo.empty() || tipo != tipoVisto_) {
+    const int r = ProcurarRegistroSintegra(tipo);
+    tipoVisto_ = tipo;
+    classeVista_ = r < 0 ? kSemClasse : RegistrosSintegra()[static_cast<std::size_t>(r)].grupo;
+  }
+  return classeVista_;
 }
 
 Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamento, Andamento* andamento)
@@ -35,22 +41,10 @@ Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamen
   if (andamento) andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
   leitor.Acompanhar(andamento);
   std::string_view linha;
-  // The layout's group of the type just seen: lines of one type come together.
-  std::string tipoGuardado;
-  std::uint8_t classeAnterior = kSemClasse;
   while (leitor.Proxima(linha)) {
     const TipoRegistro tipoRegistro = ClassificarRegistro(linha);
     const std::string_view tipo = TipoParaRelatorio(linha);
-    std::uint8_t classe;
-    if (agrupamento == Agrupamento::PorEtapa) {
-      classe = ClassePorEtapa(tipoRegistro);
-    } else if (!tipo.empty() && tipo == tipoGuardado) {
-      classe = classeAnterior;
-    } else {
-      classe = Classe(linha);
-      tipoGuardado = tipo;
-      classeAnterior = classe;
-    }
+    const std::uint8_t classe = agrupamento == Agrupamento::PorEtapa ? ClassePorEtapa(tipoRegistro) : Classe(linha);
     ++linhasPorClasse_[classe];
     if (trechos_.empty() || trechos_.back().classe != classe)
       trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe});

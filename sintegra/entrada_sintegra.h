@@ -82,6 +82,8 @@ class Entrada {
   std::uint64_t foraDaLargura_ = 0;
   std::string primeiraData_, ultimaData_;
   std::optional<std::string> prefixo90_;
+  mutable std::string tipoVisto_;
+  mutable std::uint8_t classeVista_ = kSemClasse;
 };
 
 // Columns 1-30 of file A's first record 90, which the unified file's record 90 begins with. Throws

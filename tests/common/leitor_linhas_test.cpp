@@ -59,6 +59,12 @@ std::string TextoLongo(std::uint32_t semente, std::size_t tamanho) {
   return texto;
 }
 
+std::string SoCr(std::string texto) {
+  for (char& c : texto)
+    if (c == '\n') c = '\r';
+  return texto;
+}
+
 std::string EmUtf16(const std::string& texto, bool bigEndian) {
   std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (const char c : texto) {
@@ -89,6 +95,7 @@ TEST(LeitorLinhas, SameLinesAsTheWholeFileAndRereadsFromOffsets) {
       {"UTF-16 LE CR LF bytes inside characters", std::string("\xFF\xFE\x0D\x0A\x0A\x0D\r\0\n\0", 10)},
       {"long lines over many refills", TextoLongo(7, 3u << 20)},
       {"long lines, another draw", TextoLongo(11, 2u << 20)},
+      {"CR alone over many refills", SoCr(TextoLongo(19, 1u << 20))},
       {"UTF-8 long", "\xEF\xBB\xBF" + TextoLongo(13, 1u << 20)},
       {"UTF-16 LE long", EmUtf16(TextoLongo(17, 700u << 10), false)},
   };
