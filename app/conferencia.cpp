@@ -183,6 +183,18 @@ Datas DatasDosDocumentos(Formato formato, const ListaLinhas& lista) {
   return datas;
 }
 
+std::optional<ErroFentravo> Troca(const Datas& datasA, const Datas& datasB, const std::string& caminhoA,
+                                  const std::string& caminhoB) {
+  if (datasA.Vazio() || datasB.Vazio() || datasA.primeira <= datasB.ultima) return std::nullopt;
+  return Achado(TipoErro::ArquivosTrocados,
+                "Os arquivos parecem trocados: todos os documentos do arquivo do Dovrela (" + caminhoA + "), de " +
+                    DataLegivel(datasA.primeira) + " a " + DataLegivel(datasA.ultima) +
+                    ", são posteriores aos do arquivo do Morlanis (" + caminhoB + "), de " +
+                    DataLegivel(datasB.primeira) + " a " + DataLegivel(datasB.ultima) +
+                    ". O arquivo do Dovrela é o de antes da conversão: selecione-o no lugar do arquivo A e o do "
+                    "Morlanis no lugar do arquivo B.");
+}
+
 }  // namespace
 
 std::optional<ErroFentravo> SaidaEhEntrada(const Pedido& pedido) {
@@ -218,15 +230,17 @@ std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view pri
 }
 
 std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b) {
-  const Datas datasA = DatasDosDocumentos(formato, a), datasB = DatasDosDocumentos(formato, b);
-  if (datasA.Vazio() || datasB.Vazio() || datasA.primeira <= datasB.ultima) return std::nullopt;
-  return Achado(TipoErro::ArquivosTrocados,
-                "Os arquivos parecem trocados: todos os documentos do arquivo do Dovrela (" + a.caminho() + "), de " +
-                    DataLegivel(datasA.primeira) + " a " + DataLegivel(datasA.ultima) +
-                    ", são posteriores aos do arquivo do Morlanis (" + b.caminho() + "), de " +
-                    DataLegivel(datasB.primeira) + " a " + DataLegivel(datasB.ultima) +
-                    ". O arquivo do Dovrela é o de antes da conversão: selecione-o no lugar do arquivo A e o do "
-                    "Morlanis no lugar do arquivo B.");
+  return Troca(DatasDosDocumentos(formato, a), DatasDosDocumentos(formato, b), a.caminho(), b.caminho());
+}
+
+std::optional<ErroFentravo> ConferirTroca(const DatasDoArquivo& a, const DatasDoArquivo& b) {
+  auto datas = [](const DatasDoArquivo& arquivo) {
+    Datas d;
+    d.Somar(Numero(std::string_view(arquivo.primeira), true));
+    d.Somar(Numero(std::string_view(arquivo.ultima), true));
+    return d;
+  };
+  return Troca(datas(a), datas(b), a.caminho, b.caminho);
 }
 
 std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string& caminho, std::string_view primeira) {

@@ -25,6 +25,14 @@ std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view pri
 // date from the documents' lines only.
 std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b);
 
+// The same from each file's first and last dates of documents (AAAAMMDD; empty when it has none),
+// as the SINTEGRA merge notes them while it reads its inputs.
+struct DatasDoArquivo {
+  std::string caminho;
+  std::string primeira, ultima;
+};
+std::optional<ErroFentravo> ConferirTroca(const DatasDoArquivo& a, const DatasDoArquivo& b);
+
 // Why a file does not begin like the chosen format, and what to do: the message names the box
 // (Dovrela or Morlanis) and the file, and tells the other format, a zip, a PDF or another binary
 // file apart from a text that is no such file. primeira is the file's first line.

@@ -8,11 +8,11 @@
 #include <tuple>
 #include <utility>
 
+#include "common/leitor_linhas.h"
 #include "common/lista_linhas.h"
 #include "common/saida.h"
 #include "common/texto.h"
-#include "sintegra/mesclagem_sintegra.h"
-#include "sintegra/uniao_completa_sintegra.h"
+#include "sintegra/uniao_sintegra.h"
 #include "sped/mesclagem_sped.h"
 #include "sped/uniao_completa.h"
 
@@ -111,11 +111,27 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
   Andamento andamento(acompanhar);
   bool carregados = false;
   try {
-    const ListaLinhas sArquivo_DV = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela, &andamento);
-    const ListaLinhas sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
+    // SINTEGRA streams: each input is read through here, and its stretches again as the unified
+    // file is written. SPED holds both inputs whole.
+    std::optional<LeitorLinhas> leitorA, leitorB;
+    std::optional<sintegra::UniaoSintegra> uniaoSintegra;
+    ListaLinhas sArquivo_DV, sArquivo_MR;
+    if (pedido.formato == Formato::Sintegra) {
+      leitorA.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela));
+      leitorB.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis));
+      uniaoSintegra.emplace(*leitorA, *leitorB, pedido.completo, &andamento);
+    } else {
+      sArquivo_DV = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela, &andamento);
+      sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
+    }
     carregados = true;
 
-    if (auto troca = ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR)) achados.push_back(std::move(*troca));
+    auto troca = uniaoSintegra ? ConferirTroca({uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(),
+                                                uniaoSintegra->A().ultimaData()},
+                                               {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(),
+                                                uniaoSintegra->B().ultimaData()})
+                               : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
+    if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
       r.achados.push_back(ErroDe(achado));
       r.achados.back().podeForcar = true;
@@ -131,12 +147,12 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     r.forcado = !achados.empty();
 
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
-    andamento.Iniciar(Etapa::Unindo, sArquivo_DV.bytes() + sArquivo_MR.bytes());
+    andamento.Iniciar(Etapa::Unindo, uniaoSintegra ? leitorA->tamanho() + leitorB->tamanho()
+                                                   : sArquivo_DV.bytes() + sArquivo_MR.bytes());
     sped::VerificacaoEstrutura verificacao;
     SaidaVerificada verificada(arquivo, verificacao, sArquivo_DV, sArquivo_MR);
-    if (pedido.formato == Formato::Sintegra) {
-      r.relatorio = pedido.completo ? sintegra::UnirSintegraCompleto(sArquivo_DV, sArquivo_MR, arquivo, andamento)
-                                    : sintegra::MesclarSintegra(sArquivo_DV, sArquivo_MR, arquivo, andamento);
+    if (uniaoSintegra) {
+      r.relatorio = uniaoSintegra->Escrever(arquivo, andamento);
     } else if (pedido.completo) {
       r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
     } else {

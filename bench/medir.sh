@@ -100,6 +100,7 @@ saida=$trabalho/saida.txt
 tempo=$trabalho/tempo.txt
 registro=$trabalho/registro.txt
 resultados=$trabalho/resultados.txt
+anonima=$trabalho/anonima.txt
 : >"$resultados"
 trap 'rm -f "$saida" "$tempo" "$registro"' EXIT
 
@@ -145,6 +146,27 @@ medir() {
     "$(tail -n 1 "$tempo" | awk '{ print $1, $2 + $3 }')" >>"$resultados"
 }
 
+# Runs a command and samples the peak of its anonymous memory (RssAnon in /proc: the heap and the
+# like, without the page cache of the files it reads, which is the system's to reclaim) every few
+# milliseconds; writes it, in kB, to $anonima. A peak shorter than the interval can be missed, so
+# the run is not timed.
+pico_anonimo() {
+  local pid pico=0 nome valor
+  "$@" &
+  pid=$!
+  while [ -r "/proc/$pid/status" ]; do
+    valor=
+    while read -r nome valor _; do [ "$nome" = RssAnon: ] && break; valor=; done <"/proc/$pid/status" 2>/dev/null
+    [ -n "$valor" ] || break  # a process that has ended shows no memory
+    ((valor > pico)) && pico=$valor
+    sleep 0.002
+  done
+  wait "$pid"
+  local codigo=$?
+  echo "$pico" >"$anonima"
+  return "$codigo"
+}
+
 houve_falha=0
 carga_inicial=$(cut -d' ' -f1-3 /proc/loadavg)
 for formato in $formatos; do
@@ -153,17 +175,19 @@ for formato in $formatos; do
     entrada=$(($(wc -c <"$pasta/a.txt") + $(wc -c <"$pasta/b.txt")))
     echo "$formato $tamanho entrada $entrada" >>"$resultados"
     echo "timing $formato 2 x $tamanho: $repeticoes timed runs each of cat and fentravo-cli ..." >&2
-    # Warm the cache, and make sure fentravo-cli takes the pair before timing it.
+    # Warm the cache, and make sure fentravo-cli takes the pair before timing it; that run samples
+    # the peak of its heap.
     cat "$pasta/a.txt" "$pasta/b.txt" >/dev/null
     rm -f "$saida"
     # shellcheck disable=SC2046
-    if ! "$cli" $(argumentos "$formato") "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1; then
+    if ! pico_anonimo "$cli" $(argumentos "$formato") "$pasta/a.txt" "$pasta/b.txt" -o "$saida" >"$registro" 2>&1; then
       echo "medir.sh: fentravo-cli $formato refused the generated pair $pasta:" >&2
       sed 's/^/  /' "$registro" >&2
       echo "$formato $tamanho falhou" >>"$resultados"
       houve_falha=1
       continue
     fi
+    echo "$formato $tamanho anonima $(cat "$anonima")" >>"$resultados"
     for ((i = 1; i <= repeticoes; i++)); do
       medir base "$formato" "$tamanho" "$pasta"
       medir cat "$formato" "$tamanho" "$pasta" || falhar "cat failed on $pasta"
@@ -212,6 +236,7 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
   }
   $3 == "entrada" { entrada[$1, $2] = $4; next }
   $3 == "falhou"  { falhou[$1, $2] = 1; next }
+  $3 == "anonima" { anonima[$1, $2] = $4; next }
   {
     chave = $1 SUBSEP $2 SUBSEP $3
     tempos[chave] = tempos[chave] " " $4
@@ -224,8 +249,8 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
     for (i = 1; i <= nf; i++) for (j = 1; j <= nt; j++) todas = todas tempos[F[i], T[j], "base"]
     base = todas == "" ? 0 : mediana(todas)
     printf "          times less %.1f ms, the median launch of /usr/bin/time (measured alongside)\n\n", base * 1000
-    printf "%-13s %-7s %9s  %-9s %9s %7s %8s %9s %8s\n", "format", "size", "inputs", "program", "median s", "x cat",
-           "cpu s", "peak MB", "x inputs"
+    printf "%-13s %-7s %9s  %-9s %9s %7s %8s %9s %8s %8s %8s\n", "format", "size", "inputs", "program", "median s", "x cat",
+           "cpu s", "peak MB", "x inputs", "heap MB", "x inputs"
     for (i = 1; i <= nf; i++) for (j = 1; j <= nt; j++) {
       f = F[i]; t = T[j]; mb = entrada[f, t] / 1e6
       if (falhou[f, t]) { printf "%-13s %-7s %6.1f MB  fentravo-cli refused the pair\n", f, "2x" t, mb; continue }
@@ -234,8 +259,11 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
         p = k == 1 ? "cat" : "fentravo"
         if (tempos[f, t, p] == "") continue
         m = Liquido(mediana(tempos[f, t, p])); mediano[f, t, p] = m
-        printf "%-13s %-7s %6.1f MB  %-9s %9.3f %7.2f %8.2f %9.1f %8.2f\n", f, "2x" t, mb, p, m, m / mc,
+        printf "%-13s %-7s %6.1f MB  %-9s %9.3f %7.2f %8.2f %9.1f %8.2f", f, "2x" t, mb, p, m, m / mc,
                mediana(cpus[f, t, p]), pico[f, t, p] / 1024, pico[f, t, p] * 1024 / entrada[f, t]
+        if (p == "fentravo" && (f, t) in anonima)
+          printf " %8.1f %8.2f", anonima[f, t] / 1024, anonima[f, t] * 1024 / entrada[f, t]
+        printf "\n"
       }
     }
     print ""
@@ -253,8 +281,9 @@ awk -v formatos="$formatos" -v tamanhos="${tamanhos[*]}" '
       if (mediano[f, grande, "fentravo"] == "") continue
       rt = mediano[f, grande, "fentravo"] / mediano[f, grande, "cat"]
       rm = pico[f, grande, "fentravo"] * 1024 / entrada[f, grande]
-      printf "targets %-13s at 2x%s: time %.2f x cat (<= 2: %s), peak memory %.2f x inputs (<= 1.25: %s)\n", f, grande,
-             rt, rt <= 2 ? "met" : "MISSED", rm, rm <= 1.25 ? "met" : "MISSED"
+      ra = anonima[f, grande] * 1024 / entrada[f, grande]
+      printf "targets %-13s at 2x%s: time %.2f x cat (<= 2: %s), peak memory %.2f x inputs (<= 1.25: %s), heap %.2f x inputs (<= 0.25: %s)\n",
+             f, grande, rt, rt <= 2 ? "met" : "MISSED", rm, rm <= 1.25 ? "met" : "MISSED", ra, ra <= 0.25 ? "met" : "MISSED"
     }
   }' "$resultados"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/plataforma.h"
 #include "common/texto.h"
@@ -87,11 +88,29 @@ std::string DeUtf16(std::string_view s, bool bigEndian) {
 
 }  // namespace
 
-std::string DecodificarParaWindows1252(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return DeUtf8(bytes.substr(3));
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return DeUtf16(bytes.substr(2), false);
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return DeUtf16(bytes.substr(2), true);
+Codificacao CodificacaoDaMarca(std::string_view inicio, std::size_t* tamanhoDaMarca) {
+  const auto [codificacao, tamanho] = inicio.starts_with("\xEF\xBB\xBF") ? std::pair{Codificacao::Utf8, 3}
+                                      : inicio.starts_with("\xFF\xFE")   ? std::pair{Codificacao::Utf16LE, 2}
+                                      : inicio.starts_with("\xFE\xFF")   ? std::pair{Codificacao::Utf16BE, 2}
+                                                                         : std::pair{Codificacao::Windows1252, 0};
+  if (tamanhoDaMarca) *tamanhoDaMarca = static_cast<std::size_t>(tamanho);
+  return codificacao;
+}
+
+std::string DecodificarSemMarca(std::string_view bytes, Codificacao codificacao) {
+  switch (codificacao) {
+    case Codificacao::Utf8: return DeUtf8(bytes);
+    case Codificacao::Utf16LE: return DeUtf16(bytes, false);
+    case Codificacao::Utf16BE: return DeUtf16(bytes, true);
+    case Codificacao::Windows1252: break;
+  }
   return std::string(bytes);
+}
+
+std::string DecodificarParaWindows1252(std::string_view bytes) {
+  std::size_t marca = 0;
+  const Codificacao codificacao = CodificacaoDaMarca(bytes, &marca);
+  return DecodificarSemMarca(bytes.substr(marca), codificacao);
 }
 
 std::string_view ListaLinhas::operator[](std::size_t i) const {

@@ -34,6 +34,8 @@ class ListaLinhas {
   // The size of the text, line breaks included.
   std::size_t bytes() const { return tamanho_; }
   std::string_view operator[](std::size_t i) const;
+  // The whole text, line breaks included.
+  std::string_view texto() const { return {dados_.get(), tamanho_}; }
 
   Origem origem() const { return origem_; }
   const std::string& caminho() const { return caminho_; }
@@ -67,5 +69,12 @@ std::optional<std::string> LerPrimeiraLinha(const std::filesystem::path& caminho
 
 // The byte-order-mark decoding of CarregarLinhas, on bytes in memory.
 std::string DecodificarParaWindows1252(std::string_view bytes);
+
+// What a byte-order mark at the start of a file says, and how long the mark is.
+enum class Codificacao : std::uint8_t { Windows1252, Utf8, Utf16LE, Utf16BE };
+Codificacao CodificacaoDaMarca(std::string_view inicio, std::size_t* tamanhoDaMarca = nullptr);
+// Bytes after the mark in that encoding, as Windows-1252. Decoding a file line by line gives what
+// decoding it whole gives, since no character's bytes hold a line break.
+std::string DecodificarSemMarca(std::string_view bytes, Codificacao codificacao);
 
 }  // namespace fentravo

@@ -54,9 +54,9 @@ static std::error_code ErroWindows(DWORD codigo) {
   return {static_cast<int>(codigo), categoria};
 }
 
-std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_code* motivo) {
-  // CreateFileW rather than _wfopen, whose errno calls a file open in another program "permission
-  // denied".
+// CreateFileW rather than _wfopen, whose errno calls a file open in another program "permission
+// denied".
+static HANDLE AbrirHandle(const std::filesystem::path& caminho, std::error_code* motivo) {
   const HANDLE h = CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -65,8 +65,13 @@ std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_cod
     const DWORD atributos = GetFileAttributesW(caminho.c_str());
     const bool pasta = atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (motivo) *motivo = pasta ? std::make_error_code(std::errc::is_a_directory) : ErroWindows(erro);
-    return nullptr;
   }
+  return h;
+}
+
+std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_code* motivo) {
+  const HANDLE h = AbrirHandle(caminho, motivo);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
   const int descritor = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
   if (descritor < 0) {
     if (motivo) *motivo = ErroErrno();
@@ -82,6 +87,47 @@ std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_cod
 }
 
 std::optional<std::string> MotivoDoCodigoDoSistema(int codigo) { return MotivoDoWindows(static_cast<unsigned long>(codigo)); }
+
+void ArquivoParaLer::Fechar() {
+  if (descritor_ != -1) CloseHandle(reinterpret_cast<HANDLE>(descritor_));
+  descritor_ = -1;
+}
+
+std::error_code ArquivoParaLer::Abrir(const std::filesystem::path& caminho) {
+  Fechar();
+  std::error_code motivo;
+  const HANDLE h = AbrirHandle(caminho, &motivo);
+  if (h == INVALID_HANDLE_VALUE) return motivo;
+  descritor_ = reinterpret_cast<std::intptr_t>(h);
+  return {};
+}
+
+std::error_code ArquivoParaLer::Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos) {
+  lidos = 0;
+  OVERLAPPED onde{};
+  onde.Offset = static_cast<DWORD>(posicao & 0xFFFFFFFFu);
+  onde.OffsetHigh = static_cast<DWORD>(posicao >> 32);
+  const DWORD pedido = tamanho > (1u << 30) ? (1u << 30) : static_cast<DWORD>(tamanho);
+  DWORD n = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(descritor_), destino, pedido, &n, &onde)) {
+    const DWORD erro = GetLastError();
+    if (erro == ERROR_HANDLE_EOF) return {};
+    return ErroWindows(erro);
+  }
+  lidos = n;
+  return {};
+}
+
+std::error_code ArquivoParaLer::LerEstado(Estado& estado) const {
+  const HANDLE h = reinterpret_cast<HANDLE>(descritor_);
+  LARGE_INTEGER tamanho;
+  FILETIME alterado;
+  if (!GetFileSizeEx(h, &tamanho) || !GetFileTime(h, nullptr, nullptr, &alterado)) return ErroWindows(GetLastError());
+  estado.tamanho = static_cast<std::uint64_t>(tamanho.QuadPart);
+  estado.alterado = static_cast<std::int64_t>((static_cast<std::uint64_t>(alterado.dwHighDateTime) << 32) |
+                                              alterado.dwLowDateTime);
+  return {};
+}
 
 ArquivoNovo::~ArquivoNovo() { Fechar(); }
 
@@ -158,6 +204,39 @@ std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_cod
 
 std::optional<std::string> MotivoDoCodigoDoSistema(int) { return std::nullopt; }
 
+void ArquivoParaLer::Fechar() {
+  if (descritor_ >= 0) ::close(static_cast<int>(descritor_));
+  descritor_ = -1;
+}
+
+std::error_code ArquivoParaLer::Abrir(const std::filesystem::path& caminho) {
+  Fechar();
+  const int d = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (d < 0) return ErroErrno();
+  descritor_ = d;
+  return {};
+}
+
+std::error_code ArquivoParaLer::Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos) {
+  lidos = 0;
+  for (;;) {
+    const ssize_t n = ::pread(static_cast<int>(descritor_), destino, tamanho, static_cast<off_t>(posicao));
+    if (n >= 0) {
+      lidos = static_cast<std::size_t>(n);
+      return {};
+    }
+    if (errno != EINTR) return ErroErrno();
+  }
+}
+
+std::error_code ArquivoParaLer::LerEstado(Estado& estado) const {
+  struct stat s;
+  if (::fstat(static_cast<int>(descritor_), &s) != 0) return ErroErrno();
+  estado.tamanho = static_cast<std::uint64_t>(s.st_size);
+  estado.alterado = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+  return {};
+}
+
 ArquivoNovo::~ArquivoNovo() { Fechar(); }
 
 std::error_code ArquivoNovo::Criar(const std::filesystem::path& caminho) {
@@ -211,6 +290,19 @@ Memoria AlocarMemoria(std::size_t tamanho) {
 #endif
 
 void LiberarMemoria::operator()(char* p) const noexcept { std::free(p); }
+
+ArquivoParaLer::~ArquivoParaLer() { Fechar(); }
+
+ArquivoParaLer::ArquivoParaLer(ArquivoParaLer&& outro) noexcept : descritor_(outro.descritor_) { outro.descritor_ = -1; }
+
+ArquivoParaLer& ArquivoParaLer::operator=(ArquivoParaLer&& outro) noexcept {
+  if (this != &outro) {
+    Fechar();
+    descritor_ = outro.descritor_;
+    outro.descritor_ = -1;
+  }
+  return *this;
+}
 
 std::string MotivoDoWindows(unsigned long codigo) {
   constexpr const char* kAbertoEmOutroPrograma =

@@ -3,6 +3,7 @@
 // in the core uses the C++ standard library alone.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,33 @@ namespace fentravo::plataforma {
 // nullptr on failure, with the system's reason in motivo when given (on Windows its own code, which
 // tells a file open in another program apart from one the user may not read).
 std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_code* motivo = nullptr);
+
+// A file read at any position, shared as AbrirParaLeitura shares it. Read, never mapped: a file that
+// another program cuts short is then an error to report, not a signal that ends the program.
+class ArquivoParaLer {
+ public:
+  ArquivoParaLer() = default;
+  ~ArquivoParaLer();
+  ArquivoParaLer(ArquivoParaLer&& outro) noexcept;
+  ArquivoParaLer& operator=(ArquivoParaLer&& outro) noexcept;
+
+  // The system's reason on failure, as AbrirParaLeitura gives it.
+  std::error_code Abrir(const std::filesystem::path& caminho);
+  // Up to tamanho bytes from posicao; lidos is 0 only at the end of the file.
+  std::error_code Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
+
+  // What tells that the file changed: its size and the time of its last change.
+  struct Estado {
+    std::uint64_t tamanho = 0;
+    std::int64_t alterado = 0;
+    bool operator==(const Estado&) const = default;
+  };
+  std::error_code LerEstado(Estado& estado) const;
+
+ private:
+  void Fechar();
+  std::intptr_t descritor_ = -1;  // a descriptor, or Windows' handle
+};
 
 // The reason of a Windows error code in Portuguese, the same on every installation: the system's own
 // text follows its language (and Wine's is English), so it is never shown. Known on every system,

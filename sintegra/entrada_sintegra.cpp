@@ -1,32 +1,74 @@
 #include "sintegra/entrada_sintegra.h"
 
 #include "common/erro.h"
+#include "sintegra/leiaute_sintegra.h"
 #include "sintegra/mesclagem_sintegra.h"
 
 namespace fentravo::sintegra {
 
-Entrada::Entrada(const ListaLinhas& lista, Contagem& contagem) : lista_(lista), tipos_(lista.size()) {
-  for (std::size_t i = 0; i < lista.size(); ++i) {
-    const std::string_view linha = lista[i];
-    tipos_[i] = static_cast<std::uint8_t>(ClassificarRegistro(linha));
+namespace {
+
+// The default merge's stages: one kind per type it writes apart, the 60 records it writes together
+// as one, and the empty lines, which its first stage passes over.
+std::uint8_t ClassePorEtapa(TipoRegistro tipo) {
+  switch (tipo) {
+    case TipoRegistro::R11: return static_cast<std::uint8_t>(TipoRegistro::R10);
+    case TipoRegistro::R60A:
+    case TipoRegistro::R60D:
+    case TipoRegistro::R60I: return static_cast<std::uint8_t>(TipoRegistro::R60M);
+    case TipoRegistro::Outro:
+    case TipoRegistro::R90: return kSemClasse;
+    default: return static_cast<std::uint8_t>(tipo);
+  }
+}
+
+}  // namespace
+
+std::uint8_t Entrada::Classe(std::string_view linha) const {
+  if (agrupamento_ == Agrupamento::PorEtapa) return ClassePorEtapa(ClassificarRegistro(linha));
+  // Lines of one type come together: the type just seen is looked up once.
+  const std::string_view tipo = TipoParaRelatorio(linha);
+  if (tipo.empty() || tipo != tipoVisto_) {
+    const int r = ProcurarRegistroSintegra(tipo);
+    tipoVisto_ = tipo;
+    classeVista_ = r < 0 ? kSemClasse : RegistrosSintegra()[static_cast<std::size_t>(r)].grupo;
+  }
+  return classeVista_;
+}
+
+Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamento, Andamento* andamento)
+    : leitor_(leitor), agrupamento_(agrupamento) {
+  if (andamento) andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
+  leitor.Acompanhar(andamento);
+  std::string_view linha;
+  while (leitor.Proxima(linha)) {
+    const TipoRegistro tipoRegistro = ClassificarRegistro(linha);
     const std::string_view tipo = TipoParaRelatorio(linha);
+    const std::uint8_t classe = agrupamento == Agrupamento::PorEtapa ? ClassePorEtapa(tipoRegistro) : Classe(linha);
+    ++linhasPorClasse_[classe];
+    if (trechos_.empty() || trechos_.back().classe != classe)
+      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe});
+    else
+      trechos_.back().fim = leitor.fim();
     if (tipo.empty()) {
       ++semTipo_;
       continue;
     }
-    contagem.Entrada(tipo, lista.origem());
+    contagem.Entrada(tipo, leitor.origem());
     foraDaLargura_ += linha.size() != kColunasRegistro;
     // The documents' dates: record 50 from column 31, the ECF's day (60M) from column 4.
-    const std::string_view data = (*this)(i) == TipoRegistro::R50 ? Colunas(linha, 31, 8) : (*this)(i) == TipoRegistro::R60M ? Colunas(linha, 4, 8)
-                                                                                                : std::string_view();
+    const std::string_view data = tipoRegistro == TipoRegistro::R50    ? Colunas(linha, 31, 8)
+                                  : tipoRegistro == TipoRegistro::R60M ? Colunas(linha, 4, 8)
+                                                                       : std::string_view();
     if (OitoDigitos(data)) RegistrarData(primeiraData_, ultimaData_, data);
+    if (tipoRegistro == TipoRegistro::R90 && !prefixo90_) prefixo90_ = std::string(Colunas(linha, 1, 30));
   }
+  leitor.Acompanhar(nullptr);
 }
 
 std::string_view PrefixoRegistro90(const Entrada& a) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a(i) == TipoRegistro::R90) return Colunas(a[i], 1, 30);
-  throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Dovrela, a.lista().caminho(),
+  if (a.prefixo90()) return *a.prefixo90();
+  throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Dovrela, a.caminho(),
                       "o arquivo não tem o registro 90 (totalização), de onde o arquivo unificado tira o "
                       "CNPJ e a inscrição estadual. Gere o arquivo do Sintegra novamente no Dovrela, "
                       "completo, e tente de novo.");

@@ -1,42 +1,89 @@
 #pragma once
-// What both SINTEGRA merges do with their inputs before and after merging: each input classified
-// once (tallied, its findings noted), the prefix of record 90 taken from file A, and the report made
-// from the tally.
+// What both SINTEGRA merges do with their inputs before and after merging: each input read through
+// once (tallied, its findings noted, the stretches of lines of one kind located), the prefix of
+// record 90 taken from file A, and the report made from the tally.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/andamento.h"
 #include "common/contagem.h"
-#include "common/lista_linhas.h"
-#include "common/memoria.h"
+#include "common/leitor_linhas.h"
 #include "common/relatorio.h"
 #include "sintegra/registro_sintegra.h"
 
 namespace fentravo::sintegra {
 
-// An input classified once: every stage reads the byte of each line instead of the line.
+// Consecutive lines of one kind: where they begin and end in the file, and the number of the first.
+struct Trecho {
+  std::uint64_t inicio = 0;
+  std::uint64_t fim = 0;
+  std::uint64_t primeiraLinha = 0;
+  std::uint8_t classe = 0;
+};
+
+// How a merge sorts lines into kinds: the default merge by its stages, the complete merge by the
+// groups of the layout table.
+enum class Agrupamento : std::uint8_t { PorEtapa, PorGrupoDoLeiaute };
+
+// The kind of a line that no stage or group takes.
+inline constexpr std::uint8_t kSemClasse = 0xFF;
+
+// An input read through once. Afterwards a merge reads again the stretches of the kinds it writes,
+// in the order it writes them: what it keeps in memory is the stretches, not the lines.
 class Entrada {
  public:
-  Entrada(const ListaLinhas& lista, Contagem& contagem);
+  // Progress, when asked for, is the bytes read of the file.
+  Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamento, Andamento* andamento = nullptr);
 
-  std::size_t size() const { return lista_.size(); }
-  TipoRegistro operator()(std::size_t i) const { return static_cast<TipoRegistro>(tipos_[i]); }
-  std::string_view operator[](std::size_t i) const { return lista_[i]; }
-  const ListaLinhas& lista() const { return lista_; }
-  Fonte fonte() const { return lista_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
+  LeitorLinhas& leitor() const { return leitor_; }
+  const std::vector<Trecho>& trechos() const { return trechos_; }
+  // Lines of each kind.
+  std::uint64_t Linhas(std::uint8_t classe) const { return linhasPorClasse_[classe]; }
+  Fonte fonte() const { return leitor_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
+  const std::string& caminho() const { return leitor_.caminho(); }
   std::uint64_t semTipo() const { return semTipo_; }
   std::uint64_t foraDaLargura() const { return foraDaLargura_; }
   const std::string& primeiraData() const { return primeiraData_; }
   const std::string& ultimaData() const { return ultimaData_; }
+  // Columns 1-30 of the first record 90, if the file has one.
+  const std::optional<std::string>& prefixo90() const { return prefixo90_; }
+
+  // Every line of the stretch, read again: f(linha, numero). Throws ErroFentravo naming the file
+  // when a line is no longer of the stretch's kind (the file changed since it was read).
+  template <class F>
+  void Percorrer(const Trecho& trecho, F f) const {
+    leitor_.Reler(trecho.inicio, trecho.fim, trecho.primeiraLinha);
+    std::string_view linha;
+    while (leitor_.Proxima(linha)) {
+      if (Classe(linha) != trecho.classe) leitor_.Mudou();
+      f(linha, leitor_.numero());
+    }
+  }
+  // Every stretch of a kind, in file order.
+  template <class F>
+  void PercorrerClasse(std::uint8_t classe, F f) const {
+    for (const Trecho& trecho : trechos_)
+      if (trecho.classe == classe) Percorrer(trecho, f);
+  }
+
+  std::uint8_t Classe(std::string_view linha) const;
 
  private:
-  const ListaLinhas& lista_;
-  VetorGrande<std::uint8_t> tipos_;
+  LeitorLinhas& leitor_;
+  Agrupamento agrupamento_;
+  std::vector<Trecho> trechos_;
+  std::uint64_t linhasPorClasse_[256] = {};
   std::uint64_t semTipo_ = 0;
   std::uint64_t foraDaLargura_ = 0;
   std::string primeiraData_, ultimaData_;
+  std::optional<std::string> prefixo90_;
+  mutable std::string tipoVisto_;
+  mutable std::uint8_t classeVista_ = kSemClasse;
 };
 
 // Columns 1-30 of file A's first record 90, which the unified file's record 90 begins with. Throws

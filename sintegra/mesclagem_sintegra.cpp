@@ -10,17 +10,19 @@
 #include "common/memoria.h"
 #include "sintegra/entrada_sintegra.h"
 #include "sintegra/registro_sintegra.h"
+#include "sintegra/uniao_sintegra.h"
 
 namespace fentravo::sintegra {
 
 namespace {
 
-// One run of the merge, for one pair of files.
+// One run of the merge, for one pair of files, each read through once already: every stage reads
+// again the stretches of its types, so that only the keys of the de-duplicating stages are kept.
 class TMesclagemSintegra {
  public:
-  TMesclagemSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+  TMesclagemSintegra(Contagem& contagem, const Entrada& sArquivo_DV, const Entrada& sArquivo_MR, SaidaLinhas& saida,
                      Andamento& andamento)
-      : A_(sArquivo_DV, contagem_), B_(sArquivo_MR, contagem_), saida_(saida), andamento_(andamento) {}
+      : contagem_(contagem), A_(sArquivo_DV), B_(sArquivo_MR), saida_(saida), andamento_(andamento) {}
 
   Relatorio Executar() {
     // Record 90 needs file A's; without it nothing is written at all.
@@ -46,6 +48,8 @@ class TMesclagemSintegra {
   }
 
  private:
+  static constexpr std::uint8_t Classe(TipoRegistro tipo) { return static_cast<std::uint8_t>(tipo); }
+
   void Escrever(std::string_view sLinha, Fonte fonte) {
     contagem_.Escrita(TipoParaRelatorio(sLinha), fonte);
     andamento_.Avancar(sLinha.size() + 2);
@@ -60,18 +64,18 @@ class TMesclagemSintegra {
 
   // File A's leading run of records 10 and 11; empty lines in it are passed over.
   void Etapa10e11() {
-    for (std::size_t i = 0; i < A_.size(); ++i) {
-      const TipoRegistro tipo = A_(i);
-      if (tipo == TipoRegistro::Vazia) continue;
-      if (tipo != TipoRegistro::R10 && tipo != TipoRegistro::R11) break;
-      Escrever(A_[i], Fonte::A);
+    for (const Trecho& trecho : A_.trechos()) {
+      if (trecho.classe == Classe(TipoRegistro::Vazia)) continue;
+      if (trecho.classe != Classe(TipoRegistro::R10)) break;
+      A_.Percorrer(trecho, [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::A); });
     }
   }
 
   void EtapaSimples(TipoRegistro tipo) {
     for (const Entrada* entrada : {&A_, &B_})
-      for (std::size_t i = 0; i < entrada->size(); ++i)
-        if ((*entrada)(i) == tipo) Escrever((*entrada)[i], entrada->fonte());
+      entrada->PercorrerClasse(Classe(tipo), [this, entrada](std::string_view sLinha, std::uint64_t) {
+        Escrever(sLinha, entrada->fonte());
+      });
   }
 
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
@@ -82,35 +86,34 @@ class TMesclagemSintegra {
       ReconstruirRegistro54(sLinha, sReconstruida_);
       return std::string_view(sReconstruida_);
     });
-    EscreverSUnir(Fonte::A);
     EtapaSimples54DeB();
   }
 
   void EtapaSimples54DeB() {
-    for (std::size_t i = 0; i < B_.size(); ++i)
-      if (B_(i) == TipoRegistro::R54) Escrever(B_[i], Fonte::B);
+    B_.PercorrerClasse(Classe(TipoRegistro::R54), [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
   }
 
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
   // belongs to the later stages; file B's all.
   void Etapa60() {
-    for (std::size_t i = 0; i < A_.size(); ++i) {
-      const TipoRegistro tipo = A_(i);
-      if (tipo == TipoRegistro::R60M || tipo == TipoRegistro::R60A) {
-        Escrever(A_[i], Fonte::A);
-      } else if (tipo == TipoRegistro::R60D || tipo == TipoRegistro::R60I) {
-        sReconstruida_.clear();
-        ReconstruirCodigo(A_[i], tipo == TipoRegistro::R60D ? 32 : 43, sReconstruida_);
-        ContarCorte(A_[i]);
-        Escrever(sReconstruida_, Fonte::A);
-      } else if (tipo == TipoRegistro::R60R || tipo == TipoRegistro::R70 || tipo == TipoRegistro::R75) {
+    for (const Trecho& trecho : A_.trechos()) {
+      if (trecho.classe == Classe(TipoRegistro::R60R) || trecho.classe == Classe(TipoRegistro::R70) ||
+          trecho.classe == Classe(TipoRegistro::R75))
         break;
-      }
+      if (trecho.classe != Classe(TipoRegistro::R60M)) continue;
+      A_.Percorrer(trecho, [this](std::string_view sLinha, std::uint64_t) {
+        const TipoRegistro tipo = ClassificarRegistro(sLinha);
+        if (tipo == TipoRegistro::R60M || tipo == TipoRegistro::R60A) {
+          Escrever(sLinha, Fonte::A);
+          return;
+        }
+        sReconstruida_.clear();
+        ReconstruirCodigo(sLinha, tipo == TipoRegistro::R60D ? 32 : 43, sReconstruida_);
+        ContarCorte(sLinha);
+        Escrever(sReconstruida_, Fonte::A);
+      });
     }
-    for (std::size_t i = 0; i < B_.size(); ++i) {
-      const TipoRegistro tipo = B_(i);
-      if (tipo == TipoRegistro::R60M || tipo == TipoRegistro::R60A || tipo == TipoRegistro::R60D || tipo == TipoRegistro::R60I) Escrever(B_[i], Fonte::B);
-    }
+    B_.PercorrerClasse(Classe(TipoRegistro::R60M), [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
   }
 
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
@@ -121,13 +124,10 @@ class TMesclagemSintegra {
       ReconstruirCodigo(sLinha, iColunaCodigo, sReconstruida_);
       return std::string_view(sReconstruida_);
     });
-    const std::size_t deA = sUnir.size();
     pGeraSintegra(B_, tipo, iColunaCodigo, [](std::string_view sLinha) { return sLinha; });
-    for (std::size_t i = 0; i < sUnir.size(); ++i) Escrever(sUnir[i], i < deA ? Fonte::A : Fonte::B);
   }
 
   void NovoSUnir() {
-    sUnir.clear();
     sChaves_.Limpar();
     sGuardadas_ = ArenaTexto();
   }
@@ -137,34 +137,28 @@ class TMesclagemSintegra {
     if (sLinha.size() > kColunasRegistro) ++contagem_[TipoParaRelatorio(sLinha)].cortados;
   }
 
-  // Appends to sUnir each line of the input of the given type whose key (the 13 columns from
-  // iPos1) is not there yet; the others are tallied as repeats. File A's lines are rebuilt on the
-  // way, as its work list (sReg54, sReg60R...) would hold them; only those retained are kept.
+  // Writes each line of the input of the given type whose key (the 13 columns from iPos1) was not
+  // retained yet in the stage; the others are tallied as repeats. File A's lines are rebuilt on
+  // the way, as its work list (sReg54, sReg60R...) would hold them. sUnir, the lines retained, is
+  // written as it grows: file A's are offered first, so its order is the order of writing.
   template <class Reconstruir>
   void pGeraSintegra(const Entrada& entrada, TipoRegistro tipo, std::size_t iPos1, Reconstruir reconstruir) {
     const bool ehA = &entrada == &A_;
-    for (std::size_t i = 0; i < entrada.size(); ++i) {
-      if (entrada(i) != tipo) continue;
-      const std::string_view sOriginal = entrada[i];
-      std::string_view sLinha = reconstruir(sOriginal);
+    entrada.PercorrerClasse(Classe(tipo), [&](std::string_view sOriginal, std::uint64_t) {
+      const std::string_view sLinha = reconstruir(sOriginal);
       if (ExisteRegSintegra(Colunas(sLinha, iPos1, 13))) {
         contagem_.Repetida(TipoParaRelatorio(sOriginal));
-        continue;
+        return;
       }
       if (ehA) ContarCorte(sOriginal);
-      if (sLinha.data() != sOriginal.data()) sLinha = sGuardadas_.Guardar(sLinha);
-      sChaves_.Inserir(Colunas(sLinha, iPos1, 13));
-      sUnir.push_back(sLinha);
-    }
+      sChaves_.Inserir(sGuardadas_.Guardar(Colunas(sLinha, iPos1, 13)));
+      Escrever(sLinha, entrada.fonte());
+    });
   }
 
-  // sUnir holds only lines of the stage's type, so the keys retained so far answer as a scan of
-  // it would.
+  // The lines retained in a stage are all of its type, so the keys retained so far answer as a
+  // scan of them would.
   bool ExisteRegSintegra(std::string_view sCodigo) const { return sChaves_.Contem(sCodigo); }
-
-  void EscreverSUnir(Fonte fonte) {
-    for (const std::string_view sLinha : sUnir) Escrever(sLinha, fonte);
-  }
 
   Relatorio Resultado() const {
     return RelatorioSintegra(contagem_, A_, B_, [](std::string_view tipo) -> std::string {
@@ -174,15 +168,13 @@ class TMesclagemSintegra {
     });
   }
 
-  Contagem contagem_;  // first: classifying the inputs tallies them
-  const Entrada A_;
-  const Entrada B_;
+  Contagem& contagem_;
+  const Entrada& A_;
+  const Entrada& B_;
   SaidaLinhas& saida_;
   Andamento& andamento_;
-  // Views into the inputs or into sGuardadas_.
-  VetorGrande<std::string_view> sUnir;
-  ConjuntoChaves sChaves_;
-  ArenaTexto sGuardadas_;  // the rebuilt lines retained, kept in big pieces that never move
+  ConjuntoChaves sChaves_;  // the keys of the lines retained in the stage, kept in sGuardadas_
+  ArenaTexto sGuardadas_;
   std::string sReconstruida_;
 };
 
@@ -198,7 +190,13 @@ bool AntesSintegra(std::string_view x, std::string_view y) { return x < y; }
 
 Relatorio MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                                   Andamento& andamento) {
-  return TMesclagemSintegra(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
+  LeitorLinhas a = LeitorLinhas::DeLista(sArquivo_DV), b = LeitorLinhas::DeLista(sArquivo_MR);
+  return UniaoSintegra(a, b, false).Escrever(saida, andamento);
+}
+
+Relatorio MesclarSintegra(Contagem& contagem, const Entrada& sArquivo_DV, const Entrada& sArquivo_MR,
+                          SaidaLinhas& saida, Andamento& andamento) {
+  return TMesclagemSintegra(contagem, sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
 }
 
 }  // namespace fentravo::sintegra

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/andamento.h"
+#include "common/contagem.h"
 #include "common/lista_linhas.h"
 #include "common/relatorio.h"
 #include "common/saida.h"
@@ -17,6 +18,12 @@ namespace fentravo::sintegra {
 // writing anything when file A has no record 90.
 Relatorio MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                                   Andamento& andamento);
+
+class Entrada;
+// The same over the two inputs read through once (Agrupamento::PorEtapa), with the tally that
+// reading began.
+Relatorio MesclarSintegra(Contagem& contagem, const Entrada& sArquivo_DV, const Entrada& sArquivo_MR,
+                          SaidaLinhas& saida, Andamento& andamento);
 
 // The record type of a line as the report names it: columns 1-2, or 1-3 for the subtyped records
 // 60x and 61R. Empty for a line too short to have one.

@@ -13,66 +13,20 @@
 #include "sintegra/leiaute_sintegra.h"
 #include "sintegra/mesclagem_sintegra.h"
 #include "sintegra/registro_sintegra.h"
+#include "sintegra/uniao_sintegra.h"
 
 namespace fentravo::sintegra {
 
 namespace {
 
-constexpr std::uint8_t kSemRegistro = 0xFF;
-
-// The most bytes MontarChave gives for a line of r: its place, then each range after its length.
-std::size_t TamanhoMaximoChave(const RegistroSintegra& r, std::string_view linha) {
-  if (r.chaveLinhaInteira) return 1 + std::max<std::size_t>(linha.size(), kColunasRegistro);
-  std::size_t n = 1;
-  for (const Faixa& f : r.chave) n += f.quantidade == 0 ? 0 : 1 + f.quantidade;
-  return n;
-}
-
-// The lines of one input by group, each group in file order (one counting pass), and the room the
-// keys of each group can take.
-class LinhasPorGrupo {
- public:
-  explicit LinhasPorGrupo(const Entrada& entrada) : registros_(entrada.size()), bytesDeChave_(kGrupos + 1, 0) {
-    const auto tabela = RegistrosSintegra();
-    std::vector<std::size_t> quantos(kGrupos + 1, 0);
-    for (std::size_t i = 0; i < entrada.size(); ++i) {
-      const int r = ProcurarRegistroSintegra(TipoParaRelatorio(entrada[i]));
-      registros_[i] = r < 0 ? kSemRegistro : static_cast<std::uint8_t>(r);
-      if (r < 0) continue;
-      const RegistroSintegra& registro = tabela[static_cast<std::size_t>(r)];
-      ++quantos[registro.grupo];
-      bytesDeChave_[registro.grupo] += TamanhoMaximoChave(registro, entrada[i]);
-    }
-    inicios_.assign(kGrupos + 2, 0);
-    for (std::size_t g = 0; g <= kGrupos; ++g) inicios_[g + 1] = inicios_[g] + quantos[g];
-    linhas_.resize(inicios_.back());
-    std::vector<std::size_t> proxima(inicios_.begin(), inicios_.end() - 1);
-    for (std::size_t i = 0; i < entrada.size(); ++i)
-      if (registros_[i] != kSemRegistro) linhas_[proxima[tabela[registros_[i]].grupo]++] = static_cast<std::uint32_t>(i);
-  }
-
-  std::span<const std::uint32_t> Grupo(std::size_t g) const {
-    return {linhas_.data() + inicios_[g], inicios_[g + 1] - inicios_[g]};
-  }
-  std::size_t BytesDeChave(std::size_t g) const { return bytesDeChave_[g]; }
-  const RegistroSintegra& Registro(std::uint32_t linha) const { return RegistrosSintegra()[registros_[linha]]; }
-  std::size_t Posicao(std::uint32_t linha) const { return registros_[linha]; }
-
-  static constexpr std::size_t kGrupos = 255;
-
- private:
-  VetorGrande<std::uint8_t> registros_;
-  std::vector<std::size_t> inicios_;
-  std::vector<std::size_t> bytesDeChave_;
-  VetorGrande<std::uint32_t> linhas_;
-};
-
+// One run of the complete merge, for one pair of files, each read through once already: every group
+// reads again its stretches of file A, then of file B, so that only the group's keys are kept, with
+// where the first line of each key is.
 class UniaoSintegraCompleta {
  public:
-  UniaoSintegraCompleta(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+  UniaoSintegraCompleta(Contagem& contagem, const Entrada& sArquivo_DV, const Entrada& sArquivo_MR, SaidaLinhas& saida,
                         Andamento& andamento)
-      : A_(sArquivo_DV, contagem_), B_(sArquivo_MR, contagem_), gruposA_(A_), gruposB_(B_), saida_(saida),
-        andamento_(andamento) {}
+      : contagem_(contagem), A_(sArquivo_DV), B_(sArquivo_MR), saida_(saida), andamento_(andamento) {}
 
   Relatorio Executar() {
     // Record 90 needs file A's; without it nothing is written at all.
@@ -94,72 +48,70 @@ class UniaoSintegraCompleta {
 
  private:
   // File A's lines of the group as file A has them, then file B's as file B has them: the order of
-  // the default merge, in one pass.
+  // the default merge.
   void UnirGrupo(const RegistroSintegra& primeiro) {
-    const std::size_t g = primeiro.grupo;
-    const auto a = gruposA_.Grupo(g);
-    const auto b = primeiro.soDoDovrela ? std::span<const std::uint32_t>() : gruposB_.Grupo(g);
-    if (a.empty() && b.empty()) return;
+    const std::uint8_t g = primeiro.grupo;
+    const std::uint64_t deA = A_.Linhas(g), deB = primeiro.soDoDovrela ? 0 : B_.Linhas(g);
+    if (deA == 0 && deB == 0) return;
     chaves_.Limpar();
-    chaves_.Reservar(a.size() + b.size());  // never grown while the group is merged
+    chaves_.Reservar(static_cast<std::size_t>(deA + deB));  // never grown while the group is merged
     repetidasDeA_.Limpar();
     mantidas_.clear();
     reconstruidasRepetidas_.clear();
-    // Room for every key of the group at once, so that no key moves while the table holds its view.
-    guardadas_.clear();
-    guardadas_.reserve(gruposA_.BytesDeChave(g) + (b.empty() ? 0 : gruposB_.BytesDeChave(g)));
-    for (const std::uint32_t i : a) Oferecer(A_, gruposA_, i);
-    for (const std::uint32_t i : b) Oferecer(B_, gruposB_, i);
+    guardadas_ = ArenaTexto();
+    A_.PercorrerClasse(g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(A_, linha, numero); });
+    if (deB > 0)
+      B_.PercorrerClasse(g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(B_, linha, numero); });
   }
 
-  const LinhasPorGrupo& Grupos(const Entrada& entrada) const { return &entrada == &A_ ? gruposA_ : gruposB_; }
+  // The place in the layout table of a line's type; lines of one type come together.
+  std::size_t Posicao(std::string_view tipo) {
+    if (tipo != tipoVisto_) {
+      tipoVisto_ = tipo;
+      posicaoVista_ = static_cast<std::size_t>(ProcurarRegistroSintegra(tipo));
+    }
+    return posicaoVista_;
+  }
 
   // A line as the unified file writes it: file A's with its product code rebuilt.
-  std::string_view Preparar(const Entrada& entrada, std::uint32_t i, std::string& destino) const {
-    const RegistroSintegra& r = Grupos(entrada).Registro(i);
-    if (&entrada != &A_ || r.colunaCodigo == 0) return entrada[i];
+  static std::string_view Preparar(const RegistroSintegra& r, bool deA, std::string_view original, std::string& destino) {
+    if (!deA || r.colunaCodigo == 0) return original;
     destino.clear();
     if (r.codigoEmBrancoMantido)
-      ReconstruirCodigoOuBranco(entrada[i], r.colunaCodigo, destino);
+      ReconstruirCodigoOuBranco(original, r.colunaCodigo, destino);
     else
-      ReconstruirCodigo(entrada[i], r.colunaCodigo, destino);
+      ReconstruirCodigo(original, r.colunaCodigo, destino);
     return destino;
   }
 
-  // The key, kept in the room UnirGrupo reserved.
-  std::string_view GuardarChave(std::string_view chave) {
-    const std::size_t inicio = guardadas_.size();
-    guardadas_.insert(guardadas_.end(), chave.begin(), chave.end());
-    return {guardadas_.data() + inicio, chave.size()};
-  }
-
   // A line written unless a record of its key is there already.
-  void Oferecer(const Entrada& entrada, const LinhasPorGrupo& grupos, std::uint32_t i) {
-    const RegistroSintegra& r = grupos.Registro(i);
+  void Oferecer(const Entrada& entrada, std::string_view original, std::uint64_t numero) {
     const bool deA = &entrada == &A_;
-    const std::string_view original = entrada[i];
-    const std::string_view linha = Preparar(entrada, i, reconstruida_);
     const std::string_view tipo = TipoParaRelatorio(original);
-    MontarChave(r, grupos.Posicao(i), linha);
+    const std::size_t posicao = Posicao(tipo);
+    const RegistroSintegra& r = RegistrosSintegra()[posicao];
+    const std::string_view linha = Preparar(r, deA, original, reconstruida_);
+    MontarChave(r, posicao, linha);
     // One look into the table: the key is kept before it is known to be new (a repeat wastes its
     // few bytes).
-    const auto achado = chaves_.Inserir(GuardarChave(chave_), static_cast<std::uint32_t>(mantidas_.size()));
+    const auto achado = chaves_.Inserir(guardadas_.Guardar(chave_), static_cast<std::uint32_t>(mantidas_.size()));
     if (!achado.novo) {
       const Mantida mantida = mantidas_[achado.valor];
       if (mantida.deA != deA) {
         // A record with a key of the other file's (file B's, as file A's come first): made one with it.
         contagem_.Repetida(tipo);
-        if (Preparar(mantida.deA ? A_ : B_, mantida.linha, comparada_) != linha && !repetidasDeA_.Contem(linha))
+        const Entrada& outra = mantida.deA ? A_ : B_;
+        const std::string_view lida = outra.leitor().LerLinha(mantida.inicio, mantida.inicio + mantida.tamanho, relida_);
+        if (Preparar(r, mantida.deA, lida, comparada_) != linha && !repetidasDeA_.Contem(linha))
           AnotarConflito(r, tipo, linha);
         return;
       }
       // A key repeated in one file is the file's own fault: both are carried, as the file has them.
-      AnotarChaveRepetida(r, entrada, i, linha);
-      if (deA)
-        repetidasDeA_.Inserir(linha.data() == original.data() ? linha
-                                                              : std::string_view(reconstruidasRepetidas_.emplace_back(linha)));
+      AnotarChaveRepetida(r, entrada, numero, tipo, linha);
+      if (deA) repetidasDeA_.Inserir(reconstruidasRepetidas_.emplace_back(linha));
     } else {
-      mantidas_.push_back({i, deA});
+      const LeitorLinhas& leitor = entrada.leitor();
+      mantidas_.push_back({leitor.inicio(), static_cast<std::uint32_t>(leitor.fim() - leitor.inicio()), deA});
     }
     if (linha.data() != original.data() && original.size() > kColunasRegistro) ++contagem_[tipo].cortados;
     contagem_.Escrita(tipo, deA ? Fonte::A : Fonte::B);
@@ -195,9 +147,10 @@ class UniaoSintegraCompleta {
     return Citar(texto);
   }
 
-  // The first record of a key: its line in its file.
+  // The first record of a key: where its line is in its file (breaks included).
   struct Mantida {
-    std::uint32_t linha;
+    std::uint64_t inicio;
+    std::uint32_t tamanho;
     bool deA;
   };
 
@@ -212,9 +165,10 @@ class UniaoSintegraCompleta {
     if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(ChaveParaLer(r, linha));
   }
 
-  void AnotarChaveRepetida(const RegistroSintegra& r, const Entrada& entrada, std::uint32_t i, std::string_view linha) {
-    chavesRepetidas_.Anotar({entrada.lista().origem(), i + std::uint64_t{1}, Citar(TipoParaRelatorio(entrada[i])),
-                                     "a chave \"" + ChaveParaLer(r, linha) + "\" já veio antes; os dois foram levados"});
+  void AnotarChaveRepetida(const RegistroSintegra& r, const Entrada& entrada, std::uint64_t numero, std::string_view tipo,
+                           std::string_view linha) {
+    chavesRepetidas_.Anotar({entrada.leitor().origem(), numero, Citar(tipo),
+                             "a chave \"" + ChaveParaLer(r, linha) + "\" já veio antes; os dois foram levados"});
   }
 
   // As many records 90 as the types written need, nine pairs to a line, the grand total ("99", every
@@ -239,24 +193,26 @@ class UniaoSintegraCompleta {
     }
   }
 
-  Contagem contagem_;  // first: classifying the inputs tallies them
-  const Entrada A_;
-  const Entrada B_;
-  const LinhasPorGrupo gruposA_;
-  const LinhasPorGrupo gruposB_;
+  Contagem& contagem_;
+  const Entrada& A_;
+  const Entrada& B_;
   SaidaLinhas& saida_;
   Andamento& andamento_;
   // What the report warns of: file B's records that differ from file A's of the same key, and keys
   // that one file repeats.
   std::vector<Achados::Conflito> conflitos_;
   Achados::Ocorrencias chavesRepetidas_;
-  // The records of the group being merged: their keys, and the line kept for each.
+  // The records of the group being merged: their keys (kept in guardadas_), and where the line
+  // kept for each is.
   MapaChaves chaves_;
   ConjuntoChaves repetidasDeA_;  // file A's lines of a key it repeats: file B's equal to one is that record
   std::vector<Mantida> mantidas_;
-  VetorGrande<char> guardadas_;  // the keys
-  std::deque<std::string> reconstruidasRepetidas_;  // file A's rebuilt lines in repetidasDeA_ (rare)
+  ArenaTexto guardadas_;
+  std::deque<std::string> reconstruidasRepetidas_;  // the lines of repetidasDeA_ (rare)
+  std::string tipoVisto_;
+  std::size_t posicaoVista_ = 0;
   std::string reconstruida_;
+  std::string relida_;
   std::string comparada_;
   std::string chave_;
 };
@@ -265,7 +221,13 @@ class UniaoSintegraCompleta {
 
 Relatorio UnirSintegraCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                                Andamento& andamento) {
-  return UniaoSintegraCompleta(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
+  LeitorLinhas a = LeitorLinhas::DeLista(sArquivo_DV), b = LeitorLinhas::DeLista(sArquivo_MR);
+  return UniaoSintegra(a, b, true).Escrever(saida, andamento);
+}
+
+Relatorio UnirSintegraCompleto(Contagem& contagem, const Entrada& sArquivo_DV, const Entrada& sArquivo_MR,
+                               SaidaLinhas& saida, Andamento& andamento) {
+  return UniaoSintegraCompleta(contagem, sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
 }
 
 }  // namespace fentravo::sintegra

@@ -5,6 +5,7 @@
 // MesclarSintegra, with the layout facts from sintegra/leiaute_sintegra.
 
 #include "common/andamento.h"
+#include "common/contagem.h"
 #include "common/lista_linhas.h"
 #include "common/relatorio.h"
 #include "common/saida.h"
@@ -15,5 +16,11 @@ namespace fentravo::sintegra {
 // writing anything when file A has no record 90.
 Relatorio UnirSintegraCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                                Andamento& andamento);
+
+class Entrada;
+// The same over the two inputs read through once (Agrupamento::PorGrupoDoLeiaute), with the tally
+// that reading began.
+Relatorio UnirSintegraCompleto(Contagem& contagem, const Entrada& sArquivo_DV, const Entrada& sArquivo_MR,
+                               SaidaLinhas& saida, Andamento& andamento);
 
 }  // namespace fentravo::sintegra

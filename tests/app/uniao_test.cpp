@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -191,6 +193,55 @@ TEST(Unir, AnUnexpectedExceptionIsAFailureAndTheOutputStaysAsItWas) {
     EXPECT_EQ(r.erro->mensagem, texto);
     ASSERT_EQ(r.mensagens.size(), 1u);
     EXPECT_EQ(r.mensagens[0].paragrafos, V{texto});
+    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+  }
+}
+
+// SINTEGRA reads each input through, then its stretches again as it writes: an input that another
+// program cuts short or rewrites in between is an error naming that file, never a crash or a
+// unified file made of both versions.
+TEST(Unir, ASintegraInputChangedDuringTheMergeIsAnErrorNamingIt) {
+  auto linha = [](std::string inicio) {
+    inicio.resize(126, ' ');
+    return inicio;
+  };
+  const std::string a = JuntarLinhas({linha("10A"), linha("50A"), linha("75A"), linha("90A")});
+  const std::string b = JuntarLinhas({linha("10B"), linha("50B"), linha("54B"), linha("75B"), linha("90B")});
+  const struct {
+    const char* nome;
+    bool completo;
+    void (*mudar)(const std::filesystem::path&);
+  } casos[] = {
+      {"cut short", false, [](const std::filesystem::path& c) { std::filesystem::resize_file(c, 200); }},
+      {"cut short, complete merge", true, [](const std::filesystem::path& c) { std::filesystem::resize_file(c, 200); }},
+      {"emptied", false, [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::trunc); }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    Pedido pedido;
+    pedido.formato = Formato::Sintegra;
+    pedido.completo = caso.completo;
+    pedido.forcar = true;
+    pedido.arquivoA = pasta.Escrever("a.txt", a).string();
+    pedido.arquivoB = pasta.Escrever("b.txt", b).string();
+    pedido.saida = pasta.Escrever("u.txt", "antes").string();
+    bool mudado = false;
+    const Resultado r = Unir(pedido, [&](const Progresso& p) {
+      if (p.etapa == Etapa::Unindo && !mudado) {
+        caso.mudar(pedido.arquivoB);
+        mudado = true;
+      }
+      return true;
+    });
+    EXPECT_TRUE(mudado);
+    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+    ASSERT_TRUE(r.erro);
+    EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
+    EXPECT_EQ(r.erro->arquivo, Origem::Morlanis);
+    EXPECT_EQ(r.erro->caminho, pedido.arquivoB);
+    EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
     EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
     EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
   }

@@ -1,0 +1,202 @@
+#include "common/leitor_linhas.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/lista_linhas.h"
+#include "tests/common/pasta_temporaria.h"
+
+namespace fentravo {
+namespace {
+
+using V = std::vector<std::string>;
+
+struct LinhaLida {
+  std::string texto;
+  std::uint64_t inicio, fim, numero;
+};
+
+std::vector<LinhaLida> LerTudo(LeitorLinhas& leitor) {
+  std::vector<LinhaLida> linhas;
+  std::string_view linha;
+  while (leitor.Proxima(linha)) linhas.push_back({std::string(linha), leitor.inicio(), leitor.fim(), leitor.numero()});
+  return linhas;
+}
+
+V Textos(const std::vector<LinhaLida>& linhas) {
+  V textos;
+  for (const LinhaLida& l : linhas) textos.push_back(l.texto);
+  return textos;
+}
+
+V Textos(const ListaLinhas& lista) {
+  V textos;
+  for (std::size_t i = 0; i < lista.size(); ++i) textos.emplace_back(lista[i]);
+  return textos;
+}
+
+// Lines of every length around the buffer's size, with every kind of break, so that a break (CR LF
+// above all) falls on each side of a refill somewhere.
+std::string TextoLongo(std::uint32_t semente, std::size_t tamanho) {
+  std::string texto;
+  std::uint32_t x = semente;
+  auto sortear = [&](std::uint32_t n) {
+    x = x * 1664525u + 1013904223u;
+    return (x >> 8) % n;
+  };
+  const char* quebras[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
+  while (texto.size() < tamanho) {
+    const std::uint32_t comprimento = sortear(50) == 0 ? 300000 + sortear(300000) : sortear(200);
+    for (std::uint32_t i = 0; i < comprimento; ++i) texto += static_cast<char>(0x20 + sortear(0xDF));
+    texto += quebras[sortear(5)];
+  }
+  if (sortear(2) == 0) texto += "sem quebra no fim";
+  return texto;
+}
+
+std::string SoCr(std::string texto) {
+  for (char& c : texto)
+    if (c == '\n') c = '\r';
+  return texto;
+}
+
+std::string EmUtf16(const std::string& texto, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : texto) {
+    const char unidade[2] = {c, '\0'};
+    bytes += bigEndian ? unidade[1] : unidade[0];
+    bytes += bigEndian ? unidade[0] : unidade[1];
+  }
+  return bytes;
+}
+
+// The lines, their places and numbers agree with the whole file's ListaLinhas, and every stretch
+// and every line read again from its places is what was read first.
+TEST(LeitorLinhas, SameLinesAsTheWholeFileAndRereadsFromOffsets) {
+  const std::string curto = "10 a\r\n50 \xE7\xE3o\n\n54\r\r\n75";
+  const struct {
+    const char* nome;
+    std::string bytes;
+  } casos[] = {
+      {"empty file", ""},
+      {"one break alone", "\n"},
+      {"a final break adds no line", "a\r\nb\r\n"},
+      {"lone CR and CR LF", "a\rb\r\nc\n\rd"},
+      {"Windows-1252, short", curto},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "10 a\r\n50 \xC3\xA7\xC3\xA3o \xE4\xB8\xAD\n\xFFz\r"},
+      {"UTF-16 LE", EmUtf16("10\r\n50\r\r\n\n75", false)},
+      {"UTF-16 BE", EmUtf16("10\r\n50\r\r\n\n75", true)},
+      {"UTF-16 LE odd last byte", EmUtf16("10\r\n", false) + "X"},
+      {"UTF-16 LE CR LF bytes inside characters", std::string("\xFF\xFE\x0D\x0A\x0A\x0D\r\0\n\0", 10)},
+      {"long lines over many refills", TextoLongo(7, 3u << 20)},
+      {"long lines, another draw", TextoLongo(11, 2u << 20)},
+      {"CR alone over many refills", SoCr(TextoLongo(19, 1u << 20))},
+      {"UTF-8 long", "\xEF\xBB\xBF" + TextoLongo(13, 1u << 20)},
+      {"UTF-16 LE long", EmUtf16(TextoLongo(17, 700u << 10), false)},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    const auto caminho = pasta.Escrever("a.txt", caso.bytes);
+    const ListaLinhas lista = CarregarLinhas(caminho, Origem::Morlanis);
+    LeitorLinhas leitor = LeitorLinhas::Abrir(caminho, Origem::Morlanis);
+    EXPECT_EQ(leitor.caminho(), caminho.string());
+    EXPECT_EQ(leitor.tamanho(), caso.bytes.size());
+    const std::vector<LinhaLida> linhas = LerTudo(leitor);
+    ASSERT_EQ(Textos(linhas), Textos(lista));
+    for (std::size_t i = 0; i < linhas.size(); ++i) ASSERT_EQ(linhas[i].numero, i + 1);
+
+    // Stretches of three lines, from the last back to the first; then each line on its own.
+    for (std::size_t i = linhas.size(); i > 0;) {
+      const std::size_t primeira = i >= 3 ? i - 3 : 0;
+      leitor.Reler(linhas[primeira].inicio, linhas[i - 1].fim, primeira + 1);
+      const std::vector<LinhaLida> relidas = LerTudo(leitor);
+      ASSERT_EQ(relidas.size(), i - primeira);
+      for (std::size_t k = 0; k < relidas.size(); ++k) {
+        EXPECT_EQ(relidas[k].texto, linhas[primeira + k].texto);
+        EXPECT_EQ(relidas[k].numero, primeira + k + 1);
+      }
+      i = primeira;
+    }
+    std::string destino;
+    for (const LinhaLida& l : linhas) ASSERT_EQ(leitor.LerLinha(l.inicio, l.fim, destino), l.texto);
+
+    // The same text in memory reads the same.
+    LeitorLinhas emMemoria = LeitorLinhas::DeLista(lista);
+    const std::vector<LinhaLida> daMemoria = LerTudo(emMemoria);
+    EXPECT_EQ(Textos(daMemoria), Textos(lista));
+    if (!daMemoria.empty()) {
+      emMemoria.Reler(daMemoria.back().inicio, daMemoria.back().fim, 9);
+      EXPECT_EQ(Textos(LerTudo(emMemoria)), V{daMemoria.back().texto});
+    }
+  }
+}
+
+TEST(LeitorLinhas, ProgressIsTheBytesRead) {
+  PastaTemporaria pasta;
+  const std::string texto = TextoLongo(5, 1u << 20);
+  const auto caminho = pasta.Escrever("a.txt", texto);
+  Andamento andamento;
+  LeitorLinhas leitor = LeitorLinhas::Abrir(caminho, Origem::Dovrela);
+  leitor.Acompanhar(&andamento);
+  LerTudo(leitor);
+  EXPECT_EQ(andamento.feito(), texto.size());
+}
+
+// A file that another program cuts short, rewrites or replaces after it was read through: the
+// stretch read again is refused with an error naming the file, never read as something else.
+TEST(LeitorLinhas, FileChangedAfterReadingIsAnErrorNamingIt) {
+  namespace fs = std::filesystem;
+  const std::string texto = "10 primeira\r\n50 segunda\r\n90 terceira\r\n";
+  const struct {
+    const char* nome;
+    void (*mudar)(const fs::path&);
+  } casos[] = {
+      {"cut short", [](const fs::path& c) { fs::resize_file(c, 20); }},
+      {"grown", [](const fs::path& c) { std::ofstream(c, std::ios::binary | std::ios::app) << "99\r\n"; }},
+      {"rewritten with the same size",
+       [](const fs::path& c) {
+         std::ofstream(c, std::ios::binary) << "10 PRIMEIRA\r\n50 SEGUNDA\r\n90 TERCEIRA\r\n";
+         fs::last_write_time(c, fs::last_write_time(c) + std::chrono::seconds(5));
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    const auto caminho = pasta.Escrever("b.txt", texto);
+    LeitorLinhas leitor = LeitorLinhas::Abrir(caminho, Origem::Morlanis);
+    const std::vector<LinhaLida> linhas = LerTudo(leitor);
+    ASSERT_EQ(linhas.size(), 3u);
+    caso.mudar(caminho);
+    try {
+      leitor.Reler(linhas[1].inicio, linhas[2].fim, 2);
+      LerTudo(leitor);
+      FAIL() << "the change went unnoticed";
+    } catch (const ErroFentravo& erro) {
+      EXPECT_EQ(erro.tipo(), TipoErro::ArquivoIlegivel);
+      EXPECT_EQ(erro.origem(), Origem::Morlanis);
+      EXPECT_EQ(erro.caminho(), caminho.string());
+      EXPECT_NE(std::string(erro.what()).find("mudou enquanto era unido"), std::string::npos) << erro.what();
+    }
+  }
+}
+
+TEST(LeitorLinhas, MissingFileNamesPathAndReason) {
+  PastaTemporaria pasta;
+  const auto caminho = pasta.caminho() / "nao_existe.txt";
+  try {
+    LeitorLinhas::Abrir(caminho, Origem::Dovrela);
+    FAIL() << "no error";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_EQ(std::string(erro.what()), "Não foi possível abrir o arquivo do Dovrela \"" + caminho.string() +
+                                            "\": " + kMotivoArquivoInexistente + ".");
+  }
+}
+
+}  // namespace
+}  // namespace fentravo
