@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "sped/verificacao_estrutura.h"
+#include "sped/leiaute/verificacao_estrutura.h"
 
 namespace fentravo::teste {
 

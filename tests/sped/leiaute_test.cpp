@@ -1,7 +1,7 @@
 // The layout table against the real files of ../shared/realdata, against facts read in the guide,
 // and against itself (hierarchy, keys), and the apuração arithmetic on worked examples.
 
-#include "sped/leiaute.h"
+#include "sped/leiaute/leiaute.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 #include "tests/common/pasta_temporaria.h"
 
 namespace fentravo::sped {

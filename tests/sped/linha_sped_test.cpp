@@ -1,10 +1,10 @@
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 #include <gtest/gtest.h>
 
 #include "common/texto.h"
-#include "sped/moeda.h"
-#include "sped/mesclagem_interna.h"
+#include "sped/leiaute/moeda.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
 #include "tests/common/coletor_linhas.h"
 
 namespace fentravo::sped {

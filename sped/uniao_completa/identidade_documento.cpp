@@ -1,4 +1,4 @@
-#include "sped/identidade_documento.h"
+#include "sped/uniao_completa/identidade_documento.h"
 
 #include <algorithm>
 

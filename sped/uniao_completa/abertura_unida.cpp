@@ -1,12 +1,12 @@
-#include "sped/abertura_unida.h"
+#include "sped/uniao_completa/abertura_unida.h"
 
 #include <chrono>
 #include <optional>
 #include <vector>
 
-#include "sped/arvore_sped.h"
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

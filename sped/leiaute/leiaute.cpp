@@ -1,12 +1,12 @@
-#include "sped/leiaute.h"
+#include "sped/leiaute/leiaute.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <unordered_map>
 
-#include "sped/linha_sped.h"
-#include "sped/moeda.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/leiaute/moeda.h"
 
 namespace fentravo::sped {
 

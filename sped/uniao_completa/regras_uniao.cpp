@@ -1,4 +1,4 @@
-#include "sped/regras_uniao.h"
+#include "sped/uniao_completa/regras_uniao.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // as its record. Where the guide names two fields alike (C170 ALIQ_PIS, ALIQ_COFINS) the second,
 // the rate per unit, carries the suffix _R so that a name finds one field.
 
-#include "sped/leiaute.h"
+#include "sped/leiaute/leiaute.h"
 
 namespace fentravo::sped {
 

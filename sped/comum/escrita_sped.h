@@ -12,7 +12,7 @@
 #include "common/contagem.h"
 #include "common/memoria.h"
 #include "common/saida.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

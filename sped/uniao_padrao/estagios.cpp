@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "common/texto.h"
-#include "sped/codigos_item.h"
-#include "sped/mesclagem_interna.h"
+#include "sped/comum/codigos_item.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
 
 namespace fentravo::sped {
 

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sped/mesclagem_interna.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
 
 namespace fentravo::sped {
 

@@ -1,7 +1,7 @@
-#include "sped/codigos_item.h"
+#include "sped/comum/codigos_item.h"
 
 #include "common/texto.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

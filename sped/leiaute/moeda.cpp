@@ -1,4 +1,4 @@
-#include "sped/moeda.h"
+#include "sped/leiaute/moeda.h"
 
 #include <limits>
 

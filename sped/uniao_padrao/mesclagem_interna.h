@@ -10,9 +10,9 @@
 #include "common/andamento.h"
 #include "common/contagem.h"
 #include "common/lista_linhas.h"
-#include "sped/escrita_sped.h"
-#include "sped/linha_sped.h"
-#include "sped/tipos_sped.h"
+#include "sped/comum/escrita_sped.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/uniao_padrao/tipos_sped.h"
 
 namespace fentravo::sped {
 

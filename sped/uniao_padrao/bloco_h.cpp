@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "common/erro.h"
-#include "sped/mesclagem_interna.h"
-#include "sped/moeda.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
+#include "sped/leiaute/moeda.h"
 
 namespace fentravo::sped {
 

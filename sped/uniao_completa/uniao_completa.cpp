@@ -5,7 +5,7 @@
 // the inputs; only file A's lines with an item code to pad, and the lines of combined groups, are
 // built.
 
-#include "sped/uniao_completa.h"
+#include "sped/uniao_completa/uniao_completa.h"
 
 #include <algorithm>
 #include <array>
@@ -17,16 +17,16 @@
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
 #include "common/memoria.h"
-#include "sped/abertura_unida.h"
-#include "sped/arvore_sped.h"
-#include "sped/codigos_item.h"
-#include "sped/escrita_sped.h"
-#include "sped/identidade_documento.h"
-#include "sped/linha_sped.h"
-#include "sped/mesclagem_sped.h"
-#include "sped/moeda.h"
-#include "sped/regras_uniao.h"
-#include "sped/totais_apuracao.h"
+#include "sped/uniao_completa/abertura_unida.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/comum/codigos_item.h"
+#include "sped/comum/escrita_sped.h"
+#include "sped/uniao_completa/identidade_documento.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
+#include "sped/leiaute/moeda.h"
+#include "sped/uniao_completa/regras_uniao.h"
+#include "sped/uniao_completa/totais_apuracao.h"
 
 namespace fentravo::sped {
 

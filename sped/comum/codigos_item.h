@@ -10,7 +10,7 @@
 #include "common/conjunto_chaves.h"
 #include "common/memoria.h"
 #include "common/relatorio.h"
-#include "sped/arvore_sped.h"
+#include "sped/comum/arvore_sped.h"
 
 namespace fentravo::sped {
 

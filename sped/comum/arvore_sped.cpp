@@ -1,10 +1,10 @@
-#include "sped/arvore_sped.h"
+#include "sped/comum/arvore_sped.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/conjunto_chaves.h"
-#include "sped/arvore_sped.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

@@ -16,7 +16,7 @@
 #include "common/lista_linhas.h"
 #include "common/memoria.h"
 #include "common/relatorio.h"
-#include "sped/leiaute.h"
+#include "sped/leiaute/leiaute.h"
 
 namespace fentravo::sped {
 

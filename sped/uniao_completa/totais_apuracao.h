@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sped/arvore_sped.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

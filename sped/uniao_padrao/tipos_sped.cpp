@@ -1,8 +1,8 @@
-#include "sped/tipos_sped.h"
+#include "sped/uniao_padrao/tipos_sped.h"
 
 #include <cstring>
 
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

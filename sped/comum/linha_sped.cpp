@@ -1,4 +1,4 @@
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 #include "common/texto.h"
 

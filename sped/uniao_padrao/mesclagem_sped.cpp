@@ -1,8 +1,8 @@
-#include "sped/mesclagem_sped.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
 
 #include <algorithm>
 
-#include "sped/mesclagem_interna.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
 
 namespace fentravo::sped {
 

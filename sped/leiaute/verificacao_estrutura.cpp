@@ -1,4 +1,4 @@
-#include "sped/verificacao_estrutura.h"
+#include "sped/leiaute/verificacao_estrutura.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "common/erro.h"
-#include "sped/arvore_sped.h"
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 

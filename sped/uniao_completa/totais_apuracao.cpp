@@ -1,10 +1,10 @@
-#include "sped/totais_apuracao.h"
+#include "sped/uniao_completa/totais_apuracao.h"
 
 #include <algorithm>
 
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
-#include "sped/moeda.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/leiaute/moeda.h"
 
 namespace fentravo::sped {
 

@@ -1,4 +1,4 @@
-#include "sped/escrita_sped.h"
+#include "sped/comum/escrita_sped.h"
 
 #include <algorithm>
 #include <string>
