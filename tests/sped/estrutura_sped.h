@@ -1,5 +1,5 @@
 #pragma once
-// The product's structural check (sped/verificacao_estrutura.h) over a whole file's lines, every
+// The product's structural check (sped/leiaute/verificacao_estrutura.h) over a whole file's lines, every
 // problem listed, and the problems of a unified file that its inputs do not have already.
 
 #include <limits>

@@ -1,4 +1,4 @@
-// The structural check of the product (sped/verificacao_estrutura.h), which every SPED merge runs on
+// The structural check of the product (sped/leiaute/verificacao_estrutura.h), which every SPED merge runs on
 // its unified file and the complete merge's tests lean on: a valid file has no problem, and each
 // near-copy that breaks one rule of the layout is caught by that rule, its line named.
 

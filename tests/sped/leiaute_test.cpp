@@ -387,7 +387,7 @@ TEST(LeiauteVersoes, BlocosObrigatorios) {
   }
 }
 
-// Amounts in ten-thousandths, as sped/moeda.h reads them.
+// Amounts in ten-thousandths, as sped/leiaute/moeda.h reads them.
 constexpr std::int64_t R(std::int64_t reais) { return reais * 10000; }
 
 TEST(LeiauteApuracao, FormulasEmExemplos) {
