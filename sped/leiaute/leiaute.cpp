@@ -102,10 +102,6 @@ std::optional<std::size_t> Posicao(const std::vector<std::string_view>& nomes, s
   return std::nullopt;
 }
 
-// First day of each layout version, AAAAMMDD, from 002 on.
-constexpr std::array<int, kUltimaVersao - kPrimeiraVersao + 1> kInicios = {
-    20090101, 20100101, 20110101, 20120101, 20120701, 20130101, 20140101, 20150101, 20160101, 20170101,
-    20180101, 20190101, 20200101, 20210101, 20220101, 20230101, 20240101, 20250101, 20260101};
 
 
 // The amount roles the guide gives to the apuração records. Fields not listed are Outro.
@@ -348,12 +344,13 @@ std::optional<Versao> VersaoDoCodigo(std::string_view codVer) {
 
 std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni) {
   const auto data = DataOrdenavel(dtIni);
-  if (!data || *data < kInicios.front()) return std::nullopt;
+  const auto& versoes = kVersoesDoLeiaute;
+  if (!data || *data < std::begin(versoes)->inicio) return std::nullopt;
   int versao = kPrimeiraVersao;
-  for (std::size_t i = 0; i < kInicios.size(); ++i)
-    if (*data >= kInicios[i]) versao = kPrimeiraVersao + static_cast<int>(i);
+  for (const VigenciaDaVersao& v : versoes)
+    if (*data >= v.inicio) versao = v.numero;
   // The last known layout has no known end: a later year may bring a new one.
-  return Versao{versao, versao < kUltimaVersao || *data < kInicios.back() + 10000};
+  return Versao{versao, versao < kUltimaVersao || *data < std::prev(std::end(versoes))->inicio + 10000};
 }
 
 bool ExisteNaVersao(std::string_view tipo, int versao) { return OIndice().Buscar(tipo, versao) != nullptr; }

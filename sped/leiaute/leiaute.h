@@ -1,11 +1,12 @@
 #pragma once
-// The layout of EFD ICMS/IPI for COD_VER 002 to 020 (2009 to 2026): records, their place in the
+// The layout of EFD ICMS/IPI for every COD_VER from 002 (2009) on: records, their place in the
 // file, their fields per layout version, keys, the block 0 tables their codes point to, and the
 // apuração arithmetic. The facts live in one table (leiaute_tabela.cpp); sped/LEIAUTE.md says where
 // each came from. A layout version is a number here: COD_VER "011" is 11.
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,16 +15,27 @@
 
 namespace fentravo::sped {
 
-inline constexpr int kPrimeiraVersao = 2;
-inline constexpr int kUltimaVersao = 20;
+// Each layout version and the first day of the periods it is in force for (AAAAMMDD), in order. A
+// new version is a new row here: the records still in force reach it without another edit.
+struct VigenciaDaVersao {
+  int numero;  // COD_VER "011" is 11
+  int inicio;
+};
+inline constexpr VigenciaDaVersao kVersoesDoLeiaute[] = {
+    {2, 20090101},  {3, 20100101},  {4, 20110101},  {5, 20120101},  {6, 20120701},  {7, 20130101},  {8, 20140101},
+    {9, 20150101},  {10, 20160101}, {11, 20170101}, {12, 20180101}, {13, 20190101}, {14, 20200101}, {15, 20210101},
+    {16, 20220101}, {17, 20230101}, {18, 20240101}, {19, 20250101}, {20, 20260101}};
+inline constexpr int kPrimeiraVersao = std::begin(kVersoesDoLeiaute)->numero;
+inline constexpr int kUltimaVersao = std::prev(std::end(kVersoesDoLeiaute))->numero;
 
 // UmPorArquivo: 0000, 9999 and the block openings and closings. UmPorPai: at most one under each
 // parent record. VariosPorPai: any number under each parent.
 enum class Ocorrencia : std::uint8_t { UmPorArquivo, UmPorPai, VariosPorPai };
 
-// A row of the table. campos lists the field names in order, REG first; "NAME@13" exists from
-// COD_VER 013 on, "NAME@2-12" from 002 to 012, a bare name for the record's own versions. chave
-// holds the fields whose values may not repeat under one parent, as the guide states them.
+// A row of the table. ate is the record's last version, kUltimaVersao for a record still in force.
+// campos lists the field names in order, REG first; "NAME@13" exists from COD_VER 013 on,
+// "NAME@2-12" from 002 to 012, a bare name for the record's own versions. chave holds the fields
+// whose values may not repeat under one parent, as the guide states them.
 struct LinhaLeiaute {
   std::string_view tipo;
   std::uint8_t nivel;
