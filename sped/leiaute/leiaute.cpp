@@ -360,6 +360,21 @@ std::size_t NumeroDeCampos(std::string_view tipo, int versao) {
   return r ? Nomes(*r, versao).size() : 0;
 }
 
+CamposParaReescrever CamposDoRegistro(std::string_view tipo, int versao) {
+  const Registro* r = OIndice().Buscar(tipo);
+  if (!r) return {};
+  const int v = std::clamp(versao, static_cast<int>(r->linha->desde), static_cast<int>(r->linha->ate));
+  CamposParaReescrever campos;
+  campos.atual = campos.anterior = Nomes(*r, v).size();
+  for (int antes = v - 1; antes >= r->linha->desde; --antes) {
+    const std::size_t n = Nomes(*r, antes).size();
+    if (n == campos.atual) continue;
+    campos.anterior = std::min(n, campos.atual);
+    break;
+  }
+  return campos;
+}
+
 std::vector<std::string_view> NomesDosCampos(std::string_view tipo, int versao) {
   const Registro* r = OIndice().Buscar(tipo, versao);
   return r ? Nomes(*r, versao) : std::vector<std::string_view>{};

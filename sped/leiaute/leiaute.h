@@ -105,6 +105,17 @@ std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni);
 bool ExisteNaVersao(std::string_view tipo, int versao);
 // 0 when the record does not exist in that version.
 std::size_t NumeroDeCampos(std::string_view tipo, int versao);
+
+// The fields of a record under a layout version, for a line rewritten to them: atual is its count
+// in that version (the nearest version the record exists in, for a version outside its life or one
+// that did not read), anterior its count before the last field it gained by then (atual when it
+// gained none). A line that stops short of atual keeps anterior. Both 0 for an unknown record.
+struct CamposParaReescrever {
+  std::size_t atual = 0;
+  std::size_t anterior = 0;
+  std::size_t Para(std::size_t camposDaLinha) const { return camposDaLinha >= atual ? atual : anterior; }
+};
+CamposParaReescrever CamposDoRegistro(std::string_view tipo, int versao);
 std::vector<std::string_view> NomesDosCampos(std::string_view tipo, int versao);
 // Field number of nome (REG is 1).
 std::optional<std::size_t> IndiceDoCampo(std::string_view tipo, int versao, std::string_view nome);

@@ -73,13 +73,14 @@ void BlocoH(Mesclagem& m) {
   std::uint64_t h005DeA = 0;
   std::vector<std::string_view> sReg;
   const std::size_t fimA = m.tiposDV.Primeira(Id("H990"));
+  const CamposParaReescrever camposH010 = m.CamposDeA("H010");
   for (std::size_t i = 0; i < fimA; ++i) {
     if (m.tiposDV.Eh(i, Id("H005"))) {
       rTotal_Inventario = ValorH005(A, i, LerH005(A[i]));  // the last of file A's values counts
       ultimaH005DeA = i;
       ++h005DeA;
     } else if (m.tiposDV.Eh(i, Id("H010"))) {
-      sReg.push_back(m.Reconstruida(A, i, "H010", 2, m.CamposDeA(A, i, 10, 11, 9)));
+      sReg.push_back(m.Reconstruida(A, i, "H010", 2, camposH010.Para(ContarCampos(A[i]))));
     }
   }
 

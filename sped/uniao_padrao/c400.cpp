@@ -46,7 +46,13 @@ struct Posicao {
 
 class ConsolidacaoC400 {
  public:
-  explicit ConsolidacaoC400(Mesclagem& m) : m_(m), A_(m.sArquivo_DV), B_(m.sArquivo_MR) {}
+  explicit ConsolidacaoC400(Mesclagem& m)
+      : m_(m),
+        A_(m.sArquivo_DV),
+        B_(m.sArquivo_MR),
+        camposC425_(m.CamposDeA("C425").atual),
+        camposC470_(m.CamposDeA("C470").atual),
+        camposC495_(m.CamposDeA("C495").atual) {}
 
   void Executar() {
     GruposDeA();
@@ -144,15 +150,15 @@ class ConsolidacaoC400 {
         case Id("C405"): case Id("C410"): case Id("C420"): case Id("C460"): case Id("C490"):
           break;
         case Id("C425"):
-          ConferirCampos(i, "C425", 7);
+          ConferirCampos(i, "C425", camposC425_);
           fonte = ComoEscrever::AC425;
           break;
         case Id("C470"):
-          ConferirCampos(i, "C470", 11);
+          ConferirCampos(i, "C470", camposC470_);
           fonte = ComoEscrever::AC470;
           break;
         case Id("C495"):
-          ConferirCampos(i, "C495", 15);
+          ConferirCampos(i, "C495", camposC495_);
           fonte = ComoEscrever::AC495;
           break;
         default:
@@ -354,9 +360,9 @@ class ConsolidacaoC400 {
     switch (item.fonte) {
       case ComoEscrever::A: m_.sUnir.Escrever(A_[item.linha], fonte); break;
       case ComoEscrever::B: m_.sUnir.Escrever(B_[item.linha], fonte); break;
-      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha, "C425", 2, 7); break;
-      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha, "C470", 2, 11); break;
-      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha, "C495", 3, 15); break;
+      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha, "C425", 2, camposC425_); break;
+      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha, "C470", 2, camposC470_); break;
+      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha, "C495", 3, camposC495_); break;
     }
   }
 
@@ -378,6 +384,10 @@ class ConsolidacaoC400 {
   Mesclagem& m_;
   const ListaLinhas& A_;
   const ListaLinhas& B_;
+  // Fields of the printer items of file A, as its layout version has them.
+  const std::size_t camposC425_;
+  const std::size_t camposC470_;
+  const std::size_t camposC495_;
   std::vector<Bloco> blocos_;
   std::int32_t primeiro_ = kNenhum;
   std::int32_t ultimo_ = kNenhum;

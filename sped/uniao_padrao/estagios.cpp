@@ -147,8 +147,10 @@ void Bloco0(Mesclagem& m) {
   // as they stand.
   std::vector<std::string_view> sReg;
   const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
+  const CamposParaReescrever campos0200 = m.CamposDeA("0200");
   for (std::size_t i = 0; i < fimItens; ++i)
-    if (m.tiposDV.Eh(i, Id("0200"))) sReg.push_back(m.Reconstruida(A, i, "0200", 2, m.CamposDeA(A, i, 12, 13, 11)));
+    if (m.tiposDV.Eh(i, Id("0200")))
+      sReg.push_back(m.Reconstruida(A, i, "0200", 2, campos0200.Para(ContarCampos(A[i]))));
   pGeraSped(m, sReg, "0200");
   pGeraSped(m, B, m.tiposMR, "0200");
 
@@ -169,13 +171,16 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
   const bool ehArquivoA = arquivo.origem() == Origem::Dovrela;
   const Fonte fonte = Mesclagem::FonteDe(arquivo);
   const std::size_t fim = tipos.Primeira(Id("C400"), Id("C990"));
+  const CamposParaReescrever camposC170 = m.CamposDeA("C170");
+  const std::size_t camposC321 = m.CamposDeA("C321").atual;
+  const std::size_t camposC370 = m.CamposDeA("C370").atual;
   for (std::size_t i = 0; i < fim; ++i) {
     const std::uint8_t tipo = tipos.Bruto(i);
     if (grupo1) {
       switch (tipo) {
         case Id("C170"):
           if (ehArquivoA) {
-            m.EscreverReconstruida(arquivo, i, "C170", 3, m.CamposDeA(arquivo, i, 37, 38, 13));
+            m.EscreverReconstruida(arquivo, i, "C170", 3, camposC170.Para(ContarCampos(arquivo[i])));
             break;
           }
           [[fallthrough]];
@@ -190,14 +195,14 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C321"):
           if (ehArquivoA) {
-            m.EscreverReconstruida(arquivo, i, "C321", 2, 10);
+            m.EscreverReconstruida(arquivo, i, "C321", 2, camposC321);
             break;
           }
           m.sUnir.Escrever(arquivo[i], fonte);
           break;
         case Id("C370"):
           if (ehArquivoA) {
-            m.EscreverReconstruida(arquivo, i, "C370", 3, 7);
+            m.EscreverReconstruida(arquivo, i, "C370", 3, camposC370);
             break;
           }
           [[fallthrough]];

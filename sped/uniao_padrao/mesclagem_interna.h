@@ -12,6 +12,7 @@
 #include "common/lista_linhas.h"
 #include "sped/comum/escrita_sped.h"
 #include "sped/comum/linha_sped.h"
+#include "sped/leiaute/leiaute.h"
 #include "sped/uniao_padrao/tipos_sped.h"
 
 namespace fentravo::sped {
@@ -49,13 +50,8 @@ struct Mesclagem {
   // Lines of the ECF group written again, as its rules make them for a printer repeated.
   std::uint64_t copiasNoGrupoEcf = 0;
 
-  // How many fields a rebuilt line of file A keeps: the record grew a field in layout desdeVersao,
-  // which a line keeps when it has it; an older line keeps the older count.
-  std::size_t CamposDeA(const ListaLinhas& arquivo, std::size_t i, std::size_t antigo, std::size_t novo,
-                        int desdeVersao) const {
-    if (versaoA < desdeVersao) return antigo;
-    return ContarCampos(arquivo[i]) >= novo ? novo : antigo;
-  }
+  // The record's fields in file A's layout version, from the layout table.
+  CamposParaReescrever CamposDeA(std::string_view tipo) const { return CamposDoRegistro(tipo, versaoA); }
 
   static Fonte FonteDe(const ListaLinhas& arquivo) {
     return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B;

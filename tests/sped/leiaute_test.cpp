@@ -539,5 +539,27 @@ TEST(LeiauteApuracao, LinhasDoMesmoPeriodoCombinadas) {
   EXPECT_TRUE(falha.campo.empty());
 }
 
+// The default merge rewrites file A's lines to the field count of A's layout version, read here from
+// the table: a record that gained a field keeps the older count on a line without it, a version that
+// did not read (0) or lies past the last is taken as the nearest.
+TEST(Leiaute, CamposParaReescreverUmaLinha) {
+  struct Caso {
+    std::string_view tipo;
+    int versao;
+    std::size_t camposDaLinha;
+    std::size_t esperado;
+  };
+  const Caso casos[] = {
+      {"0200", 0, 13, 12},  {"0200", 10, 13, 12}, {"0200", 11, 13, 13}, {"0200", 11, 12, 12},
+      {"0200", 99, 14, 13}, {"C170", 12, 38, 37}, {"C170", 13, 38, 38}, {"C170", 13, 30, 37},
+      {"H010", 8, 11, 10},  {"H010", 9, 11, 11},  {"C321", 11, 5, 10},  {"C495", 20, 15, 15},
+      {"XXXX", 11, 5, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " versão " + std::to_string(c.versao));
+    EXPECT_EQ(CamposDoRegistro(c.tipo, c.versao).Para(c.camposDaLinha), c.esperado);
+  }
+}
+
 }  // namespace
 }  // namespace fentravo::sped
