@@ -355,11 +355,6 @@ std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni) {
 
 bool ExisteNaVersao(std::string_view tipo, int versao) { return OIndice().Buscar(tipo, versao) != nullptr; }
 
-std::size_t NumeroDeCampos(std::string_view tipo, int versao) {
-  const Registro* r = OIndice().Buscar(tipo, versao);
-  return r ? Nomes(*r, versao).size() : 0;
-}
-
 CamposParaReescrever CamposDoRegistro(std::string_view tipo, int versao) {
   const Registro* r = OIndice().Buscar(tipo);
   if (!r) return {};

@@ -103,8 +103,6 @@ std::optional<Versao> VersaoDoCodigo(std::string_view codVer);
 std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni);
 
 bool ExisteNaVersao(std::string_view tipo, int versao);
-// 0 when the record does not exist in that version.
-std::size_t NumeroDeCampos(std::string_view tipo, int versao);
 
 // The fields of a record under a layout version, for a line rewritten to them: atual is its count
 // in that version (the nearest version the record exists in, for a version outside its life or one

@@ -315,14 +315,12 @@ struct VerificacaoEstrutura::Estado {
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   std::vector<std::string_view> duradouros;      // texts that stay as they are until the end
-  bool linhasDuradouras = false;                 // every line does
   CamposDaLinha campos;
   std::string chave;
   CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
   std::string chaveGuardada;
 
   bool Duradoura(std::string_view linha) const {
-    if (linhasDuradouras) return true;
     const auto inicio = reinterpret_cast<std::uintptr_t>(linha.data());
     for (const std::string_view texto : duradouros) {
       const auto de = reinterpret_cast<std::uintptr_t>(texto.data());
@@ -700,13 +698,6 @@ void VerificacaoEstrutura::Duradouro(std::string_view texto) { estado_->duradour
 EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
   estado_->Concluir();
   return std::move(estado_->resultado);
-}
-
-EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas, std::size_t limite) {
-  VerificacaoEstrutura verificacao(limite);
-  verificacao.estado_->linhasDuradouras = true;  // the lines outlive the call
-  for (const std::string_view linha : linhas) verificacao.Linha(linha);
-  return verificacao.Concluir();
 }
 
 }  // namespace fentravo::sped

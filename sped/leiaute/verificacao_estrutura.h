@@ -53,13 +53,8 @@ class VerificacaoEstrutura {
   EstruturaDoArquivo Concluir();
 
  private:
-  friend EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas, std::size_t limite);
   struct Estado;
   std::unique_ptr<Estado> estado_;
 };
-
-// The whole check over a file's lines.
-EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas,
-                                      std::size_t limite = VerificacaoEstrutura::kLimitePadrao);
 
 }  // namespace fentravo::sped

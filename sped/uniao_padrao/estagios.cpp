@@ -49,11 +49,10 @@ int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
   return numero;
 }
 
-std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
+void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
                       std::size_t iChave) {
   const std::uint8_t id = IdDe(sRegistro);
   const Fonte fonte = Mesclagem::FonteDe(sArquivo);
-  std::size_t iQt_Reg = 0;
   for (std::size_t i = 0; i < sArquivo.size(); ++i) {
     if (tipos.Tipo(i) != id) continue;
     const std::string_view linha = sArquivo[i];
@@ -77,13 +76,10 @@ std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTip
     } else {
       m.registros.Indexar(sRegistro, chave);
     }
-    ++iQt_Reg;
   }
-  return iQt_Reg;
 }
 
-std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
-  std::size_t iQt_Reg = 0;
+void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
   for (const std::string_view linha : sReg) {
     if (TipoDoRegistro(linha) != sRegistro) continue;
     const std::string_view chave = TipoEChave(linha);
@@ -93,9 +89,7 @@ std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, s
     }
     m.sUnir.Escrever(linha, Fonte::A);
     m.registros.Indexar(linha);
-    ++iQt_Reg;
   }
-  return iQt_Reg;
 }
 
 namespace {
@@ -216,9 +210,8 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
   }
 }
 
-// "0" when some line of the file begins with prefixo ("|D001|0|"), otherwise "".
-bool Movimento(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::uint8_t abertura,
-                           std::string_view prefixo) {
+// Whether some line of the file begins with prefixo ("|D001|0|").
+bool Movimento(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::uint8_t abertura, std::string_view prefixo) {
   for (std::size_t i = tipos.Primeira(abertura); i < tipos.size(); i = tipos.Primeira(abertura, i + 1))
     if (TemMovimento(arquivo, prefixo, i)) return true;
   return false;
@@ -241,10 +234,10 @@ void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
   CopiarTipos(m, B, m.tiposMR, m.tiposMR.Primeira(Id("C990")), {Id("C500"), Id("C590")});
   m.Fechar("C990", inicioBlocoC);
 
-  const bool sMov1 = Movimento(A, m.tiposDV, Id("D001"), "|D001|0|");
-  const bool sMov2 = Movimento(B, m.tiposMR, Id("D001"), "|D001|0|");
+  const bool movimentoA = Movimento(A, m.tiposDV, Id("D001"), "|D001|0|");
+  const bool movimentoB = Movimento(B, m.tiposMR, Id("D001"), "|D001|0|");
   const std::uint64_t inicioD = m.sUnir.TotalLinhas();
-  if (sMov1 || sMov2) {
+  if (movimentoA || movimentoB) {
     m.sUnir.Escrever("|D001|0|", Fonte::Gerada);
     const std::size_t fimA = m.tiposDV.Primeira(Id("D990"));
     const std::size_t fimB = m.tiposMR.Primeira(Id("D990"));

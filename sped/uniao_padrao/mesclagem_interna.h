@@ -90,11 +90,11 @@ struct Mesclagem {
 
 // pGeraSped: writes every line of sArquivo of type sRegistro whose key (field iChave) the output
 // does not hold yet, unchanged; the others are tallied as repeats. A line without its key field
-// stops the run. Returns the number written (iQt_Reg).
-std::size_t pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
-                      std::size_t iChave = 2);
+// stops the run.
+void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
+               std::size_t iChave = 2);
 // The same over lines of file A that the merge rebuilt (kept by RegistrosEscritos::Guardar).
-std::size_t pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
+void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
 
 // The stages, in the order the merge runs them.
 void Bloco0(Mesclagem& m);

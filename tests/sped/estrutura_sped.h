@@ -26,10 +26,18 @@ struct Problema {
   }
 };
 
+// The whole check over a file's lines.
+inline sped::EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas,
+                                                   std::size_t limite = sped::VerificacaoEstrutura::kLimitePadrao) {
+  sped::VerificacaoEstrutura verificacao(limite);
+  for (const std::string_view linha : linhas) verificacao.Linha(linha);
+  return verificacao.Concluir();
+}
+
 inline std::vector<Problema> ProblemasEstruturais(const std::vector<std::string>& linhas) {
   std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
   std::vector<Problema> problemas;
-  for (auto& p : sped::VerificarEstrutura(vistas, std::numeric_limits<std::size_t>::max()).problemas)
+  for (auto& p : VerificarEstrutura(vistas, std::numeric_limits<std::size_t>::max()).problemas)
     problemas.push_back({std::move(p.regra), std::move(p.registro), std::move(p.mensagem), p.linha});
   return problemas;
 }

@@ -182,7 +182,7 @@ TEST(EstruturaSped, ListaLimitadaPorRegraContaTodos) {
   std::vector<std::string> linhas = Tirar(kValido, Indice("|1010|"));
   for (int i = 0; i < 50; ++i) linhas.insert(linhas.begin() + 1, "|XXXX|");
   std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
-  const auto estrutura = sped::VerificarEstrutura(vistas, 10);
+  const auto estrutura = teste::VerificarEstrutura(vistas, 10);
   const auto desconhecidos = std::count_if(estrutura.problemas.begin(), estrutura.problemas.end(),
                                            [](const sped::ProblemaEstrutura& p) { return p.regra == "desconhecido"; });
   EXPECT_EQ(desconhecidos, 10);

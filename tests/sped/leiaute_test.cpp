@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A record's field count in a version, 0 when it does not exist in that version.
+std::size_t NumeroDeCampos(std::string_view tipo, int versao) { return NomesDosCampos(tipo, versao).size(); }
+
 // Lines of a file up to and including |9999|: the PVA appends its signature after it.
 std::vector<std::string> LinhasAte9999(const fs::path& caminho) {
   const std::string texto = PastaTemporaria::Ler(caminho);

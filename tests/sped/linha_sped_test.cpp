@@ -99,9 +99,12 @@ TEST(PGeraSped, FirstLineOfEachKeyWinsAcrossCallsAndWithinOne) {
   const ListaLinhas a = ListaLinhas::DeTexto("|0190|UN|Unidade|\n|0190|UN|Outra|\n\n|\n|0190|KG|Quilo|\n");
   const ListaLinhas b = ListaLinhas::DeTexto("|0190|KG|De B|\n|0190|CX|Caixa|\n|0200|UN|item|\n", Origem::Morlanis);
   MesclagemDeTeste t(a, b);
-  EXPECT_EQ(pGeraSped(t.m, a, t.m.tiposDV, "0190"), 2u);
-  EXPECT_EQ(pGeraSped(t.m, b, t.m.tiposMR, "0190"), 1u);
-  EXPECT_EQ(pGeraSped(t.m, b, t.m.tiposMR, "0400"), 0u);
+  pGeraSped(t.m, a, t.m.tiposDV, "0190");
+  EXPECT_EQ(t.coletor.linhas.size(), 2u);
+  pGeraSped(t.m, b, t.m.tiposMR, "0190");
+  EXPECT_EQ(t.coletor.linhas.size(), 3u);
+  pGeraSped(t.m, b, t.m.tiposMR, "0400");
+  EXPECT_EQ(t.coletor.linhas.size(), 3u);
   EXPECT_EQ(t.coletor.linhas, (V{"|0190|UN|Unidade|", "|0190|KG|Quilo|", "|0190|CX|Caixa|"}));
   EXPECT_TRUE(t.m.registros.ExisteRegSped("0190", "KG"));
   EXPECT_FALSE(t.m.registros.ExisteRegSped("0200", "UN")) << "keys belong to their type";
