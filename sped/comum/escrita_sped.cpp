@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "sped/leiaute/leiaute.h"
+
 namespace fentravo::sped {
 
 std::string_view TipoEChave(std::string_view linha) {
@@ -42,20 +44,11 @@ void EscreverFechamento(EscritaSped& saida, std::string_view tipo, std::uint64_t
 }
 
 int OrdemDoBlocoSped(std::string_view tipo) {
-  if (tipo.empty()) return 9;
-  switch (tipo[0]) {
-    case '0': return 0;
-    case 'B': return 1;
-    case 'C': return 2;
-    case 'D': return 3;
-    case 'E': return 4;
-    case 'G': return 5;
-    case 'H': return 6;
-    case 'K': return 7;
-    case '1': return 8;
-    case '9': return 10;
-    default: return 9;
-  }
+  const int fora = static_cast<int>(kBlocosEmOrdem.size()) - 1;  // before block 9, which closes the file
+  const std::size_t bloco = tipo.empty() ? std::string_view::npos : kBlocosEmOrdem.find(tipo[0]);
+  if (bloco == std::string_view::npos) return fora;
+  const int ordem = static_cast<int>(bloco);
+  return ordem < fora ? ordem : ordem + 1;
 }
 
 void EscreverBloco9(EscritaSped& saida) {

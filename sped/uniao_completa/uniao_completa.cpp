@@ -23,7 +23,7 @@
 #include "sped/comum/escrita_sped.h"
 #include "sped/uniao_completa/identidade_documento.h"
 #include "sped/comum/linha_sped.h"
-#include "sped/uniao_padrao/mesclagem_sped.h"
+#include "sped/comum/relatorio_sped.h"
 #include "sped/leiaute/moeda.h"
 #include "sped/uniao_completa/regras_uniao.h"
 #include "sped/uniao_completa/totais_apuracao.h"
@@ -1158,31 +1158,12 @@ Relatorio UniaoCompleta::Executar() {
   }
   EscreverBloco9(saida_);
 
-  Relatorio r;
-  std::vector<std::string> recontados = {"9900", "9999"};
-  for (const char bloco : kBlocosEmOrdem) {
-    recontados.push_back(std::string(1, bloco) + "001");
-    recontados.push_back(std::string(1, bloco) + "990");
-  }
-  const std::vector<std::string_view> vistas(recontados.begin(), recontados.end());
-  r.registros = contagem_.Registros(
-      [](std::string_view x, std::string_view y) {
-        const int bx = OrdemDoBlocoSped(x), by = OrdemDoBlocoSped(y);
-        return bx != by ? bx < by : x < y;
-      },
-      vistas,
-      [this](const std::string& tipo) {
-        for (const ArvoreSped* arvore : {&A_, &B_})
-          if (const auto motivo = arvore->Motivos().find(tipo); motivo != arvore->Motivos().end()) return motivo->second;
-        return std::string("linhas que a união não soube onde pôr");
-      });
-  r.linhas = contagem_.Linhas();
-  for (const std::string_view tipo : kDocumentosSped) {
-    if (const ContagemTipo* c = contagem_.Procurar(tipo)) {
-      r.documentosA += c->deA;
-      r.documentosB += c->deB;
-    }
-  }
+  // Every block's opening and closing, and block 9, are written anew.
+  Relatorio r = RelatorioSped(contagem_, kBlocosEmOrdem, {}, [this](const std::string& tipo) {
+    for (const ArvoreSped* arvore : {&A_, &B_})
+      if (const auto motivo = arvore->Motivos().find(tipo); motivo != arvore->Motivos().end()) return motivo->second;
+    return std::string("linhas que a união não soube onde pôr");
+  });
   r.semTipoA = A_.SemTipo();
   r.semTipoB = B_.SemTipo();
   r.achados = std::move(achados_);

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "sped/comum/relatorio_sped.h"
 #include "sped/uniao_padrao/mesclagem_interna.h"
 
 namespace fentravo::sped {
 
 namespace {
 
-// Lines the merge writes anew in every unified file: the inputs' own are recounted, not carried.
-const std::vector<std::string_view> kRecontados = {"0990", "C001", "C990", "D001", "D990", "E001", "E990",
-                                                   "G001", "G990", "H001", "H990", "1001", "1990", "9001",
-                                                   "9900", "9990", "9999"};
 
 std::string MotivoNaoUnido(std::string_view tipo) {
   if (tipo == "0000" || tipo == "0001" || tipo == "0005" || tipo == "0100")
@@ -37,17 +34,6 @@ void DatasDosDocumentos(const ListaLinhas& arquivo, const IndiceTipos& tipos, st
 
 }  // namespace
 
-void RegistrarDataDoDocumento(std::string_view linha, std::string& primeira, std::string& ultima) {
-  const std::string_view tipo = TipoDoRegistro(linha);
-  const std::size_t campo = tipo == "C100" ? 10 : tipo == "C405" ? 2 : 0;
-  if (campo == 0) return;
-  const std::optional<std::string_view> data = Campo(linha, campo);
-  if (!data || !OitoDigitos(*data)) return;
-  const std::string aaaammdd =
-      std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) + std::string(data->substr(0, 2));
-  RegistrarData(primeira, ultima, aaaammdd);
-}
-
 Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                       Andamento& andamento) {
   Mesclagem m(sArquivo_DV, sArquivo_MR, saida, andamento);
@@ -59,20 +45,9 @@ Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquiv
   BlocoH(m);
   Blocos1e9(m);
 
-  Relatorio r;
-  r.registros = m.contagem.Registros(
-      [](std::string_view x, std::string_view y) {
-        const int bx = OrdemDoBlocoSped(x), by = OrdemDoBlocoSped(y);
-        return bx != by ? bx < by : x < y;
-      },
-      kRecontados, MotivoNaoUnido);
-  r.linhas = m.contagem.Linhas();
-  for (const std::string_view tipo : kDocumentosSped) {
-    if (const ContagemTipo* c = m.contagem.Procurar(tipo)) {
-      r.documentosA += c->deA;
-      r.documentosB += c->deB;
-    }
-  }
+  // Every unified file has blocks C to H, 1 and 9 and block 0's closing written anew; block 0's
+  // opening is file A's.
+  Relatorio r = RelatorioSped(m.contagem, "CDEGH19", {"0990"}, MotivoNaoUnido);
   r.semTipoA = m.tiposDV.SemTipo();
   r.semTipoB = m.tiposMR.SemTipo();
   Achados& achados = r.achados;

@@ -159,5 +159,18 @@ TEST(Moeda, ReadsAndWritesTheRegionalForm) {
   EXPECT_EQ(MoedaParaTexto(0), "0");
 }
 
+// Block 9 closes the file: a type of no known block (a malformed line) comes before it.
+TEST(OrdemDoBlocoSped, BlocksInTheLayoutsOrderAndUnknownBeforeBlock9) {
+  const struct {
+    std::string_view tipo;
+    int ordem;
+  } casos[] = {{"0000", 0}, {"B001", 1}, {"C100", 2}, {"D100", 3}, {"E110", 4}, {"G110", 5},  {"H010", 6},
+               {"K200", 7}, {"1010", 8}, {"X123", 9}, {"", 9},     {"a", 9},    {"9900", 10}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    EXPECT_EQ(OrdemDoBlocoSped(c.tipo), c.ordem);
+  }
+}
+
 }  // namespace
 }  // namespace fentravo::sped
