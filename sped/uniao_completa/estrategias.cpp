@@ -209,9 +209,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   std::vector<std::string_view> estados;  // of the groups written so far
   for (const Grupo& g : grupos) {
-    emGrupoE100_ = Tipo(g.nos.front()) == "E100";
-    emGrupoE200_ = Tipo(g.nos.front()) == "E200";
-    emGrupoE300_ = Tipo(g.nos.front()) == "E300";
+    apuracaoDoGrupo_ = regra.apuracao;
     grupoUf_ = g.chave;
     primeiroDaUf_ = std::find(estados.begin(), estados.end(), grupoUf_) == estados.end();
     if (primeiroDaUf_) estados.push_back(grupoUf_);
@@ -221,14 +219,14 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
     struct Fim {
-      bool &emGrupoE100, &emGrupoE200, &emGrupoE300;
-      ~Fim() { emGrupoE100 = emGrupoE200 = emGrupoE300 = false; }
-    } fim{emGrupoE100_, emGrupoE200_, emGrupoE300_};
+      std::string_view& apuracao;
+      ~Fim() { apuracao = {}; }
+    } fim{apuracaoDoGrupo_};
     if (g.nos.size() == 1) {
       EscreverSubarvore(g.nos.front());
       continue;
     }
-    ContextoDoGrupo contexto{g.dtIni, g.dtFin, regra.grupo == "UF" ? g.chave : std::string(), false};
+    ContextoDoGrupo contexto{g.dtIni, g.dtFin, regra.porEstado ? g.chave : std::string(), false};
     EscreverCombinado(g.nos, regra, contexto);
     if (!contexto.somado)
       achados_.gruposUnidos.push_back({std::string(Tipo(g.nos.front())), contexto.uf, contexto.dtIni, contexto.dtFin, false});

@@ -252,7 +252,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
-  if ((tipo == "E110" && emGrupoE100_) || (tipo == "E210" && emGrupoE200_) || (tipo == "E310" && emGrupoE300_)) {
+  if (tipo == apuracaoDoGrupo_) {
     linha = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, linha);
   }

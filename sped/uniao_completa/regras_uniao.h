@@ -36,6 +36,11 @@ struct RegraDoRegistro {
   std::vector<std::string_view> chave;
   // Periodo: the field that must also be equal (UF, MOT_INV), and the period's first and last days.
   std::string_view grupo, inicio, fim;
+  // Periodo: the record under the group whose document amounts are those of the documents written,
+  // its obligations checked against them (E110 under E100); and whether grupo is the state the
+  // report names the group by.
+  std::string_view apuracao;
+  bool porEstado = false;
 };
 
 RegraDoRegistro RegraDe(std::string_view tipo, char bloco);

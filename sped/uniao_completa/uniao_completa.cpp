@@ -19,7 +19,7 @@ void UniaoCompleta::Escrever(No n) {
   const std::uint16_t r = Registro(n);
   if (entraNosTotais_[r]) totaisEscritos_.Somar(Descricao(n), linha);
   if (entraNosTotaisPorUf_[r]) totaisPorUfEscritos_.Somar(Descricao(n), linha);
-  if ((emGrupoE100_ && Tipo(n) == "E110") || (emGrupoE200_ && Tipo(n) == "E210") || (emGrupoE300_ && Tipo(n) == "E310")) {
+  if (Tipo(n) == apuracaoDoGrupo_) {
     const No nos[] = {n};
     const std::string ajustada = AjustarApuracao(nos, linha);
     ConferirObrigacoes(nos, ajustada);

@@ -180,13 +180,13 @@ class UniaoCompleta {
   TotaisPorUfDosDocumentos totaisPorUfEscritos_;
   const std::vector<bool>& entraNosTotaisPorUf_ = EntramNosTotaisPorUf();
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
-  // The E100 group being written: its period, and whether it is the first.
+  // The period group being written: the record whose amounts it takes from the documents (E110 in
+  // an E100 group; empty outside such a group), its period, and whether it is the first.
+  std::string_view apuracaoDoGrupo_;
   int grupoInicio_ = 0, grupoFim_ = 0;
   std::string_view grupoDtIni_, grupoDtFin_;
   bool primeiroGrupo_ = false;
-  bool emGrupoE100_ = false;
   // The E200 (E300) group being written: its state, and whether it is the state's first period.
-  bool emGrupoE200_ = false, emGrupoE300_ = false;
   std::string_view grupoUf_;
   bool primeiroDaUf_ = false;
   // By row of the table; the same for every merge.
