@@ -110,8 +110,7 @@ LeiauteDaVersao::LeiauteDaVersao(int versao) : versao_(versao) {
 int VersaoDeclarada(const ListaLinhas& lista) {
   for (std::size_t i = 0; i < lista.size(); ++i) {
     if (!EhRegistro(lista[i], "0000")) continue;
-    if (const auto v = VersaoDoCodigo(Campo(lista[i], 2).value_or(""))) return v->numero;
-    if (const auto v = VersaoDoPeriodo(Campo(lista[i], 4).value_or(""))) return v->numero;
+    if (const auto v = VersaoDaAbertura(lista[i])) return v->numero;
     break;
   }
   return kUltimaVersao;

@@ -353,6 +353,13 @@ std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni) {
   return Versao{versao, versao < kUltimaVersao || *data < std::prev(std::end(versoes))->inicio + 10000};
 }
 
+std::string_view CodVerDaAbertura(std::string_view linha0000) { return sped::Campo(linha0000, 2).value_or(""); }
+
+std::optional<Versao> VersaoDaAbertura(std::string_view linha0000) {
+  if (const auto versao = VersaoDoCodigo(CodVerDaAbertura(linha0000))) return versao;
+  return VersaoDoPeriodo(sped::Campo(linha0000, 4).value_or(""));
+}
+
 bool ExisteNaVersao(std::string_view tipo, int versao) { return OIndice().Buscar(tipo, versao) != nullptr; }
 
 CamposParaReescrever CamposDoRegistro(std::string_view tipo, int versao) {

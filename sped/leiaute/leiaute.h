@@ -102,6 +102,12 @@ std::optional<Versao> VersaoDoCodigo(std::string_view codVer);
 // start gives the last version, not exata. Nothing for a date that does not read or lies before 2009.
 std::optional<Versao> VersaoDoPeriodo(std::string_view dtIni);
 
+// What a file's opening line (0000) declares. COD_VER as written, empty when the line has no field 2.
+std::string_view CodVerDaAbertura(std::string_view linha0000);
+// The version the file is read in: its COD_VER's, else the one in force on its DT_INI; nothing when
+// neither reads.
+std::optional<Versao> VersaoDaAbertura(std::string_view linha0000);
+
 bool ExisteNaVersao(std::string_view tipo, int versao);
 
 // The fields of a record under a layout version, for a line rewritten to them: atual is its count

@@ -351,8 +351,7 @@ struct VerificacaoEstrutura::Estado {
       const auto CampoOuVazio = [&](std::size_t k) { return k < campos.size() ? campos[k] : std::string_view(); };
       dtIni = CampoOuVazio(4);
       perfilC = CampoOuVazio(14) == "C";
-      if (const auto v = VersaoDoCodigo(CampoOuVazio(2))) versao = v->numero;
-      else if (const auto p = VersaoDoPeriodo(dtIni)) versao = p->numero;
+      if (const auto v = VersaoDaAbertura(primeira)) versao = v->numero;
     }
     leiaute = std::make_unique<LeiauteDaVersao>(versao);
     nomeVersao = NomeDaVersao(versao);

@@ -209,7 +209,7 @@ Relatorio UniaoCompleta::Executar() {
       if (arvore.Estado(i) == EstadoLinha::Registro && (arvore.Registro(i) == c100 || arvore.Registro(i) == c405))
         RegistrarDataDoDocumento(arvore[i], primeira, ultima);
       if (versao.empty() && arvore.Estado(i) == EstadoLinha::Estrutura && arvore.Descricao(i).tipo == "0000")
-        versao = Campo(arvore[i], 2).value_or("");
+        versao = CodVerDaAbertura(arvore[i]);
     }
   };
   Conhecer(A_, achados.versaoA, achados.primeiraDataA, achados.ultimaDataA);

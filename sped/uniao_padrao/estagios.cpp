@@ -39,14 +39,8 @@ void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& ti
 int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
   const std::size_t i = tipos.Primeira(Id("0000"));
   if (i >= arquivo.size()) return 0;
-  const std::optional<std::string_view> versao = Campo(arquivo[i], 2);
-  if (!versao || versao->size() != 3) return 0;
-  int numero = 0;
-  for (const char c : *versao) {
-    if (c < '0' || c > '9') return 0;
-    numero = numero * 10 + (c - '0');
-  }
-  return numero;
+  const std::optional<Versao> versao = VersaoDoCodigo(CodVerDaAbertura(arquivo[i]));
+  return versao ? versao->numero : 0;
 }
 
 void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,

@@ -17,7 +17,8 @@
 
 namespace fentravo::sped {
 
-// COD_VER (field 2) of the file's first 0000 line as a number, 0 unless it is three ASCII digits.
+// The layout version of COD_VER of the file's first 0000 line (the nearest known for one out of
+// range), 0 unless it is three ASCII digits.
 int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos);
 
 struct Mesclagem {
@@ -41,7 +42,7 @@ struct Mesclagem {
   EscritaSped sUnir;
   RegistrosEscritos registros;
   std::string sReconstruida;  // scratch rebuilt line, reused line after line
-  // COD_VER of file A's first 0000 line ("011" is 11), 0 when it is not three digits.
+  // File A's layout version by its COD_VER ("011" is 11), 0 when that is not three digits.
   const int versaoA;
   // Item codes of file A (0200) that padding would make one, and the codes of those pairs: these
   // are written as they are wherever the merge pads a code, so that two items never become one.

@@ -21,7 +21,7 @@ std::string MotivoNaoUnido(std::string_view tipo) {
 std::string VersaoDeclarada(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
   const std::size_t i = tipos.Primeira(Id("0000"));
   if (i >= arquivo.size()) return {};
-  return std::string(Campo(arquivo[i], 2).value_or(std::string_view()));
+  return std::string(CodVerDaAbertura(arquivo[i]));
 }
 
 // The first and last dates of the file's invoices (C100) and reductions Z (C405).

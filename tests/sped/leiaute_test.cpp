@@ -564,5 +564,28 @@ TEST(Leiaute, CamposParaReescreverUmaLinha) {
   }
 }
 
+// COD_VER is read in one place: as written for the report, and as the version the file is read in,
+// its period's when COD_VER does not read.
+TEST(Leiaute, VersaoDeclaradaNaAbertura) {
+  struct Caso {
+    std::string_view linha;
+    std::string_view codVer;
+    std::optional<int> versao;
+  };
+  const Caso casos[] = {
+      {"|0000|011|0|01012017|31012017|", "011", 11},
+      {"|0000|021|0|01012017|31012017|", "021", 20},
+      {"|0000|1.0|0|01012017|31012017|", "1.0", 11},
+      {"|0000|XYZ|0|ontem|hoje|", "XYZ", std::nullopt},
+      {"|0000|", "", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linha);
+    EXPECT_EQ(CodVerDaAbertura(c.linha), c.codVer);
+    const std::optional<Versao> versao = VersaoDaAbertura(c.linha);
+    EXPECT_EQ(versao ? std::optional<int>(versao->numero) : std::nullopt, c.versao);
+  }
+}
+
 }  // namespace
 }  // namespace fentravo::sped
