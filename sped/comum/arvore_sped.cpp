@@ -2,52 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 
 namespace {
-
-// Record types are four characters: their bytes are the key of a small open-addressing table.
-class IndiceDeTipos {
- public:
-  IndiceDeTipos() {
-    linhas_.fill(kSemRegistro);
-    const auto tabela = TabelaLeiaute();
-    for (std::size_t r = 0; r < tabela.size(); ++r) {
-      std::size_t c = Casa(Chave(tabela[r].tipo.data()));
-      while (linhas_[c] != kSemRegistro) c = (c + 1) & (kCasas - 1);
-      chaves_[c] = Chave(tabela[r].tipo.data());
-      linhas_[c] = static_cast<std::uint16_t>(r);
-    }
-  }
-  std::uint16_t Procurar(std::string_view tipo) const {
-    if (tipo.size() != 4) return kSemRegistro;
-    const std::uint32_t k = Chave(tipo.data());
-    for (std::size_t c = Casa(k);; c = (c + 1) & (kCasas - 1)) {
-      if (linhas_[c] == kSemRegistro) return kSemRegistro;
-      if (chaves_[c] == k) return linhas_[c];
-    }
-  }
-
- private:
-  static constexpr std::size_t kCasas = 1024;
-  static std::uint32_t Chave(const char* p) {
-    std::uint32_t k;
-    std::memcpy(&k, p, 4);
-    return k;
-  }
-  static std::size_t Casa(std::uint32_t k) { return (k * 2654435761u) >> 22; }
-  std::array<std::uint32_t, kCasas> chaves_{};
-  std::array<std::uint16_t, kCasas> linhas_{};
-};
-
-const IndiceDeTipos& Indice() {
-  static const IndiceDeTipos indice;
-  return indice;
-}
 
 std::size_t PosicaoDoBloco(char bloco) {
   const auto p = kBlocosEmOrdem.find(bloco);
@@ -62,7 +22,7 @@ std::optional<std::size_t> RegistroNaVersao::Campo(std::string_view nome) const 
   return std::nullopt;
 }
 
-std::uint16_t LeiauteDaVersao::Linha(std::string_view tipo) { return Indice().Procurar(tipo); }
+std::uint16_t LeiauteDaVersao::Linha(std::string_view tipo) { return LinhaDaTabela(tipo); }
 
 const LeiauteDaVersao& LeiauteDaVersao::DaVersao(int versao) {
   static const std::vector<LeiauteDaVersao> versoes = [] {

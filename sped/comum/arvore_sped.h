@@ -20,7 +20,7 @@
 
 namespace fentravo::sped {
 
-inline constexpr std::uint16_t kSemRegistro = 0xFFFF;
+inline constexpr std::uint16_t kSemRegistro = kForaDaTabela;
 
 // The facts of one record type in one layout version, in the form the merge asks them line after
 // line. A record the version does not have is described as in the nearest version that has it.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <unordered_map>
+#include <cstring>
 
 #include "sped/comum/linha_sped.h"
 #include "sped/leiaute/moeda.h"
@@ -11,6 +11,45 @@
 namespace fentravo::sped {
 
 namespace {
+
+// Record types are four characters: their bytes are the key of a small open-addressing table.
+class IndiceDeTipos {
+ public:
+  IndiceDeTipos() {
+    linhas_.fill(kForaDaTabela);
+    const auto tabela = TabelaLeiaute();
+    for (std::size_t r = 0; r < tabela.size(); ++r) {
+      std::size_t c = Casa(Chave(tabela[r].tipo.data()));
+      while (linhas_[c] != kForaDaTabela) c = (c + 1) & (kCasas - 1);
+      chaves_[c] = Chave(tabela[r].tipo.data());
+      linhas_[c] = static_cast<std::uint16_t>(r);
+    }
+  }
+  std::uint16_t Procurar(std::string_view tipo) const {
+    if (tipo.size() != 4) return kForaDaTabela;
+    const std::uint32_t k = Chave(tipo.data());
+    for (std::size_t c = Casa(k);; c = (c + 1) & (kCasas - 1)) {
+      if (linhas_[c] == kForaDaTabela) return kForaDaTabela;
+      if (chaves_[c] == k) return linhas_[c];
+    }
+  }
+
+ private:
+  static constexpr std::size_t kCasas = 1024;
+  static std::uint32_t Chave(const char* p) {
+    std::uint32_t k;
+    std::memcpy(&k, p, 4);
+    return k;
+  }
+  static std::size_t Casa(std::uint32_t k) { return (k * 2654435761u) >> 22; }
+  std::array<std::uint32_t, kCasas> chaves_{};
+  std::array<std::uint16_t, kCasas> linhas_{};
+};
+
+const IndiceDeTipos& OIndiceDeTipos() {
+  static const IndiceDeTipos indice;
+  return indice;
+}
 
 struct Campo {
   std::string_view nome;
@@ -64,14 +103,13 @@ class Indice {
         }
         r.campos.push_back(c);
       }
-      porTipo_.emplace(linha.tipo, registros_.size());
       registros_.push_back(std::move(r));
     }
   }
 
   const Registro* Buscar(std::string_view tipo) const {
-    const auto it = porTipo_.find(tipo);
-    return it == porTipo_.end() ? nullptr : &registros_[it->second];
+    const std::uint16_t linha = LinhaDaTabela(tipo);
+    return linha == kForaDaTabela ? nullptr : &registros_[linha];
   }
   // The record when it exists in that version.
   const Registro* Buscar(std::string_view tipo, int versao) const {
@@ -81,7 +119,6 @@ class Indice {
 
  private:
   std::vector<Registro> registros_;
-  std::unordered_map<std::string_view, std::size_t> porTipo_;
 };
 
 const Indice& OIndice() {
@@ -359,6 +396,8 @@ std::optional<Versao> VersaoDaAbertura(std::string_view linha0000) {
   if (const auto versao = VersaoDoCodigo(CodVerDaAbertura(linha0000))) return versao;
   return VersaoDoPeriodo(sped::Campo(linha0000, 4).value_or(""));
 }
+
+std::uint16_t LinhaDaTabela(std::string_view tipo) { return OIndiceDeTipos().Procurar(tipo); }
 
 bool ExisteNaVersao(std::string_view tipo, int versao) { return OIndice().Buscar(tipo, versao) != nullptr; }
 

@@ -51,6 +51,11 @@ struct LinhaLeiaute {
 // records in this order, each child group under its parent, gives the order of a valid file.
 std::span<const LinhaLeiaute> TabelaLeiaute();
 
+// A record type's row in TabelaLeiaute(), kForaDaTabela for a type it does not hold. The one
+// record-type index of the layout: every lookup by type goes through it.
+inline constexpr std::uint16_t kForaDaTabela = 0xFFFF;
+std::uint16_t LinhaDaTabela(std::string_view tipo);
+
 // The block 0 table a code field points to.
 enum class Cadastro : std::uint8_t {
   Nenhum,
