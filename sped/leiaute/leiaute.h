@@ -1,7 +1,7 @@
 #pragma once
 // The layout of EFD ICMS/IPI for every COD_VER from 002 (2009) on: records, their place in the
 // file, their fields per layout version, keys, the block 0 tables their codes point to, and the
-// apuração arithmetic. The facts live in one table (leiaute_tabela.cpp); sped/LEIAUTE.md says where
+// apuração arithmetic. The facts live in one table (leiaute_tabela.cpp); LEIAUTE.md beside it says where
 // each came from. A layout version is a number here: COD_VER "011" is 11.
 
 #include <cstddef>

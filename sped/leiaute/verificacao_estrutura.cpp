@@ -18,7 +18,7 @@ namespace fentravo::sped {
 namespace {
 
 // The records every file carries whatever its contents (the guide's "Obrigatoriedade dos
-// Registros" table and the validations of E001 and 1001; see sped/LEIAUTE.md). Block openings and
+// Registros" table and the validations of E001 and 1001; see LEIAUTE.md). Block openings and
 // closings are the block rules'.
 constexpr std::string_view kObrigatorios[] = {"0005", "0100", "E100", "E110", "1010", "9900"};
 
