@@ -9,7 +9,7 @@
 #include "common/plataforma.h"
 #include "common/texto.h"
 #include "sintegra/registro_sintegra.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo {
 

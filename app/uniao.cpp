@@ -13,8 +13,8 @@
 #include "common/saida.h"
 #include "common/texto.h"
 #include "sintegra/uniao_sintegra.h"
-#include "sped/mesclagem_sped.h"
-#include "sped/uniao_completa.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
+#include "sped/uniao_completa/uniao_completa.h"
 
 namespace fentravo {
 

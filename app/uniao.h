@@ -14,7 +14,7 @@
 #include "common/andamento.h"
 #include "common/erro.h"
 #include "common/relatorio.h"
-#include "sped/verificacao_estrutura.h"
+#include "sped/leiaute/verificacao_estrutura.h"
 
 namespace fentravo {
 

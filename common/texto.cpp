@@ -3,11 +3,6 @@
 
 namespace fentravo {
 
-std::string Replicate(std::string_view pP1, std::int32_t pP2) {
-  if (pP1.empty() || pP2 <= 0) return {};
-  return std::string(static_cast<std::size_t>(pP2), pP1.front());
-}
-
 std::string PreencherOitoZeros(std::string_view valor) {
   if (valor.size() >= 8) return std::string(valor.substr(valor.size() - 8));
   std::string resultado(8 - valor.size(), '0');

@@ -8,9 +8,6 @@
 
 namespace fentravo {
 
-// pP2 copies of the first character of pP1; empty for pP2 <= 0 or an empty pP1.
-std::string Replicate(std::string_view pP1, std::int32_t pP2);
-
 // The eight-character zero fill behind every padded code and count: the last eight characters of
 // "00000000" followed by valor.
 std::string PreencherOitoZeros(std::string_view valor);

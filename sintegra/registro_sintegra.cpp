@@ -1,5 +1,7 @@
 #include "sintegra/registro_sintegra.h"
 
+#include <algorithm>
+
 #include "common/texto.h"
 
 namespace fentravo::sintegra {
@@ -71,7 +73,8 @@ std::vector<std::string> MontarRegistros90(std::string_view sPrefixo, std::span<
       sLinha += pares[k].tipo;
       sLinha += PreencherOitoZeros(std::to_string(pares[k].quantidade));
     }
-    sLinha += Replicate(" ", static_cast<std::int32_t>(sPrefixo.size() + kParesPorRegistro90 * 10 + 5 - sLinha.size()));
+    // Blanks up to the column of the count of records 90.
+    sLinha.resize(std::max(sLinha.size(), sPrefixo.size() + kParesPorRegistro90 * 10 + 5), ' ');
     sLinha += sQuantos.back();
     linhas.push_back(std::move(sLinha));
   }

@@ -5,14 +5,6 @@
 namespace fentravo {
 namespace {
 
-TEST(Replicate, RepeatsTheFirstCharacterOnly) {
-  EXPECT_EQ(Replicate("x", 0), "");
-  EXPECT_EQ(Replicate("x", -3), "");
-  EXPECT_EQ(Replicate("", 5), "");
-  EXPECT_EQ(Replicate("ab", 3), "aaa");
-  EXPECT_EQ(Replicate(" ", 5), "     ");
-}
-
 TEST(PreencherOitoZeros, PadsOrKeepsTheLastEight) {
   const struct {
     const char* valor;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 #include "tests/sped/lista_c400.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/sped/c400_plano.h"

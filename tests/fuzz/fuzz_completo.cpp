@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sped/uniao_completa.h"
+#include "sped/uniao_completa/uniao_completa.h"
 #include "tests/common/coletor_linhas.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/fuzz/contagens_fuzz.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sped/mesclagem_sped.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
 #include "tests/common/coletor_linhas.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/fuzz/contagens_fuzz.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sped/abertura_unida.h"
-#include "sped/leiaute.h"
+#include "sped/uniao_completa/abertura_unida.h"
+#include "sped/leiaute/leiaute.h"
 
 namespace fentravo::sped {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/texto.h"
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped::plano {
 

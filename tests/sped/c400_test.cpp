@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 #include "tests/sped/lista_c400.h"
 #include "tests/sped/c400_plano.h"
 

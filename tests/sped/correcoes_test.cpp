@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/erro.h"
-#include "sped/linha_sped.h"
-#include "sped/mesclagem_sped.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
 #include "tests/common/coletor_linhas.h"
 
 namespace fentravo::sped {

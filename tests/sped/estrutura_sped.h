@@ -1,5 +1,5 @@
 #pragma once
-// The product's structural check (sped/verificacao_estrutura.h) over a whole file's lines, every
+// The product's structural check (sped/leiaute/verificacao_estrutura.h) over a whole file's lines, every
 // problem listed, and the problems of a unified file that its inputs do not have already.
 
 #include <limits>
@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "sped/verificacao_estrutura.h"
+#include "sped/leiaute/verificacao_estrutura.h"
 
 namespace fentravo::teste {
 
@@ -26,10 +26,18 @@ struct Problema {
   }
 };
 
+// The whole check over a file's lines.
+inline sped::EstruturaDoArquivo VerificarEstrutura(const std::vector<std::string_view>& linhas,
+                                                   std::size_t limite = sped::VerificacaoEstrutura::kLimitePadrao) {
+  sped::VerificacaoEstrutura verificacao(limite);
+  for (const std::string_view linha : linhas) verificacao.Linha(linha);
+  return verificacao.Concluir();
+}
+
 inline std::vector<Problema> ProblemasEstruturais(const std::vector<std::string>& linhas) {
   std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
   std::vector<Problema> problemas;
-  for (auto& p : sped::VerificarEstrutura(vistas, std::numeric_limits<std::size_t>::max()).problemas)
+  for (auto& p : VerificarEstrutura(vistas, std::numeric_limits<std::size_t>::max()).problemas)
     problemas.push_back({std::move(p.regra), std::move(p.registro), std::move(p.mensagem), p.linha});
   return problemas;
 }

@@ -1,4 +1,4 @@
-// The structural check of the product (sped/verificacao_estrutura.h), which every SPED merge runs on
+// The structural check of the product (sped/leiaute/verificacao_estrutura.h), which every SPED merge runs on
 // its unified file and the complete merge's tests lean on: a valid file has no problem, and each
 // near-copy that breaks one rule of the layout is caught by that rule, its line named.
 
@@ -182,7 +182,7 @@ TEST(EstruturaSped, ListaLimitadaPorRegraContaTodos) {
   std::vector<std::string> linhas = Tirar(kValido, Indice("|1010|"));
   for (int i = 0; i < 50; ++i) linhas.insert(linhas.begin() + 1, "|XXXX|");
   std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
-  const auto estrutura = sped::VerificarEstrutura(vistas, 10);
+  const auto estrutura = teste::VerificarEstrutura(vistas, 10);
   const auto desconhecidos = std::count_if(estrutura.problemas.begin(), estrutura.problemas.end(),
                                            [](const sped::ProblemaEstrutura& p) { return p.regra == "desconhecido"; });
   EXPECT_EQ(desconhecidos, 10);

@@ -8,8 +8,8 @@
 
 #include "common/contagem.h"
 #include "common/lista_linhas.h"
-#include "sped/arvore_sped.h"
-#include "sped/identidade_documento.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/uniao_completa/identidade_documento.h"
 
 namespace fentravo::sped {
 namespace {

@@ -1,7 +1,7 @@
 // The layout table against the real files of ../shared/realdata, against facts read in the guide,
 // and against itself (hierarchy, keys), and the apuração arithmetic on worked examples.
 
-#include "sped/leiaute.h"
+#include "sped/leiaute/leiaute.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 #include "tests/common/pasta_temporaria.h"
 
 namespace fentravo::sped {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A record's field count in a version, 0 when it does not exist in that version.
+std::size_t NumeroDeCampos(std::string_view tipo, int versao) { return NomesDosCampos(tipo, versao).size(); }
 
 // Lines of a file up to and including |9999|: the PVA appends its signature after it.
 std::vector<std::string> LinhasAte9999(const fs::path& caminho) {
@@ -387,7 +390,7 @@ TEST(LeiauteVersoes, BlocosObrigatorios) {
   }
 }
 
-// Amounts in ten-thousandths, as sped/moeda.h reads them.
+// Amounts in ten-thousandths, as sped/leiaute/moeda.h reads them.
 constexpr std::int64_t R(std::int64_t reais) { return reais * 10000; }
 
 TEST(LeiauteApuracao, FormulasEmExemplos) {
@@ -537,6 +540,51 @@ TEST(LeiauteApuracao, LinhasDoMesmoPeriodoCombinadas) {
   const std::string_view outro[] = {"|C100|0|"};
   EXPECT_FALSE(CombinarLinhasApuracao(outro, 11, {}, &falha).has_value());
   EXPECT_TRUE(falha.campo.empty());
+}
+
+// The default merge rewrites file A's lines to the field count of A's layout version, read here from
+// the table: a record that gained a field keeps the older count on a line without it, a version that
+// did not read (0) or lies past the last is taken as the nearest.
+TEST(Leiaute, CamposParaReescreverUmaLinha) {
+  struct Caso {
+    std::string_view tipo;
+    int versao;
+    std::size_t camposDaLinha;
+    std::size_t esperado;
+  };
+  const Caso casos[] = {
+      {"0200", 0, 13, 12},  {"0200", 10, 13, 12}, {"0200", 11, 13, 13}, {"0200", 11, 12, 12},
+      {"0200", 99, 14, 13}, {"C170", 12, 38, 37}, {"C170", 13, 38, 38}, {"C170", 13, 30, 37},
+      {"H010", 8, 11, 10},  {"H010", 9, 11, 11},  {"C321", 11, 5, 10},  {"C495", 20, 15, 15},
+      {"XXXX", 11, 5, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " versão " + std::to_string(c.versao));
+    EXPECT_EQ(CamposDoRegistro(c.tipo, c.versao).Para(c.camposDaLinha), c.esperado);
+  }
+}
+
+// COD_VER is read in one place: as written for the report, and as the version the file is read in,
+// its period's when COD_VER does not read.
+TEST(Leiaute, VersaoDeclaradaNaAbertura) {
+  struct Caso {
+    std::string_view linha;
+    std::string_view codVer;
+    std::optional<int> versao;
+  };
+  const Caso casos[] = {
+      {"|0000|011|0|01012017|31012017|", "011", 11},
+      {"|0000|021|0|01012017|31012017|", "021", 20},
+      {"|0000|1.0|0|01012017|31012017|", "1.0", 11},
+      {"|0000|XYZ|0|ontem|hoje|", "XYZ", std::nullopt},
+      {"|0000|", "", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linha);
+    EXPECT_EQ(CodVerDaAbertura(c.linha), c.codVer);
+    const std::optional<Versao> versao = VersaoDaAbertura(c.linha);
+    EXPECT_EQ(versao ? std::optional<int>(versao->numero) : std::nullopt, c.versao);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "sped/linha_sped.h"
+#include "sped/comum/linha_sped.h"
 
 #include <gtest/gtest.h>
 
 #include "common/texto.h"
-#include "sped/moeda.h"
-#include "sped/mesclagem_interna.h"
+#include "sped/leiaute/moeda.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
 #include "tests/common/coletor_linhas.h"
 
 namespace fentravo::sped {
@@ -99,9 +99,12 @@ TEST(PGeraSped, FirstLineOfEachKeyWinsAcrossCallsAndWithinOne) {
   const ListaLinhas a = ListaLinhas::DeTexto("|0190|UN|Unidade|\n|0190|UN|Outra|\n\n|\n|0190|KG|Quilo|\n");
   const ListaLinhas b = ListaLinhas::DeTexto("|0190|KG|De B|\n|0190|CX|Caixa|\n|0200|UN|item|\n", Origem::Morlanis);
   MesclagemDeTeste t(a, b);
-  EXPECT_EQ(pGeraSped(t.m, a, t.m.tiposDV, "0190"), 2u);
-  EXPECT_EQ(pGeraSped(t.m, b, t.m.tiposMR, "0190"), 1u);
-  EXPECT_EQ(pGeraSped(t.m, b, t.m.tiposMR, "0400"), 0u);
+  pGeraSped(t.m, a, t.m.tiposDV, "0190");
+  EXPECT_EQ(t.coletor.linhas.size(), 2u);
+  pGeraSped(t.m, b, t.m.tiposMR, "0190");
+  EXPECT_EQ(t.coletor.linhas.size(), 3u);
+  pGeraSped(t.m, b, t.m.tiposMR, "0400");
+  EXPECT_EQ(t.coletor.linhas.size(), 3u);
   EXPECT_EQ(t.coletor.linhas, (V{"|0190|UN|Unidade|", "|0190|KG|Quilo|", "|0190|CX|Caixa|"}));
   EXPECT_TRUE(t.m.registros.ExisteRegSped("0190", "KG"));
   EXPECT_FALSE(t.m.registros.ExisteRegSped("0200", "UN")) << "keys belong to their type";
@@ -154,6 +157,19 @@ TEST(Moeda, ReadsAndWritesTheRegionalForm) {
   EXPECT_EQ(MoedaParaTexto(3000), "0,3");
   EXPECT_EQ(MoedaParaTexto(-12500), "-1,25");
   EXPECT_EQ(MoedaParaTexto(0), "0");
+}
+
+// Block 9 closes the file: a type of no known block (a malformed line) comes before it.
+TEST(OrdemDoBlocoSped, BlocksInTheLayoutsOrderAndUnknownBeforeBlock9) {
+  const struct {
+    std::string_view tipo;
+    int ordem;
+  } casos[] = {{"0000", 0}, {"B001", 1}, {"C100", 2}, {"D100", 3}, {"E110", 4}, {"G110", 5},  {"H010", 6},
+               {"K200", 7}, {"1010", 8}, {"X123", 9}, {"", 9},     {"a", 9},    {"9900", 10}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    EXPECT_EQ(OrdemDoBlocoSped(c.tipo), c.ordem);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/andamento.h"
-#include "sped/mesclagem_interna.h"
+#include "sped/uniao_padrao/mesclagem_interna.h"
 #include "tests/common/coletor_linhas.h"
 
 namespace fentravo::sped {

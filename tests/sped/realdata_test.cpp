@@ -17,7 +17,7 @@
 #include "app/uniao.h"
 #include "common/andamento.h"
 #include "common/lista_linhas.h"
-#include "sped/mesclagem_sped.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
 #include "tests/common/coletor_linhas.h"
 #include "tests/common/executar.h"
 #include "tests/common/pasta_temporaria.h"

@@ -1,4 +1,4 @@
-#include "sped/totais_ipi.h"
+#include "sped/uniao_completa/totais_ipi.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
-#include "sped/moeda.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/leiaute/moeda.h"
 #include "tests/common/pasta_temporaria.h"
 #include "tests/sped/apoio_casos.h"
 #include "tests/sped/valores_sped.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/texto.h"
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped::plano_completo {
 

@@ -12,7 +12,7 @@
 
 #include "common/andamento.h"
 #include "common/lista_linhas.h"
-#include "sped/uniao_completa.h"
+#include "sped/uniao_completa/uniao_completa.h"
 #include "tests/common/coletor_linhas.h"
 #include "tests/sped/uniao_completa_plano.h"
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "common/texto.h"
-#include "sped/arvore_sped.h"
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
-#include "sped/moeda.h"
-#include "sped/totais_ipi.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/leiaute/moeda.h"
+#include "sped/uniao_completa/totais_ipi.h"
 #include "tests/common/executar.h"
 #include "tests/common/json.h"
 #include "tests/common/pasta_temporaria.h"

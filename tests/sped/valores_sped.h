@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sped/leiaute.h"
-#include "sped/linha_sped.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/comum/linha_sped.h"
 #include "tests/sped/estrutura_sped.h"
 
 namespace fentravo::teste {

@@ -1,0 +1,119 @@
+#pragma once
+// One input file read against the layout table: each line's record, where it stands in the
+// hierarchy and which lines are its children, and what in it breaks the layout. One pass over the
+// file; per line it keeps the record's row, a state and the end of the line's subtree (seven
+// bytes), so that the complete merge walks the file as a tree without copying a line.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/contagem.h"
+#include "common/lista_linhas.h"
+#include "common/memoria.h"
+#include "common/relatorio.h"
+#include "sped/leiaute/leiaute.h"
+
+namespace fentravo::sped {
+
+inline constexpr std::uint16_t kSemRegistro = kForaDaTabela;
+
+// The facts of one record type in one layout version, in the form the merge asks them line after
+// line. A record the version does not have is described as in the nearest version that has it.
+struct RegistroNaVersao {
+  std::string_view tipo;
+  char bloco = 0;
+  int nivel = 0;
+  std::uint16_t pai = kSemRegistro;  // the parent's row; none for levels 0 and 1
+  Ocorrencia ocorrencia = Ocorrencia::VariosPorPai;
+  bool naVersao = false;
+  std::size_t campos = 0;  // REG included
+  std::vector<std::string_view> nomes;
+  std::vector<std::size_t> chave;         // the table's key, as field numbers
+  std::vector<Referencia> referencias;    // code fields that point to block 0
+  std::vector<std::size_t> camposDeItem;  // fields holding an item code, 0200's own COD_ITEM included
+  Cadastro define = Cadastro::Nenhum;     // the block 0 table whose codes this record defines
+  std::size_t campoDefinido = 0;          // and the field holding the code
+
+  // Field number of a name (REG is 1).
+  std::optional<std::size_t> Campo(std::string_view nome) const;
+};
+
+// Every record of the table in one layout version, by row (the table's order).
+class LeiauteDaVersao {
+ public:
+  explicit LeiauteDaVersao(int versao);
+  // The one of each version, read from the table once per process.
+  static const LeiauteDaVersao& DaVersao(int versao);
+  int versao() const { return versao_; }
+  const RegistroNaVersao& operator[](std::uint16_t linha) const { return registros_[linha]; }
+  // The row of a record type; kSemRegistro when the table has none.
+  static std::uint16_t Linha(std::string_view tipo);
+
+ private:
+  int versao_;
+  std::vector<RegistroNaVersao> registros_;
+};
+
+// The layout version a file declares in its 0000 (COD_VER); when that does not read, the version
+// of its period (DT_INI); else the last one known.
+int VersaoDeclarada(const ListaLinhas& lista);
+
+enum class EstadoLinha : std::uint8_t {
+  SemTipo,       // no record type: passed over
+  Registro,      // placed under its parent (records of level 2 under their block)
+  Estrutura,     // 0000, a block's opening or closing, block 9: the merge writes these anew
+  SemPai,        // a child whose parent record does not come before it
+  Desconhecido,  // a type the layout does not have
+};
+
+class ArvoreSped {
+ public:
+  // Reads the file through its first 9999 (what follows is no part of the file), adds its lines to
+  // the tally as lines of its origin, and notes in achados the lines that break the layout.
+  ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& achados);
+
+  const ListaLinhas& lista() const { return lista_; }
+  Origem origem() const { return lista_.origem(); }
+  const LeiauteDaVersao& leiaute() const { return leiaute_; }
+  // DT_INI of its 0000, DDMMAAAA; empty when it has none.
+  std::string_view DtIni() const { return dtIni_; }
+
+  // Lines read: through the first 9999.
+  std::uint32_t size() const { return static_cast<std::uint32_t>(estado_.size()); }
+  std::string_view operator[](std::uint32_t i) const { return lista_[i]; }
+  EstadoLinha Estado(std::uint32_t i) const { return estado_[i]; }
+  // The row of line i's record; kSemRegistro for lines without a type or of an unknown one.
+  std::uint16_t Registro(std::uint32_t i) const { return registro_[i]; }
+  const RegistroNaVersao& Descricao(std::uint32_t i) const { return leiaute_[registro_[i]]; }
+  // The first line after line i's subtree: its descendants are the records placed between.
+  std::uint32_t Fim(std::uint32_t i) const { return fim_[i]; }
+
+  // The records of level 2 of a block, in the layout's order (each type in the file's order).
+  const std::vector<std::uint32_t>& Topo(char bloco) const;
+  // The children of record i, in the layout's order (each type in the file's order).
+  void Filhos(std::uint32_t i, std::vector<std::uint32_t>& filhos) const;
+  // The file has the block's opening line.
+  bool TemAbertura(char bloco) const;
+  std::uint64_t SemTipo() const { return semTipo_; }
+  // Why lines of a type were not placed, by type (UTF-8).
+  const std::map<std::string, std::string>& Motivos() const { return motivos_; }
+
+ private:
+  const ListaLinhas& lista_;
+  const LeiauteDaVersao& leiaute_;
+  std::string dtIni_;
+  VetorGrande<std::uint16_t> registro_;
+  VetorGrande<EstadoLinha> estado_;
+  VetorGrande<std::uint32_t> fim_;
+  std::vector<std::vector<std::uint32_t>> topo_;  // one list per block of kBlocosEmOrdem
+  std::string aberturas_;                         // the blocks whose opening line the file has
+  std::uint64_t semTipo_ = 0;
+  std::map<std::string, std::string> motivos_;
+};
+
+}  // namespace fentravo::sped

@@ -1,0 +1,319 @@
+// The rules of regras_uniao.h applied to the records of one type from both files: one per key,
+// documents by identity, ECF printers consolidated, groups of one period, sums by key, indicators.
+
+#include "sped/uniao_completa/uniao_completa_interna.h"
+
+namespace fentravo::sped::completa {
+
+UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
+  Selecao selecao;
+  MapaChaves porChave;  // key -> position of the record kept in mantidos
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    if (const std::uint32_t* mantido = porChave.Procurar(chave.texto)) {
+      selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
+      continue;
+    }
+    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
+    selecao.mantidos.push_back(n);
+  }
+  return selecao;
+}
+
+void UniaoCompleta::Executar(const Selecao& selecao) {
+  for (const No n : selecao.mantidos) EscreverSubarvore(n);
+  for (const auto& [deixado, mantido] : selecao.deixados) {
+    Descartar(deixado);
+    if (deixado.deB == mantido.deB) {
+      AnotarChaveRepetida(deixado, false);
+    } else if (!SubarvoresIguais(mantido, deixado)) {
+      AnotarConflito(deixado);
+    }
+  }
+}
+
+void UniaoCompleta::Documentos(std::span<const No> nos) {
+  const auto primeiroDeB = std::find_if(nos.begin(), nos.end(), [](No n) { return n.deB; });
+  const std::span<const No> deA(nos.begin(), primeiroDeB);
+  const std::span<const No> deB(primeiroDeB, nos.end());
+  constexpr std::uint32_t kNenhum = UINT32_MAX;
+
+  // File A's documents by identity (the first of each, and the first of each without an access
+  // key, which any document of that identity meets) and by access key.
+  MapaChaves chavesDeA, acessosDeA;
+  std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
+  for (std::uint32_t p = 0; p < deA.size(); ++p) {
+    const TextoDaChave chave = ChaveDe(deA[p]);
+    const std::string_view acesso = ChaveDeAcesso(deA[p]);
+    const auto achado = chavesDeA.Inserir(Guardar(chave), p);
+    if (!achado.novo) AnotarChaveRepetida(deA[p], true);
+    if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
+    if (!acesso.empty()) acessosDeA.Inserir(acesso, p);
+  }
+
+  // File B's: those that are one of file A's, and which version of each is written.
+  std::vector<std::uint32_t> substituto(deA.size(), kNenhum);  // file B's version written in file A's place
+  std::vector<No> soDeB;
+  MapaChaves chavesDeB;
+  for (std::uint32_t q = 0; q < deB.size(); ++q) {
+    const No n = deB[q];
+    const TextoDaChave chave = ChaveDe(n);
+    const std::string_view acesso = ChaveDeAcesso(n);
+    std::uint32_t igual = kNenhum;
+    if (const std::uint32_t* p = acesso.empty() ? nullptr : acessosDeA.Procurar(acesso)) igual = *p;
+    if (igual == kNenhum) {
+      if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto))
+        igual = acesso.empty() ? *primeiro : semAcesso[*primeiro];
+    }
+    if (igual == kNenhum) {
+      if (!chavesDeB.Inserir(Guardar(chave), 0).novo) AnotarChaveRepetida(n, true);
+      soDeB.push_back(n);
+      continue;
+    }
+    const bool canceladoEmB = SituacaoDeCancelamento(SituacaoDoDocumento(n));
+    const bool canceladoEmA = SituacaoDeCancelamento(SituacaoDoDocumento(deA[igual]));
+    if (canceladoEmB && !canceladoEmA && substituto[igual] == kNenhum) {
+      substituto[igual] = q;
+      AnotarReuniao(deA[igual], n, Origem::Morlanis, "versão cancelada, que prevalece sobre a regular");
+    } else if (!SubarvoresIguais(substituto[igual] == kNenhum ? deA[igual] : deB[substituto[igual]], n)) {
+      AnotarReuniao(deA[igual], n, Origem::Dovrela,
+                    canceladoEmA && !canceladoEmB ? "versão cancelada, que prevalece sobre a regular"
+                                                  : "as duas versões diferem");
+      AnotarConflito(n);
+    }
+    if (substituto[igual] != q) Descartar(n);
+  }
+
+  for (std::uint32_t p = 0; p < deA.size(); ++p) {
+    if (substituto[p] == kNenhum) {
+      EscreverSubarvore(deA[p]);
+    } else {
+      Descartar(deA[p]);
+      EscreverSubarvore(deB[substituto[p]]);
+    }
+  }
+  for (const No n : soDeB) EscreverSubarvore(n);
+}
+
+// One record per key heading the children of all of them (an ECF printer's days from both files).
+void UniaoCompleta::Consolidados(std::span<const No> nos) {
+  MapaChaves porChave;
+  std::vector<std::vector<No>> grupos;
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    if (const std::uint32_t* grupo = porChave.Procurar(chave.texto)) {
+      grupos[*grupo].push_back(n);
+      continue;
+    }
+    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    grupos.push_back({n});
+  }
+  for (const std::vector<No>& grupo : grupos) {
+    if (grupo.size() == 1) {
+      EscreverSubarvore(grupo.front());
+      continue;
+    }
+    Escrever(grupo.front());
+    for (std::size_t i = 1; i < grupo.size(); ++i) {
+      contagem_.Repetida(Tipo(grupo[i]));
+      andamento_.Avancar(Arvore(grupo[i])[grupo[i].linha].size() + 2);
+      if (grupo[i].deB == grupo.front().deB) continue;
+      const std::string cabecalho(Preparar(grupo.front()));
+      if (Preparar(grupo[i]) != cabecalho) AnotarConflito(grupo[i]);
+    }
+    MesclarFilhos(grupo, false, nullptr);
+  }
+}
+
+// Groups of one period: file B's joins the group of file A's with the same group field whose
+// period it shares; the groups follow in the order of their first day.
+void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& regra) {
+  struct Grupo {
+    std::vector<No> nos;
+    int inicio = 0, fim = 0;
+    std::string dtIni, dtFin, chave;
+  };
+  std::vector<Grupo> grupos;
+  // File A's groups of each group field, by first day: while their periods are disjoint, those a
+  // period of file B meets are neighbours there, found by a binary search; else by a scan.
+  struct GruposDoCampo {
+    std::vector<std::uint32_t> porInicio;
+    bool disjuntos = true;
+  };
+  std::map<std::string, GruposDoCampo, std::less<>> deA;
+  bool indexado = false;
+  const auto Indexar = [&] {
+    indexado = true;
+    for (std::uint32_t i = 0; i < grupos.size(); ++i)
+      if (grupos[i].inicio != 0 && grupos[i].fim != 0) deA[grupos[i].chave].porInicio.push_back(i);
+    for (auto& [chave, doCampo] : deA) {
+      auto& p = doCampo.porInicio;
+      std::stable_sort(p.begin(), p.end(), [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
+      for (std::size_t k = 1; k < p.size(); ++k) doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
+    }
+  };
+  // The first of file A's groups, in file order, whose period meets [inicio, fim].
+  const auto Encontrar = [&](std::string_view chave, int inicio, int fim) -> std::pair<std::uint32_t, std::size_t> {
+    constexpr std::uint32_t kNenhum = UINT32_MAX;
+    const auto doCampo = deA.find(chave);
+    if (doCampo == deA.end()) return {kNenhum, 0};
+    const auto& p = doCampo->second.porInicio;
+    std::size_t de = 0;
+    if (doCampo->second.disjuntos)
+      de = static_cast<std::size_t>(std::partition_point(p.begin(), p.end(), [&](std::uint32_t g) { return grupos[g].fim < inicio; }) - p.begin());
+    std::pair<std::uint32_t, std::size_t> achado = {kNenhum, 0};
+    for (std::size_t k = de; k < p.size(); ++k) {
+      const Grupo& g = grupos[p[k]];
+      if (doCampo->second.disjuntos && g.inicio > fim) break;
+      if (inicio <= g.fim && g.inicio <= fim && p[k] < achado.first) achado = {p[k], k};
+    }
+    return achado;
+  };
+  for (const No n : nos) {
+    Preparar(n);
+    const RegistroNaVersao& d = Descricao(n);
+    const auto Valor = [&](std::string_view nome) -> std::string_view {
+      const auto k = d.Campo(nome);
+      return k && *k < campos_.size() ? campos_[*k] : std::string_view();
+    };
+    const std::string_view dtIni = Valor(regra.inicio), dtFin = Valor(regra.fim);
+    const std::string_view chave = regra.grupo.empty() ? std::string_view() : Valor(regra.grupo);
+    const int inicio = DataOrdenavel(dtIni).value_or(0), fim = DataOrdenavel(dtFin).value_or(0);
+    Grupo* junto = nullptr;
+    std::pair<std::uint32_t, std::size_t> achado = {UINT32_MAX, 0};
+    if (n.deB && inicio != 0 && fim != 0) {
+      if (!indexado) Indexar();
+      achado = Encontrar(chave, inicio, fim);
+      if (achado.first != UINT32_MAX) junto = &grupos[achado.first];
+    }
+    if (!junto) {
+      grupos.push_back({{n}, inicio, fim, std::string(dtIni), std::string(dtFin), std::string(chave)});
+      continue;
+    }
+    junto->nos.push_back(n);
+    if (inicio < junto->inicio) {
+      junto->inicio = inicio;
+      junto->dtIni = dtIni;
+    }
+    if (fim > junto->fim) {
+      junto->fim = fim;
+      junto->dtFin = dtFin;
+    }
+    // A group widened onto its neighbour's days leaves the periods no longer disjoint.
+    GruposDoCampo& doCampo = deA.find(chave)->second;
+    const auto& p = doCampo.porInicio;
+    const std::size_t k = achado.second;
+    if ((k > 0 && grupos[p[k - 1]].fim >= junto->inicio) || (k + 1 < p.size() && grupos[p[k + 1]].inicio <= junto->fim))
+      doCampo.disjuntos = false;
+  }
+  std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
+  std::vector<std::string_view> estados;  // of the groups written so far
+  for (const Grupo& g : grupos) {
+    apuracaoDoGrupo_ = regra.apuracao;
+    grupoUf_ = g.chave;
+    primeiroDaUf_ = std::find(estados.begin(), estados.end(), grupoUf_) == estados.end();
+    if (primeiroDaUf_) estados.push_back(grupoUf_);
+    grupoInicio_ = g.inicio;
+    grupoFim_ = g.fim;
+    grupoDtIni_ = g.dtIni;
+    grupoDtFin_ = g.dtFin;
+    primeiroGrupo_ = &g == &grupos.front();
+    std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
+    if (Tipo(g.nos.front()) == "E500") for (const No n : g.nos) e500.emplace_back(n.deB, n.linha);
+    ipi_.ComecarPeriodo(e500);
+    struct Fim {
+      std::string_view& apuracao;
+      ~Fim() { apuracao = {}; }
+    } fim{apuracaoDoGrupo_};
+    if (g.nos.size() == 1) {
+      EscreverSubarvore(g.nos.front());
+      continue;
+    }
+    ContextoDoGrupo contexto{g.dtIni, g.dtFin, regra.porEstado ? g.chave : std::string(), false};
+    EscreverCombinado(g.nos, regra, contexto);
+    if (!contexto.somado)
+      achados_.gruposUnidos.push_back({std::string(Tipo(g.nos.front())), contexto.uf, contexto.dtIni, contexto.dtFin, false});
+  }
+}
+
+// Records of one key as one line, their amounts added (E510's totals per CFOP and CST_IPI).
+void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
+  MapaChaves porChave;
+  std::vector<std::vector<No>> grupos;
+  for (const No n : nos) {
+    const TextoDaChave chave = ChaveDe(n);
+    const auto achado = porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    if (achado.novo) grupos.emplace_back();
+    grupos[achado.valor].push_back(n);
+  }
+  Campos campos;
+  for (const std::vector<No>& grupo : grupos) {
+    if (grupo.size() == 1) {
+      EscreverSubarvore(grupo.front());
+      continue;
+    }
+    const std::string primeira(Preparar(grupo.front()));
+    const RegistroNaVersao& d = Descricao(grupo.front());
+    DividirCampos(primeira, campos);
+    std::vector<std::string> textos(campos.begin(), campos.end());
+    for (std::size_t k = 2; k < textos.size() && k <= d.nomes.size(); ++k) {
+      if (d.nomes[k - 1].substr(0, 3) != "VL_") continue;
+      std::int64_t soma = 0;
+      for (const No n : grupo) {
+        const std::string_view texto = Campo(Arvore(n)[n.linha], k).value_or("");
+        const auto valor = TextoParaMoeda(texto);
+        if (!valor)
+          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo, "o campo " + std::string(d.nomes[k - 1]) + " (\"" +
+                                                                 Citar(texto) + "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+        soma += *valor;
+      }
+      if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);
+    }
+    std::string linha;
+    for (std::size_t k = 0; k < textos.size(); ++k) linha += (k ? "|" : "") + textos[k];
+    linha += '|';
+    EscreverLinhaUnida(grupo, linha, primeira);
+  }
+}
+
+// 1010: one line, each indicator "S" where any of the files says "S".
+void UniaoCompleta::Indicadores(std::span<const No> nos) {
+  if (nos.size() == 1) {
+    EscreverSubarvore(nos.front());
+    return;
+  }
+  const std::string primeira(Preparar(nos.front()));
+  std::vector<bool> sim;
+  Campos campos;
+  for (const No n : nos) {
+    DividirCampos(Arvore(n)[n.linha], campos);
+    if (sim.size() < campos.size()) sim.resize(campos.size(), false);
+    for (std::size_t k = 2; k < campos.size(); ++k) sim[k] = sim[k] || campos[k] == "S";
+  }
+  DividirCampos(primeira, campos);
+  std::string linha = "|";
+  for (std::size_t k = 1; k < campos.size(); ++k) {
+    linha += sim[k] ? std::string_view("S") : campos[k];
+    linha += '|';
+  }
+  EscreverLinhaUnida(nos, linha, primeira);
+}
+
+// The line that stands for several records: theirs when it is the first's line, else built.
+void UniaoCompleta::EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original) {
+  if (linha == original) {
+    Escrever(nos.front());
+  } else {
+    Preparar(nos.front());
+    ConferirCodigos(nos.front());
+    ipi_.EscreverNovas(linha, saida_);
+    saida_.Escrever(ipi_.Ajustar(linha).value_or(linha), Fonte::Gerada);
+    contagem_.Repetida(Tipo(nos.front()));
+  }
+  for (std::size_t i = 1; i < nos.size(); ++i) {
+    contagem_.Repetida(Tipo(nos[i]));
+    andamento_.Avancar(Arvore(nos[i])[nos[i].linha].size() + 2);
+  }
+}
+
+}  // namespace fentravo::sped::completa

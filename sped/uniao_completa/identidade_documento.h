@@ -1,0 +1,60 @@
+#pragma once
+// When a document of file A and one of file B are one document. Both carry an access key (CHV_NFE,
+// CHV_CTE, CHV_DOCE, CHV_CFE) and it is equal: one, whatever else differs. Otherwise the record's
+// key without COD_SIT (a cancelled and a regular version are one document), series and numbers
+// compared as numbers where they are digits ("1" and "001"), and the participant of a third-party
+// document by the CNPJ or CPF of its 0150 (each file codes its clients its own way); an own-issued
+// document's key holds no participant.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/conjunto_chaves.h"
+#include "sped/comum/arvore_sped.h"
+#include "sped/comum/linha_sped.h"
+
+namespace fentravo::sped {
+
+// How a key field is compared.
+enum class Comparacao : std::uint8_t { Texto, Numero, Participante };
+
+// A document record's identity in one layout version, as field numbers.
+struct IdentidadeDoRegistro {
+  std::vector<std::size_t> campos;
+  std::vector<Comparacao> comparacoes;  // one per field of campos
+  std::size_t chaveDeAcesso = 0;        // 0: the record has none
+  std::size_t indEmit = 0;              // IND_EMIT, where the key holds a participant
+  std::size_t codSit = 0;
+  // The last field the identity reads.
+  std::size_t UltimoCampo() const;
+};
+
+// The identity of a record of blocks B, C and D whose key is given by nomes (the table's key when
+// empty); the key of a record of any other block as the names say, compared as text.
+IdentidadeDoRegistro ResolverIdentidade(const RegistroNaVersao& d, std::span<const std::string_view> nomes);
+
+// The CNPJ (or, where it has none, the CPF) of each participant code of one file's 0150s.
+class Participantes {
+ public:
+  explicit Participantes(const ArvoreSped& arvore);
+  // The participant's document, or the code itself marked as such when the file has no 0150 for it.
+  void Identificar(std::string_view codigo, std::string& destino) const;
+
+ private:
+  MapaChaves porCodigo_;
+  std::vector<std::string_view> documentos_;
+};
+
+// Appends the identity of a record whose fields (as far as UltimoCampo) are in campos to destino,
+// each field followed by "|".
+void MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& campos, const Participantes& participantes,
+                      std::string& destino);
+
+// COD_SIT 02, 03, 04 and 05: a document cancelled, denied or unused, whose version prevails over a
+// regular one of the same document.
+bool SituacaoDeCancelamento(std::string_view codSit);
+
+}  // namespace fentravo::sped

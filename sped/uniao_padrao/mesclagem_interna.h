@@ -1,0 +1,113 @@
+#pragma once
+// What the block stages of the SPED merge share while one merge runs.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/andamento.h"
+#include "common/contagem.h"
+#include "common/lista_linhas.h"
+#include "sped/comum/escrita_sped.h"
+#include "sped/comum/linha_sped.h"
+#include "sped/leiaute/leiaute.h"
+#include "sped/uniao_padrao/tipos_sped.h"
+
+namespace fentravo::sped {
+
+// The layout version of COD_VER of the file's first 0000 line (the nearest known for one out of
+// range), 0 unless it is three ASCII digits.
+int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos);
+
+struct Mesclagem {
+  Mesclagem(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento_)
+      : sArquivo_DV(a),
+        sArquivo_MR(b),
+        tiposDV(a, contagem),
+        tiposMR(b, contagem),
+        andamento(andamento_),
+        sUnir(destino, contagem, andamento_),
+        versaoA(VersaoDoLeiaute(a, tiposDV)) {
+    ManterCodigosIguais();
+  }
+
+  const ListaLinhas& sArquivo_DV;
+  const ListaLinhas& sArquivo_MR;
+  Contagem contagem;  // first: classifying the inputs tallies them
+  const IndiceTipos tiposDV;
+  const IndiceTipos tiposMR;
+  Andamento& andamento;
+  EscritaSped sUnir;
+  RegistrosEscritos registros;
+  std::string sReconstruida;  // scratch rebuilt line, reused line after line
+  // File A's layout version by its COD_VER ("011" is 11), 0 when that is not three digits.
+  const int versaoA;
+  // Item codes of file A (0200) that padding would make one, and the codes of those pairs: these
+  // are written as they are wherever the merge pads a code, so that two items never become one.
+  std::vector<Achados::CodigosIguais> codigosIguais;
+  ConjuntoChaves codigosMantidos;  // views into file A's lines
+  // Lines of the ECF group written again, as its rules make them for a printer repeated.
+  std::uint64_t copiasNoGrupoEcf = 0;
+
+  // The record's fields in file A's layout version, from the layout table.
+  CamposParaReescrever CamposDeA(std::string_view tipo) const { return CamposDoRegistro(tipo, versaoA); }
+
+  static Fonte FonteDe(const ListaLinhas& arquivo) {
+    return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B;
+  }
+
+  // Line i of the file rebuilt with its item code padded (unless it is kept), into sReconstruida;
+  // a rebuild that leaves fields out is tallied.
+  std::string_view Reconstruir(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                               std::size_t campoCodigo, std::size_t nCampos) {
+    const ConjuntoChaves* mantidos = codigosIguais.empty() ? nullptr : &codigosMantidos;
+    if (ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida, mantidos))
+      ++contagem[tipo].cortados;
+    return sReconstruida;
+  }
+
+  // The same, kept for the rest of the merge.
+  std::string_view Reconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                                std::size_t campoCodigo, std::size_t nCampos) {
+    return registros.Guardar(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos));
+  }
+
+  // Writes line i of the file rebuilt with its item code padded.
+  void EscreverReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
+                            std::size_t campoCodigo, std::size_t nCampos) {
+    sUnir.Escrever(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos), FonteDe(arquivo));
+  }
+
+  // Writes the closing line of a block: its type and the lines from the block's first line (the
+  // output's line number inicio, 0-based) through this one.
+  void Fechar(std::string_view tipo, std::uint64_t inicio);
+
+ private:
+  // Fills codigosIguais and codigosMantidos from file A's items, before its first 0990.
+  void ManterCodigosIguais();
+};
+
+// pGeraSped: writes every line of sArquivo of type sRegistro whose key (field iChave) the output
+// does not hold yet, unchanged; the others are tallied as repeats. A line without its key field
+// stops the run.
+void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
+               std::size_t iChave = 2);
+// The same over lines of file A that the merge rebuilt (kept by RegistrosEscritos::Guardar).
+void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
+
+// The stages, in the order the merge runs them.
+void Bloco0(Mesclagem& m);
+void BlocoCDocumentos(Mesclagem& m);
+void ConsolidarC400(Mesclagem& m);
+void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC);
+void BlocoH(Mesclagem& m);
+void Blocos1e9(Mesclagem& m);
+
+// Writes every line of the file, before line fim, that passes the record-type test for one of the
+// types in aceitos; each line unchanged.
+void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
+                 std::initializer_list<std::uint8_t> aceitos);
+
+}  // namespace fentravo::sped
