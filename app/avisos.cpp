@@ -93,12 +93,8 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     }
     if (achados.codigosIguais.size() > kExemplos)
       pares.push_back("e mais " + std::to_string(achados.codigosIguais.size() - kExemplos));
-    if (achados.codigosMantidos)
-      avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos com o código "
-                       "original: " + Lista(pares) + ". Confira esses itens antes de validar o arquivo unificado.");
-    else
-      avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam "
-                       "para que continuem dois itens: " + Lista(pares) + ".");
+    avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam "
+                     "para que continuem dois itens: " + Lista(pares) + ".");
   }
 
   if (!achados.conflitos.empty()) {

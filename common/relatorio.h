@@ -42,8 +42,6 @@ struct Achados {
   std::uint64_t copiasNoGrupoEcf = 0;  // lines of the ECF group the consolidation wrote twice
 
   // The complete merge.
-  // codigosIguais there are kept with their own codes instead of being made one.
-  bool codigosMantidos = false;
   // Lines of an input that break the layout, by kind: how many, and the first few.
   struct Exemplo {
     Origem arquivo = Origem::Dovrela;

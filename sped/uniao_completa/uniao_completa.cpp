@@ -211,7 +211,6 @@ Relatorio UniaoCompleta::Executar() {
   r.semTipoB = B_.SemTipo();
   r.achados = std::move(achados_);
   Achados& achados = r.achados;
-  achados.codigosMantidos = !achados.codigosIguais.empty();
   // The layout each file declares, and the dates of its documents.
   const auto Conhecer = [](const ArvoreSped& arvore, std::string& versao, std::string& primeira, std::string& ultima) {
     const std::uint16_t c100 = LeiauteDaVersao::Linha("C100"), c405 = LeiauteDaVersao::Linha("C405");
