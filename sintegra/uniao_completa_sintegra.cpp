@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
