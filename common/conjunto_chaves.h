@@ -1,7 +1,8 @@
 #pragma once
 // Keys that are views into text that outlives the table (input lines, kept lines), each with a
 // number: open addressing in one array, so that adding a key allocates nothing but the array's
-// occasional growth.
+// occasional growth. For keys too many to keep their text, ResumosChaves keeps a digest of each and
+// where its text can be read again.
 
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +109,83 @@ class ConjuntoChaves {
  private:
   struct Nada {};
   TabelaChaves<Nada> tabela_;
+};
+
+// Keys known by a 64-bit digest and a number each, the number saying where the caller can find the
+// key's text again (a line's place in its file): 16 bytes a key, so that millions of keys cost
+// little beside their files. Equal digests do not make equal keys: the caller confirms each match on
+// the texts.
+class ResumosChaves {
+ public:
+  struct Achado {
+    std::uint64_t valor;
+    bool novo;
+  };
+  // The number of the key whose digest is resumo and for which mesma(numero) is true, or valor,
+  // inserted for it, when there is none. valor is below UINT64_MAX.
+  template <class Mesma>
+  Achado Inserir(std::uint64_t resumo, std::uint64_t valor, Mesma mesma) {
+    if (ocupadas_ + 1 > Capacidade(casas_.size())) Crescer(casas_.size() * 2);
+    const std::size_t n = casas_.size();
+    for (std::size_t i = Inicio(resumo, n);; i = i + 1 == n ? 0 : i + 1) {
+      Casa& casa = casas_[i];
+      if (casa.valorMaisUm == 0) {
+        casa = {resumo, valor + 1};
+        ++ocupadas_;
+        return {valor, true};
+      }
+      if (casa.resumo == resumo && mesma(casa.valorMaisUm - 1)) return {casa.valorMaisUm - 1, false};
+    }
+  }
+
+  // Gives back the memory as well: the next group's table is allocated anew.
+  void Limpar() {
+    VetorGrande<Casa>(kInicial).swap(casas_);
+    ocupadas_ = 0;
+  }
+
+  // Room for n keys in all, so that adding them never grows the table. The table is not a power of
+  // two long, so that a group's table is no more than a third larger than its keys.
+  void Reservar(std::size_t n) {
+    if (n <= Capacidade(casas_.size())) return;
+    const std::size_t casas = n + n / 3 + 1;
+    if (ocupadas_ == 0)
+      casas_ = VetorGrande<Casa>(casas);
+    else
+      Crescer(casas);
+  }
+
+ private:
+  static constexpr std::size_t kInicial = 16;
+
+  struct Casa {
+    std::uint64_t resumo = 0;
+    std::uint64_t valorMaisUm = 0;  // 0: free
+  };
+
+  // At most three quarters full: the probes stay short.
+  static std::size_t Capacidade(std::size_t casas) { return casas - casas / 4; }
+
+  // The digest's place in a table of n, from its high bits (a multiply, not a mask).
+  static std::size_t Inicio(std::uint64_t resumo, std::size_t n) {
+    __extension__ typedef unsigned __int128 Produto;
+    return static_cast<std::size_t>((static_cast<Produto>(resumo) * n) >> 64);
+  }
+
+  // Moved by digest alone: growing never reads a key again.
+  void Crescer(std::size_t casas) {
+    VetorGrande<Casa> novas(casas);
+    for (const Casa& casa : casas_) {
+      if (casa.valorMaisUm == 0) continue;
+      std::size_t i = Inicio(casa.resumo, casas);
+      while (novas[i].valorMaisUm != 0) i = i + 1 == casas ? 0 : i + 1;
+      novas[i] = casa;
+    }
+    casas_.swap(novas);
+  }
+
+  VetorGrande<Casa> casas_ = VetorGrande<Casa>(kInicial);
+  std::size_t ocupadas_ = 0;
 };
 
 }  // namespace fentravo

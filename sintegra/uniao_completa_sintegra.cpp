@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
-#include "common/memoria.h"
 #include "sintegra/entrada_sintegra.h"
 #include "sintegra/leiaute_sintegra.h"
 #include "sintegra/mesclagem_sintegra.h"
@@ -56,9 +57,8 @@ class UniaoSintegraCompleta {
     chaves_.Limpar();
     chaves_.Reservar(static_cast<std::size_t>(deA + deB));  // never grown while the group is merged
     repetidasDeA_.Limpar();
-    mantidas_.clear();
+    longas_.clear();
     reconstruidasRepetidas_.clear();
-    guardadas_ = ArenaTexto();
     A_.PercorrerClasse(g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(A_, linha, numero); });
     if (deB > 0)
       B_.PercorrerClasse(g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(B_, linha, numero); });
@@ -91,27 +91,21 @@ class UniaoSintegraCompleta {
     const std::size_t posicao = Posicao(tipo);
     const RegistroSintegra& r = RegistrosSintegra()[posicao];
     const std::string_view linha = Preparar(r, deA, original, reconstruida_);
-    MontarChave(r, posicao, linha);
-    // One look into the table: the key is kept before it is known to be new (a repeat wastes its
-    // few bytes).
-    const auto achado = chaves_.Inserir(guardadas_.Guardar(chave_), static_cast<std::uint32_t>(mantidas_.size()));
+    MontarChave(r, posicao, linha, chave_);
+    const LeitorLinhas& leitor = entrada.leitor();
+    const auto achado = chaves_.Inserir(std::hash<std::string_view>{}(chave_),
+                                        Guardar(leitor.inicio(), leitor.fim(), deA),
+                                        [this](std::uint64_t lugar) { return MesmaChave(lugar); });
     if (!achado.novo) {
-      const Mantida mantida = mantidas_[achado.valor];
-      if (mantida.deA != deA) {
+      if (anteriorDeA_ != deA) {
         // A record with a key of the other file's (file B's, as file A's come first): made one with it.
         contagem_.Repetida(tipo);
-        const Entrada& outra = mantida.deA ? A_ : B_;
-        const std::string_view lida = outra.leitor().LerLinha(mantida.inicio, mantida.inicio + mantida.tamanho, relida_);
-        if (Preparar(r, mantida.deA, lida, comparada_) != linha && !repetidasDeA_.Contem(linha))
-          AnotarConflito(r, tipo, linha);
+        if (anterior_ != linha && !repetidasDeA_.Contem(linha)) AnotarConflito(r, tipo, linha);
         return;
       }
       // A key repeated in one file is the file's own fault: both are carried, as the file has them.
       AnotarChaveRepetida(r, entrada, numero, tipo, linha);
       if (deA) repetidasDeA_.Inserir(reconstruidasRepetidas_.emplace_back(linha));
-    } else {
-      const LeitorLinhas& leitor = entrada.leitor();
-      mantidas_.push_back({leitor.inicio(), static_cast<std::uint32_t>(leitor.fim() - leitor.inicio()), deA});
     }
     if (linha.data() != original.data() && original.size() > kColunasRegistro) ++contagem_[tipo].cortados;
     contagem_.Escrita(tipo, deA ? Fonte::A : Fonte::B);
@@ -119,19 +113,47 @@ class UniaoSintegraCompleta {
     saida_.Escrever(linha);
   }
 
+  // Where a record's first line is, in the number the key table keeps for it: its place in its file,
+  // which file, and its length with its break (a longer one than the field holds kept aside).
+  std::uint64_t Guardar(std::uint64_t inicio, std::uint64_t fim, bool deA) {
+    const std::uint64_t tamanho = fim - inicio;
+    std::uint64_t lugar = inicio << kBitsLugar | (deA ? kDeA : 0);
+    if (tamanho < kTamanhoLongo) return lugar | tamanho;
+    lugar |= kTamanhoLongo;
+    longas_.emplace(lugar, tamanho);
+    return lugar;
+  }
+
+  // Whether the record kept at lugar has the key just built, read again from its file to be sure:
+  // keys are kept as digests. Leaves that line, as the unified file has it, in anterior_.
+  bool MesmaChave(std::uint64_t lugar) {
+    anteriorDeA_ = (lugar & kDeA) != 0;
+    const std::uint64_t inicio = lugar >> kBitsLugar;
+    std::uint64_t tamanho = lugar & kTamanhoLongo;
+    if (tamanho == kTamanhoLongo) tamanho = longas_.at(lugar);
+    const Entrada& outra = anteriorDeA_ ? A_ : B_;
+    const std::string_view lida = outra.leitor().LerLinha(inicio, inicio + tamanho, relida_);
+    const int posicao = ProcurarRegistroSintegra(TipoParaRelatorio(lida));
+    if (posicao < 0) outra.leitor().Mudou();
+    const RegistroSintegra& r = RegistrosSintegra()[static_cast<std::size_t>(posicao)];
+    anterior_ = Preparar(r, anteriorDeA_, lida, comparada_);
+    MontarChave(r, static_cast<std::size_t>(posicao), anterior_, chaveRelida_);
+    return chaveRelida_ == chave_;
+  }
+
   // The record's place in the table, then the key's columns, each after its length, so that a short
   // line's key is never another's, nor one of another type of its group.
-  void MontarChave(const RegistroSintegra& r, std::size_t posicao, std::string_view linha) {
-    chave_.assign(1, static_cast<char>(posicao));
+  static void MontarChave(const RegistroSintegra& r, std::size_t posicao, std::string_view linha, std::string& chave) {
+    chave.assign(1, static_cast<char>(posicao));
     if (r.chaveLinhaInteira) {
-      chave_ += linha;
+      chave += linha;
       return;
     }
     for (const Faixa& f : r.chave) {
       if (f.quantidade == 0) break;
       const std::string_view parte = Colunas(linha, f.inicio, f.quantidade);
-      chave_ += static_cast<char>(parte.size());
-      chave_ += parte;
+      chave += static_cast<char>(parte.size());
+      chave += parte;
     }
   }
 
@@ -147,12 +169,11 @@ class UniaoSintegraCompleta {
     return Citar(texto);
   }
 
-  // The first record of a key: where its line is in its file (breaks included).
-  struct Mantida {
-    std::uint64_t inicio;
-    std::uint32_t tamanho;
-    bool deA;
-  };
+  // A record's place as the key table keeps it: the length in the low bits, then the file, then
+  // where the line begins (up to 2^48 bytes).
+  static constexpr std::uint64_t kTamanhoLongo = 0x7FFF;
+  static constexpr std::uint64_t kDeA = 0x8000;
+  static constexpr int kBitsLugar = 16;
 
   // File B's record whose key file A's has, with other columns.
   void AnotarConflito(const RegistroSintegra& r, std::string_view tipo, std::string_view linha) {
@@ -202,19 +223,21 @@ class UniaoSintegraCompleta {
   // that one file repeats.
   std::vector<Achados::Conflito> conflitos_;
   Achados::Ocorrencias chavesRepetidas_;
-  // The records of the group being merged: their keys (kept in guardadas_), and where the line
-  // kept for each is.
-  MapaChaves chaves_;
+  // The records of the group being merged: a digest of each key, with where the line kept for it
+  // is; the text is read again from the file when a digest matches.
+  ResumosChaves chaves_;
+  std::unordered_map<std::uint64_t, std::uint64_t> longas_;  // lengths of lines too long for their place
   ConjuntoChaves repetidasDeA_;  // file A's lines of a key it repeats: file B's equal to one is that record
-  std::vector<Mantida> mantidas_;
-  ArenaTexto guardadas_;
   std::deque<std::string> reconstruidasRepetidas_;  // the lines of repetidasDeA_ (rare)
   std::string tipoVisto_;
   std::size_t posicaoVista_ = 0;
   std::string reconstruida_;
   std::string relida_;
   std::string comparada_;
+  std::string_view anterior_;  // the line of the key matched last, as written
+  bool anteriorDeA_ = false;
   std::string chave_;
+  std::string chaveRelida_;
 };
 
 }  // namespace

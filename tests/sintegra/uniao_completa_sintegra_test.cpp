@@ -272,5 +272,52 @@ TEST(SintegraCompletoPlano, IgualAoPlanoEmParesSorteados) {
   }
 }
 
+// The merge keeps a digest of each key and the place of its line, and reads the line again from
+// its file when a digest matches: lines as long as or longer than the place's length field holds
+// (32,767 bytes with the break) are read again whole, from the file as from memory.
+TEST(SintegraCompletoPlano, LinhasLongasRelidas) {
+  // The company's records and record 90 of a whole-file case, which the command line asks for.
+  const V modelo = LinhasNaoVazias(PastaTemporaria::Ler(kPastaCasos / "mesma_chave" / "a.txt"));
+  auto longa = [](const std::string& tipo, std::size_t colunas, char recheio) {
+    std::string linha = tipo + std::string(colunas - tipo.size(), recheio);
+    linha[colunas - 1] = 'F';
+    return linha;
+  };
+  struct Caso {
+    const char* nome;
+    V a, b;
+  };
+  const std::string m = longa("88", 32765, '7');  // with its break, just the longest the field holds
+  const Caso casos[] = {
+      {"88 made one with file A's, just under the field", {longa("88", 32764, '7')}, {longa("88", 32764, '7')}},
+      {"88 made one with file A's, the field's limit", {m}, {m}},
+      {"88 made one with file A's, far beyond", {longa("88", 40000, '7')}, {longa("88", 40000, '7'), longa("88", 40000, '8')}},
+      {"88 repeated in file A", {m, m, longa("88", 40000, '7')}, {m}},
+      {"54 of file A's key, other columns", {longa("54", 33000, '1')}, {longa("54", 33000, '1').substr(0, 60) + longa("54", 33000, '2').substr(60)}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    V a = {modelo[0], modelo[1]}, b = a;
+    a.insert(a.end(), c.a.begin(), c.a.end());
+    b.insert(b.end(), c.b.begin(), c.b.end());
+    a.push_back(modelo.back());
+    b.push_back(modelo.back());
+    const V esperadas = sintegra::plano_completo::Unir(LinhasDe(Texto(a)), LinhasDe(Texto(b)));
+    const ListaLinhas la = ListaLinhas::DeTexto(Texto(a), Origem::Dovrela);
+    const ListaLinhas lb = ListaLinhas::DeTexto(Texto(b), Origem::Morlanis);
+    ColetorLinhas saida;
+    Andamento andamento;
+    sintegra::UnirSintegraCompleto(la, lb, saida, andamento);
+    EXPECT_EQ(saida.linhas, esperadas) << "from memory";
+
+    PastaTemporaria pasta;
+    pasta.Escrever("a.txt", Texto(a));
+    pasta.Escrever("b.txt", Texto(b));
+    const Uniao u = UnirCompleto(pasta, "a.txt", "b.txt");
+    ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
+    EXPECT_EQ(u.linhas, esperadas) << "from the files";
+  }
+}
+
 }  // namespace
 }  // namespace fentravo

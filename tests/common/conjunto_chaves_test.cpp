@@ -1,0 +1,52 @@
+// The digest table of keys too many to keep their text: a matching digest is a match only when the
+// caller says the keys are equal.
+
+#include "common/conjunto_chaves.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fentravo {
+namespace {
+
+TEST(ResumosChaves, DigestoIgualNaoEhChaveIgual) {
+  // The keys' texts stand where the caller would read them again; the digests are made to meet.
+  const std::vector<std::string> textos = {"A", "B", "A", "C", "B"};
+  auto resumo = [](const std::string& t) { return t == "C" ? std::uint64_t{7} : std::uint64_t{42}; };
+  ResumosChaves tabela;
+  std::vector<std::uint64_t> achados;
+  std::vector<bool> novos;
+  for (std::uint64_t i = 0; i < textos.size(); ++i) {
+    const auto achado = tabela.Inserir(resumo(textos[i]), i, [&](std::uint64_t j) { return textos[j] == textos[i]; });
+    achados.push_back(achado.valor);
+    novos.push_back(achado.novo);
+  }
+  EXPECT_EQ(achados, (std::vector<std::uint64_t>{0, 1, 0, 3, 1}));
+  EXPECT_EQ(novos, (std::vector<bool>{true, true, false, true, false}));
+}
+
+TEST(ResumosChaves, CrescerELimparGuardamOQueDevem) {
+  for (const bool reservada : {false, true}) {
+    SCOPED_TRACE(reservada ? "reserved" : "grown");
+    ResumosChaves tabela;
+    const std::uint64_t n = 5000;
+    if (reservada) tabela.Reservar(n);
+    // Digests of few values, so that probes run into one another and across the table's end.
+    auto resumo = [](std::uint64_t i) { return ~std::uint64_t{0} - i % 97; };
+    for (std::uint64_t i = 0; i < n; ++i)
+      ASSERT_TRUE(tabela.Inserir(resumo(i), i, [](std::uint64_t) { return false; }).novo) << i;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const auto achado = tabela.Inserir(resumo(i), n + i, [&](std::uint64_t j) { return j == i; });
+      ASSERT_FALSE(achado.novo) << i;
+      EXPECT_EQ(achado.valor, i);
+    }
+    tabela.Limpar();
+    EXPECT_TRUE(tabela.Inserir(resumo(3), 3, [](std::uint64_t) { return true; }).novo);
+  }
+}
+
+}  // namespace
+}  // namespace fentravo
