@@ -245,8 +245,9 @@ TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
       comDuradouro.Linha(std::string_view(texto).substr(inicio, fim - inicio));
     const auto problemas = comDuradouro.Concluir().problemas;
     EXPECT_EQ(Repetidas(problemas), caso.repetidas);
-    for (const auto& p : problemas)
+    for (const auto& p : problemas) {
       if (p.regra == "chave") EXPECT_EQ(p.mensagem, "chave repetida sob C100: 000|1102|0|");
+    }
   }
 }
 
