@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -66,15 +67,17 @@ class Contagem {
 
  private:
   // Types of up to seven bytes (all but malformed lines) live in an open-addressing table keyed by
-  // their bytes and length; longer ones aside.
+  // their bytes and length; longer ones aside. The table holds only keys and places: a merge starts
+  // one per call, and its counters are made as types appear, where they stay when the table grows.
   struct Casa {
-    std::uint64_t chave = 0;  // 0: free
-    ContagemTipo contagem;
+    std::uint64_t chave;  // 0: free
+    std::uint32_t contagem;  // place in contagens_
   };
   static std::uint64_t Chave(std::string_view tipo);
   void Crescer();
 
   std::vector<Casa> casas_;
+  std::deque<ContagemTipo> contagens_;
   std::size_t usadas_ = 0;
   std::map<std::string, ContagemTipo, std::less<>> longos_;
   std::uint64_t linhas_ = 0;
