@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -90,8 +91,7 @@ class UniaoCompleta {
         participantesB_(B_),
         filhos_(16) {
     const auto tabela = TabelaLeiaute();
-    for (auto& chaves : chaves_) chaves.resize(tabela.size());
-    for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
+    for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), 0);
     for (auto& limites : limites_) limites.assign(tabela.size(), 0);
     for (auto& acrescimos : acrescimos_) acrescimos.assign(tabela.size(), -1);
     versaoUnida_ = A_.leiaute().versao();
@@ -214,8 +214,9 @@ class UniaoCompleta {
     return entram;
   }
   const std::vector<RegraDoRegistro>& regras_ = Regras();
-  std::array<std::vector<ChaveResolvida>, 2> chaves_;
-  std::array<std::vector<bool>, 2> resolvidas_;
+  // Only the types a file holds are resolved: by row, 1 + the place in chaves_, 0 until asked.
+  std::deque<ChaveResolvida> chaves_;  // a deque keeps the keys handed out in place
+  std::array<std::vector<std::uint16_t>, 2> resolvidas_;
   std::array<std::vector<std::size_t>, 2> limites_;
   std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
   int versaoUnida_ = 0;
@@ -389,9 +390,10 @@ bool UniaoCompleta::SubarvoresIguais(No mantido, No outro) {
 
 const ChaveResolvida& UniaoCompleta::Resolver(No n) {
   const std::uint16_t r = Registro(n);
-  ChaveResolvida& chave = chaves_[n.deB][r];
-  if (resolvidas_[n.deB][r]) return chave;
-  resolvidas_[n.deB][r] = true;
+  std::uint16_t& resolvida = resolvidas_[n.deB][r];
+  if (resolvida != 0) return chaves_[resolvida - 1];
+  ChaveResolvida& chave = chaves_.emplace_back();
+  resolvida = static_cast<std::uint16_t>(chaves_.size());
   const RegistroNaVersao& d = Descricao(n);
   chave.identidade = ResolverIdentidade(d, regras_[r].chave);
   chave.linhaInteira = chave.identidade.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
