@@ -71,7 +71,9 @@ const ContagemTipo* Contagem::Procurar(std::string_view tipo) const {
 }
 
 std::vector<std::pair<std::string, ContagemTipo>> Contagem::Tipos() const {
-  std::vector<std::pair<std::string, ContagemTipo>> tipos(longos_.begin(), longos_.end());
+  std::vector<std::pair<std::string, ContagemTipo>> tipos;
+  tipos.reserve(longos_.size() + usadas_);
+  tipos.assign(longos_.begin(), longos_.end());
   for (const Casa& casa : casas_) {
     if (casa.chave == 0) continue;
     const std::size_t tamanho = static_cast<std::size_t>(casa.chave >> 56) - 1;

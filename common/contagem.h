@@ -86,8 +86,10 @@ class Contagem {
 template <class Antes, class Motivo>
 std::vector<LinhaRelatorio> Contagem::Registros(Antes antes, const std::vector<std::string_view>& recontados,
                                              Motivo motivo) const {
+  const std::vector<std::pair<std::string, ContagemTipo>> tipos = Tipos();
   std::vector<LinhaRelatorio> linhas;
-  for (const auto& [tipo, c] : Tipos()) {
+  linhas.reserve(tipos.size());
+  for (const auto& [tipo, c] : tipos) {
     LinhaRelatorio l;
     l.tipo = Citar(tipo);  // text of the file: a reader sees it as UTF-8, its control characters hidden
     l.a = c.a;
