@@ -12,7 +12,7 @@ std::size_t Espalhar(std::uint64_t chave) { return static_cast<std::size_t>((cha
 
 }  // namespace
 
-Contagem::Contagem() : casas_(kCasasIniciais) {}
+Contagem::Contagem() : casas_(kCasasIniciais, Casa{0, 0}) {}
 
 std::uint64_t Contagem::Chave(std::string_view tipo) {
   if (tipo.size() > 7) return 0;
@@ -24,7 +24,7 @@ std::uint64_t Contagem::Chave(std::string_view tipo) {
 }
 
 void Contagem::Crescer() {
-  std::vector<Casa> novas(casas_.size() * 2);
+  std::vector<Casa> novas(casas_.size() * 2, Casa{0, 0});
   const std::size_t mascara = novas.size() - 1;
   for (const Casa& casa : casas_) {
     if (casa.chave == 0) continue;
@@ -46,12 +46,13 @@ ContagemTipo& Contagem::operator[](std::string_view tipo) {
     const std::size_t mascara = casas_.size() - 1;
     for (std::size_t i = Espalhar(chave) & mascara;; i = (i + 1) & mascara) {
       Casa& casa = casas_[i];
-      if (casa.chave == chave) return casa.contagem;
+      if (casa.chave == chave) return contagens_[casa.contagem];
       if (casa.chave != 0) continue;
       if ((usadas_ + 1) * 2 > casas_.size()) break;
       casa.chave = chave;
+      casa.contagem = static_cast<std::uint32_t>(contagens_.size());
       ++usadas_;
-      return casa.contagem;
+      return contagens_.emplace_back();
     }
     Crescer();
   }
@@ -65,18 +66,20 @@ const ContagemTipo* Contagem::Procurar(std::string_view tipo) const {
   }
   const std::size_t mascara = casas_.size() - 1;
   for (std::size_t i = Espalhar(chave) & mascara; casas_[i].chave != 0; i = (i + 1) & mascara)
-    if (casas_[i].chave == chave) return &casas_[i].contagem;
+    if (casas_[i].chave == chave) return &contagens_[casas_[i].contagem];
   return nullptr;
 }
 
 std::vector<std::pair<std::string, ContagemTipo>> Contagem::Tipos() const {
-  std::vector<std::pair<std::string, ContagemTipo>> tipos(longos_.begin(), longos_.end());
+  std::vector<std::pair<std::string, ContagemTipo>> tipos;
+  tipos.reserve(longos_.size() + usadas_);
+  tipos.assign(longos_.begin(), longos_.end());
   for (const Casa& casa : casas_) {
     if (casa.chave == 0) continue;
     const std::size_t tamanho = static_cast<std::size_t>(casa.chave >> 56) - 1;
     std::string tipo(tamanho, '\0');
     for (std::size_t i = 0; i < tamanho; ++i) tipo[i] = static_cast<char>((casa.chave >> (8 * i)) & 0xFF);
-    tipos.emplace_back(std::move(tipo), casa.contagem);
+    tipos.emplace_back(std::move(tipo), contagens_[casa.contagem]);
   }
   return tipos;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -66,15 +67,17 @@ class Contagem {
 
  private:
   // Types of up to seven bytes (all but malformed lines) live in an open-addressing table keyed by
-  // their bytes and length; longer ones aside.
+  // their bytes and length; longer ones aside. The table holds only keys and places: a merge starts
+  // one per call, and its counters are made as types appear, where they stay when the table grows.
   struct Casa {
-    std::uint64_t chave = 0;  // 0: free
-    ContagemTipo contagem;
+    std::uint64_t chave;  // 0: free
+    std::uint32_t contagem;  // place in contagens_
   };
   static std::uint64_t Chave(std::string_view tipo);
   void Crescer();
 
   std::vector<Casa> casas_;
+  std::deque<ContagemTipo> contagens_;
   std::size_t usadas_ = 0;
   std::map<std::string, ContagemTipo, std::less<>> longos_;
   std::uint64_t linhas_ = 0;
@@ -83,8 +86,10 @@ class Contagem {
 template <class Antes, class Motivo>
 std::vector<LinhaRelatorio> Contagem::Registros(Antes antes, const std::vector<std::string_view>& recontados,
                                              Motivo motivo) const {
+  const std::vector<std::pair<std::string, ContagemTipo>> tipos = Tipos();
   std::vector<LinhaRelatorio> linhas;
-  for (const auto& [tipo, c] : Tipos()) {
+  linhas.reserve(tipos.size());
+  for (const auto& [tipo, c] : tipos) {
     LinhaRelatorio l;
     l.tipo = Citar(tipo);  // text of the file: a reader sees it as UTF-8, its control characters hidden
     l.a = c.a;

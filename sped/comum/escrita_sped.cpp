@@ -56,8 +56,10 @@ void EscreverBloco9(EscritaSped& saida) {
   saida.Escrever("|9001|0|", Fonte::Gerada);
 
   // Every type of the file gets one 9900 line, those of this block's own closing lines included.
+  const auto contados = saida.contagem().Tipos();
   std::vector<std::pair<std::string, std::uint64_t>> tipos;
-  for (const auto& [tipo, c] : saida.contagem().Tipos())
+  tipos.reserve(contados.size() + 3);
+  for (const auto& [tipo, c] : contados)
     if (c.Escritas() > 0) tipos.emplace_back(tipo, c.Escritas());
   for (const char* proprio : {"9900", "9990", "9999"}) {
     if (std::none_of(tipos.begin(), tipos.end(), [&](const auto& t) { return t.first == proprio; }))

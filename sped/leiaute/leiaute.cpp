@@ -452,7 +452,12 @@ bool BlocoObrigatorio(char bloco, std::string_view dtIni) {
 }
 
 PapelCampo PapelNaApuracao(std::string_view tipo, int versao, std::string_view campo) {
-  if (!IndiceDoCampo(tipo, versao, campo)) return PapelCampo::Outro;
+  // Asked for every field of every combined line: the record's fields are read where they are.
+  const Registro* r = OIndice().Buscar(tipo, versao);
+  if (!r || std::none_of(r->campos.begin(), r->campos.end(), [&](const auto& c) {
+        return c.nome == campo && c.desde <= versao && versao <= c.ate;
+      }))
+    return PapelCampo::Outro;
   for (const Papel& p : kPapeis)
     if (p.tipo == tipo && p.campo == campo && p.desde <= versao) return p.papel;
   return PapelCampo::Outro;

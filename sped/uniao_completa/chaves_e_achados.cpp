@@ -7,9 +7,10 @@ namespace fentravo::sped::completa {
 
 const ChaveResolvida& UniaoCompleta::Resolver(No n) {
   const std::uint16_t r = Registro(n);
-  ChaveResolvida& chave = chaves_[n.deB][r];
-  if (resolvidas_[n.deB][r]) return chave;
-  resolvidas_[n.deB][r] = true;
+  std::uint16_t& resolvida = resolvidas_[n.deB][r];
+  if (resolvida != 0) return chaves_[resolvida - 1];
+  ChaveResolvida& chave = chaves_.emplace_back();
+  resolvida = static_cast<std::uint16_t>(chaves_.size());
   const RegistroNaVersao& d = Descricao(n);
   chave.identidade = ResolverIdentidade(d, regras_[r].chave);
   chave.linhaInteira = chave.identidade.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;

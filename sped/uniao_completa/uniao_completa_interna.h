@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -91,8 +92,7 @@ class UniaoCompleta {
         participantesB_(B_),
         filhos_(16) {
     const auto tabela = TabelaLeiaute();
-    for (auto& chaves : chaves_) chaves.resize(tabela.size());
-    for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), false);
+    for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), 0);
     for (auto& limites : limites_) limites.assign(tabela.size(), 0);
     for (auto& acrescimos : acrescimos_) acrescimos.assign(tabela.size(), -1);
     versaoUnida_ = A_.leiaute().versao();
@@ -215,8 +215,9 @@ class UniaoCompleta {
     return entram;
   }
   const std::vector<RegraDoRegistro>& regras_ = Regras();
-  std::array<std::vector<ChaveResolvida>, 2> chaves_;
-  std::array<std::vector<bool>, 2> resolvidas_;
+  // Only the types a file holds are resolved: by row, 1 + the place in chaves_, 0 until asked.
+  std::deque<ChaveResolvida> chaves_;  // a deque keeps the keys handed out in place
+  std::array<std::vector<std::uint16_t>, 2> resolvidas_;
   std::array<std::vector<std::size_t>, 2> limites_;
   std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
   int versaoUnida_ = 0;

@@ -29,9 +29,13 @@ struct Par {
 
 inline Par DividirEntrada(const std::uint8_t* dados, std::size_t tamanho) {
   const std::string_view tudo(reinterpret_cast<const char*>(dados), tamanho);
-  const std::size_t pos = tudo.find(kSeparador);
-  if (pos == std::string_view::npos) return {tudo, {}};
-  return {tudo.substr(0, pos), tudo.substr(pos + kSeparador.size())};
+  // The separator's middle is looked for, then its line breaks: looking for the whole would compare
+  // at every line break of file A.
+  constexpr std::string_view kMeio = kSeparador.substr(1, kSeparador.size() - 2);
+  for (std::size_t meio = tudo.find(kMeio, 1); meio != std::string_view::npos; meio = tudo.find(kMeio, meio + 1))
+    if (tudo[meio - 1] == '\n' && meio + kMeio.size() < tudo.size() && tudo[meio + kMeio.size()] == '\n')
+      return {tudo.substr(0, meio - 1), tudo.substr(meio - 1 + kSeparador.size())};
+  return {tudo, {}};
 }
 
 // The lines as CarregarLinhas gives them for a file of these bytes: a byte-order mark decoded, then

@@ -88,26 +88,37 @@ inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
   const auto bloco9 = ContagemDaLinha(linhas[n - 2], "9990");
   if (!bloco9 || *bloco9 != n - i9001) return Linha(n - 2) + ": esperado |9990|" + std::to_string(n - i9001) + "|";
 
-  std::map<std::string, std::uint64_t, std::less<>> presentes;
-  for (const auto& linha : linhas) ++presentes[std::string(Campo1(linha))];
-  std::map<std::string, std::uint64_t, std::less<>> declarados;
+  // Keyed by views into the lines; a file's lines come in runs of one type, so a run costs one lookup.
+  std::map<std::string_view, std::uint64_t> presentes;
+  std::string_view tipoAnterior;
+  std::uint64_t* quantidadeAnterior = nullptr;
+  for (const auto& linha : linhas) {
+    const std::string_view tipo = Campo1(linha);
+    if (!quantidadeAnterior || tipo != tipoAnterior) {
+      quantidadeAnterior = &presentes[tipo];
+      tipoAnterior = tipo;
+    }
+    ++*quantidadeAnterior;
+  }
+  std::map<std::string_view, std::uint64_t> declarados;
   for (std::size_t i = i9001 + 1; i < n - 2; ++i) {
     const std::string_view linha = linhas[i];
     if (!linha.starts_with("|9900|") || !linha.ends_with("|")) return Linha(i) + ": esperado |9900|TIPO|n|";
     const std::string_view resto = linha.substr(6, linha.size() - 7);
     const std::size_t pipe = resto.rfind('|');
     if (pipe == std::string_view::npos) return Linha(i) + ": esperado |9900|TIPO|n|";
-    const std::string tipo(resto.substr(0, pipe));
+    const std::string_view tipo = resto.substr(0, pipe);
     const auto contagem = Contagem(resto.substr(pipe + 1));
     if (!contagem) return Linha(i) + ": contagem ilegível";
-    if (!declarados.emplace(tipo, *contagem).second) return Linha(i) + ": segunda linha 9900 do registro " + tipo;
+    if (!declarados.emplace(tipo, *contagem).second)
+      return Linha(i) + ": segunda linha 9900 do registro " + std::string(tipo);
   }
   for (const auto& [tipo, quantidade] : presentes) {
     const auto achado = declarados.find(tipo);
     if (achado == declarados.end())
-      return "o registro \"" + tipo + "\" (" + std::to_string(quantidade) + " linhas) não tem linha 9900";
+      return "o registro \"" + std::string(tipo) + "\" (" + std::to_string(quantidade) + " linhas) não tem linha 9900";
     if (achado->second != quantidade)
-      return "a linha 9900 do registro \"" + tipo + "\" diz " + std::to_string(achado->second) + " e o arquivo tem " +
+      return "a linha 9900 do registro \"" + std::string(tipo) + "\" diz " + std::to_string(achado->second) + " e o arquivo tem " +
              std::to_string(quantidade);
   }
   if (declarados.size() != presentes.size()) return "há linha 9900 de um registro que não está no arquivo";

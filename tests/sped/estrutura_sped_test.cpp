@@ -246,7 +246,9 @@ TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
     const auto problemas = comDuradouro.Concluir().problemas;
     EXPECT_EQ(Repetidas(problemas), caso.repetidas);
     for (const auto& p : problemas) {
-      if (p.regra == "chave") EXPECT_EQ(p.mensagem, "chave repetida sob C100: 000|1102|0|");
+      if (p.regra == "chave") {
+        EXPECT_EQ(p.mensagem, "chave repetida sob C100: 000|1102|0|");
+      }
     }
   }
 }
