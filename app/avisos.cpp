@@ -58,8 +58,7 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
   for (const LinhaRelatorio& l : r.registros) {
     if (l.naoUnidos > 0 && l.deA + l.deB + l.gerados == 0) {
       if (PareceTipo(l.tipo)) {
-        naoLevados.push_back(l.tipo + " (" + std::to_string(l.a) + " no Dovrela, " + std::to_string(l.b) +
-                             " no Morlanis)");
+        naoLevados.push_back(l.tipo + " (" + std::to_string(l.a) + " no Dovrela, " + std::to_string(l.b) + " no Morlanis)");
       } else {
         estranhosA += l.a;
         estranhosB += l.b;
@@ -88,13 +87,14 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     constexpr std::size_t kExemplos = 5;
     for (std::size_t i = 0; i < achados.codigosIguais.size() && i < kExemplos; ++i) {
       const auto& par = achados.codigosIguais[i];
-      pares.push_back("\"" + Citar(par.primeiro) + "\" e \"" + Citar(par.segundo) + "\" (" +
-                      Citar(par.preenchido) + ")");
+      pares.push_back("\"" + Citar(par.primeiro) + "\" e \"" + Citar(par.segundo) + "\" (" + Citar(par.preenchido) + ")");
     }
     if (achados.codigosIguais.size() > kExemplos)
       pares.push_back("e mais " + std::to_string(achados.codigosIguais.size() - kExemplos));
-    avisos.push_back("Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam "
-                     "para que continuem dois itens: " + Lista(pares) + ".");
+    avisos.push_back(
+        "Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam "
+        "para que continuem dois itens: " +
+        Lista(pares) + ".");
   }
 
   if (!achados.conflitos.empty()) {
@@ -109,7 +109,8 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
                      Lista(tipos) + ". Confira se são o mesmo registro.");
   }
   for (const Achados::GrupoUnido& g : achados.gruposUnidos) {
-    const std::string periodo = "de " + DataDoRegistro(g.dtIni) + (g.dtIni == g.dtFin ? "" : " a " + DataDoRegistro(g.dtFin));
+    const std::string periodo = "de " + DataDoRegistro(g.dtIni) +
+                                (g.dtIni == g.dtFin ? "" : " a " + DataDoRegistro(g.dtFin));
     avisos.push_back("Revise: " + g.tipo + (g.uf.empty() ? "" : " (" + Citar(g.uf) + ")") + " " + periodo + ", " +
                      (g.somado ? "somado" : "reunido") + " dos dois arquivos.");
   }
@@ -117,8 +118,8 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     std::vector<std::string> documentos;
     for (const Achados::DocumentoReunido& d : achados.documentosReunidos)
       documentos.push_back(d.registro + " \"" + d.documento + "\" (Dovrela, linha " + std::to_string(d.linhaA) +
-                           "; Morlanis, linha " + std::to_string(d.linhaB) + "): ficou o do " +
-                           NomeProduto(d.mantido) + " (" + d.motivo + ")");
+                           "; Morlanis, linha " + std::to_string(d.linhaB) + "): ficou o do " + NomeProduto(d.mantido) +
+                           " (" + d.motivo + ")");
     avisos.push_back("Documentos que estão nos dois arquivos, escritos uma vez: " + Lista(documentos) + ".");
   }
   for (const std::string& total : achados.totaisDivergentes) avisos.push_back(total);
@@ -138,21 +139,20 @@ std::vector<std::string> Avisos(Formato formato, const Relatorio& r) {
     avisos.push_back("Registros sem o registro pai antes deles, não levados ao arquivo unificado: " +
                      Ocorrencias(achados.semPai) + ". Confira o arquivo de origem.");
   if (achados.semCadastro.quantidade > 0)
-    avisos.push_back("Códigos usados sem cadastro no bloco 0 de nenhum dos arquivos: " +
-                     Ocorrencias(achados.semCadastro) + ". Cadastre-os antes de validar o arquivo unificado.");
+    avisos.push_back("Códigos usados sem cadastro no bloco 0 de nenhum dos arquivos: " + Ocorrencias(achados.semCadastro) +
+                     ". Cadastre-os antes de validar o arquivo unificado.");
   if (achados.chavesRepetidas.quantidade > 0)
     avisos.push_back("Registros com a mesma chave de outro do mesmo arquivo: " + Ocorrencias(achados.chavesRepetidas) +
                      ". Confira o arquivo de origem.");
 
   if (!achados.versaoA.empty() && !achados.versaoB.empty() && achados.versaoA != achados.versaoB)
-    avisos.push_back("Os arquivos declaram leiautes diferentes: Dovrela " + Citar(achados.versaoA) +
-                     ", Morlanis " + Citar(achados.versaoB) + ".");
+    avisos.push_back("Os arquivos declaram leiautes diferentes: Dovrela " + Citar(achados.versaoA) + ", Morlanis " +
+                     Citar(achados.versaoB) + ".");
 
   // Documents of file A all later than file B's refuse the pair (conferencia.cpp); overlapping
   // ones that begin and end later only deserve a look.
-  if (!achados.primeiraDataA.empty() && !achados.primeiraDataB.empty() &&
-      achados.primeiraDataA > achados.primeiraDataB && achados.ultimaDataA > achados.ultimaDataB &&
-      achados.primeiraDataA <= achados.ultimaDataB)
+  if (!achados.primeiraDataA.empty() && !achados.primeiraDataB.empty() && achados.primeiraDataA > achados.primeiraDataB &&
+      achados.ultimaDataA > achados.ultimaDataB && achados.primeiraDataA <= achados.ultimaDataB)
     avisos.push_back("Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de " +
                      Data(achados.primeiraDataA) + " a " + Data(achados.ultimaDataA) + ", Morlanis de " +
                      Data(achados.primeiraDataB) + " a " + Data(achados.ultimaDataB) +
@@ -216,7 +216,8 @@ std::string RecusaDoValidador(const sped::EstruturaDoArquivo& estrutura, const R
     }
   }
   std::vector<std::string> motivos;
-  if (!blocos.empty()) motivos.push_back(std::string(blocos.size() == 1 ? "o bloco " : "os blocos ") + ListaComE(blocos));
+  if (!blocos.empty())
+    motivos.push_back(std::string(blocos.size() == 1 ? "o bloco " : "os blocos ") + ListaComE(blocos));
   if (!registros.empty())
     motivos.push_back(std::string(registros.size() == 1 ? "o registro obrigatório " : "os registros obrigatórios ") +
                       ListaComE(registros));

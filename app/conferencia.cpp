@@ -56,13 +56,13 @@ std::optional<std::string_view> Data(std::optional<std::string_view> campo) {
 ErroFentravo Achado(TipoErro tipo, const std::string& mensagem) { return ErroFentravo(tipo, mensagem); }
 
 std::string Empresas(const char* documento, std::string_view a, std::string_view b) {
-  return std::string("Os arquivos são de empresas diferentes: Dovrela ") + documento + " " + Citar(a) +
-         ", Morlanis " + documento + " " + Citar(b) + ". Selecione os dois arquivos da mesma empresa.";
+  return std::string("Os arquivos são de empresas diferentes: Dovrela ") + documento + " " + Citar(a) + ", Morlanis " +
+         documento + " " + Citar(b) + ". Selecione os dois arquivos da mesma empresa.";
 }
 
 std::string Meses(std::string_view mesAnoA, std::string_view mesAnoB) {
-  return "Os arquivos são de meses diferentes: Dovrela " + std::string(mesAnoA) + ", Morlanis " +
-         std::string(mesAnoB) + ". Selecione os dois arquivos do mesmo mês.";
+  return "Os arquivos são de meses diferentes: Dovrela " + std::string(mesAnoA) + ", Morlanis " + std::string(mesAnoB) +
+         ". Selecione os dois arquivos do mesmo mês.";
 }
 
 // "MM/AAAA" of a date written DDMMAAAA or AAAAMMDD.
@@ -107,10 +107,10 @@ std::optional<ErroFentravo> PeriodoDoMes(std::optional<int> iniA, std::optional<
               std::max(primeiro.second, segundo.second) % 100 == DiasDoMes(mes);
   }
   if (inteiro) return std::nullopt;
-  return Achado(TipoErro::PeriodoIncompleto,
-                "Os períodos dos arquivos não formam juntos um mês inteiro: Dovrela de " + DataLegivel(*iniA) + " a " +
-                    DataLegivel(*fimA) + ", Morlanis de " + DataLegivel(*iniB) + " a " + DataLegivel(*fimB) +
-                    ". Selecione os dois arquivos do mês da conversão.");
+  return Achado(TipoErro::PeriodoIncompleto, "Os períodos dos arquivos não formam juntos um mês inteiro: Dovrela de " +
+                                                 DataLegivel(*iniA) + " a " + DataLegivel(*fimA) + ", Morlanis de " +
+                                                 DataLegivel(*iniB) + " a " + DataLegivel(*fimB) +
+                                                 ". Selecione os dois arquivos do mês da conversão.");
 }
 
 void EmpresaEMesSped(std::string_view a, std::string_view b, std::vector<ErroFentravo>& achados) {
@@ -169,7 +169,7 @@ Datas DatasDosDocumentos(Formato formato, const ListaLinhas& lista) {
     if (formato == Formato::Sped) {
       // Most lines are of no document: two bytes tell.
       if (linha.size() < 6 || (linha[1] != 'C' && linha[1] != 'D')) continue;
-      const std::size_t campo = sped::EhRegistro(linha, "C100") ? 10
+      const std::size_t campo = sped::EhRegistro(linha, "C100")   ? 10
                                 : sped::EhRegistro(linha, "C405") ? 2
                                 : sped::EhRegistro(linha, "D100") ? 11
                                                                   : 0;
@@ -214,15 +214,15 @@ std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view pri
   std::vector<ErroFentravo> achados;
   const fs::path a = CaminhoDeUtf8(pedido.arquivoA), b = CaminhoDeUtf8(pedido.arquivoB);
   if (MesmoArquivo(a, b)) {
-    achados.push_back(Achado(TipoErro::ArquivosIguais, "Os dois arquivos selecionados são o mesmo arquivo (" +
-                                                           pedido.arquivoA +
-                                                           "). Selecione o arquivo gerado no Dovrela e o gerado no Morlanis."));
+    achados.push_back(
+        Achado(TipoErro::ArquivosIguais, "Os dois arquivos selecionados são o mesmo arquivo (" + pedido.arquivoA +
+                                             "). Selecione o arquivo gerado no Dovrela e o gerado no Morlanis."));
   } else if (MesmoConteudo(a, b)) {
     // The complete merge would write each document once, but the pair is still no pair.
     const char* efeito = pedido.completo ? "" : ": unidos, cada documento apareceria duas vezes";
-    achados.push_back(Achado(TipoErro::ArquivosIguais, "Os arquivos do Dovrela (" + pedido.arquivoA + ") e do Morlanis (" +
-                                                           pedido.arquivoB + ") têm o mesmo conteúdo" + efeito +
-                                                           ". Selecione o arquivo gerado em cada sistema."));
+    achados.push_back(Achado(TipoErro::ArquivosIguais,
+                             "Os arquivos do Dovrela (" + pedido.arquivoA + ") e do Morlanis (" + pedido.arquivoB +
+                                 ") têm o mesmo conteúdo" + efeito + ". Selecione o arquivo gerado em cada sistema."));
   }
   if (pedido.formato == Formato::Sped) EmpresaEMesSped(primeiraA, primeiraB, achados);
   else EmpresaEMesSintegra(primeiraA, primeiraB, achados);
@@ -262,8 +262,9 @@ std::string RecusaDaAssinatura(Formato formato, Origem origem, const std::string
   } else if (!sped && primeira.starts_with("|0000|")) {
     motivo = arquivo + " parece um arquivo do SPED Fiscal: marque SPED Fiscal.";
   } else {
-    motivo = arquivo + (sped ? " não começa com |0000|, como todo arquivo do SPED Fiscal: selecione "
-                             : " não começa com o registro 10, como todo arquivo do Sintegra: selecione ") +
+    motivo = arquivo +
+             (sped ? " não começa com |0000|, como todo arquivo do SPED Fiscal: selecione "
+                   : " não começa com o registro 10, como todo arquivo do Sintegra: selecione ") +
              texto + ".";
   }
   return std::string(sped ? "Selecione arquivos do SPED Fiscal. " : "Selecione arquivos do Sintegra. ") + motivo;

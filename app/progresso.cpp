@@ -19,10 +19,8 @@ std::string TextoDaEtapa(const Progresso& p) {
       if (p.total == 0) return inicio + ": " + Megabytes(p.feito) + " MB";
       return inicio + ": " + Megabytes(p.feito) + " de " + Megabytes(p.total) + " MB";
     }
-    case Etapa::Unindo:
-      return "Unindo os registros: " + Megabytes(p.feito) + " MB gravados";
-    case Etapa::Gravando:
-      return "Concluindo a gravação do arquivo unificado...";
+    case Etapa::Unindo: return "Unindo os registros: " + Megabytes(p.feito) + " MB gravados";
+    case Etapa::Gravando: return "Concluindo a gravação do arquivo unificado...";
   }
   return {};
 }
@@ -37,16 +35,12 @@ double BarraDaUniao::Fracao(const Progresso& p) {
       lidosA_ = p.feito;
       feito = static_cast<double>(p.feito);
       break;
-    case Etapa::LendoB:
-      feito = static_cast<double>(lidosA_ + p.feito);
-      break;
+    case Etapa::LendoB: feito = static_cast<double>(lidosA_ + p.feito); break;
     case Etapa::Unindo:
       // The unified file is about as large as the two inputs; past that the bar waits at its end.
       feito = static_cast<double>(totalBytes_) + static_cast<double>(std::min(p.feito, totalBytes_));
       break;
-    case Etapa::Gravando:
-      feito = total;
-      break;
+    case Etapa::Gravando: feito = total; break;
   }
   return std::min(feito / total, 1.0);
 }

@@ -162,16 +162,15 @@ std::string TextoDasMensagens(const Resultado& resultado) {
 }
 
 NumerosRelatorio NumerosDaLinha(const LinhaRelatorio& l) {
-  return {static_cast<std::int64_t>(l.a),         static_cast<std::int64_t>(l.b),
-          static_cast<std::int64_t>(l.deA),       static_cast<std::int64_t>(l.deB),
-          static_cast<std::int64_t>(l.repetidos), l.naoUnidos,
+  return {static_cast<std::int64_t>(l.a),          static_cast<std::int64_t>(l.b),
+          static_cast<std::int64_t>(l.deA),        static_cast<std::int64_t>(l.deB),
+          static_cast<std::int64_t>(l.repetidos),  l.naoUnidos,
           static_cast<std::int64_t>(l.recontados), static_cast<std::int64_t>(l.gerados)};
 }
 
 std::string ResumoDoArquivo(const Relatorio& relatorio) {
-  return "Documentos: " + std::to_string(relatorio.documentosA) + " do Dovrela, " +
-         std::to_string(relatorio.documentosB) + " do Morlanis. Linhas do arquivo unificado: " +
-         std::to_string(relatorio.linhas) + ".";
+  return "Documentos: " + std::to_string(relatorio.documentosA) + " do Dovrela, " + std::to_string(relatorio.documentosB) +
+         " do Morlanis. Linhas do arquivo unificado: " + std::to_string(relatorio.linhas) + ".";
 }
 
 std::string TextoRelatorio(const Pedido& pedido, const Resultado& resultado) {
@@ -211,7 +210,7 @@ std::string JsonResultado(const Pedido& pedido, const Resultado& resultado) {
   const Relatorio& r = resultado.relatorio;
   std::string j = "{";
   j += "\"desfecho\":" + Json(NomeDesfecho(resultado.desfecho));
-  j += ",\"formato\":" + Json(pedido.formato == Formato::Sped ? (pedido.completo ? "sped_completo" : "sped")
+  j += ",\"formato\":" + Json(pedido.formato == Formato::Sped       ? (pedido.completo ? "sped_completo" : "sped")
                               : pedido.formato == Formato::Sintegra ? (pedido.completo ? "sintegra_completo" : "sintegra")
                                                                     : "");
   j += ",\"mensagem\":" + Json(TextoDasMensagens(resultado));
@@ -237,7 +236,8 @@ std::string JsonResultado(const Pedido& pedido, const Resultado& resultado) {
     }
     j += "]";
     j += ",\"estrutura_total\":" + std::to_string(resultado.estrutura.total);
-    j += ",\"recusa_do_validador\":" + (resultado.recusaDoValidador.empty() ? std::string("null") : Json(resultado.recusaDoValidador));
+    j += ",\"recusa_do_validador\":" +
+         (resultado.recusaDoValidador.empty() ? std::string("null") : Json(resultado.recusaDoValidador));
     j += ",\"linhas\":" + std::to_string(r.linhas);
     j += ",\"documentos\":{\"a\":" + std::to_string(r.documentosA) + ",\"b\":" + std::to_string(r.documentosB) + "}";
     j += ",\"sem_tipo\":{\"a\":" + std::to_string(r.semTipoA) + ",\"b\":" + std::to_string(r.semTipoB) + "}";

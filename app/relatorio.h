@@ -34,9 +34,9 @@ void GravarRelatorio(const std::string& caminho, const std::string& texto);
 
 // The report's table: the column headers, then a row per record type, its type and its numbers
 // in the order of the headers after the first. The text report, and the windows' tables, from here.
-inline constexpr const char* kColunasRelatorio[] = {"Registro",  "No Dovrela", "No Morlanis",
+inline constexpr const char* kColunasRelatorio[] = {"Registro",   "No Dovrela",  "No Morlanis",
                                                     "Do Dovrela", "Do Morlanis", "Repetidos",
-                                                    "Não unidos", "Recontados", "Gerados"};
+                                                    "Não unidos", "Recontados",  "Gerados"};
 using NumerosRelatorio = std::array<std::int64_t, std::size(kColunasRelatorio) - 1>;
 // The column after the numbers: why lines of the type were not carried, when some were not.
 inline constexpr const char* kColunaMotivo = "Motivo";

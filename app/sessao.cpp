@@ -21,10 +21,8 @@ TipoMensagem TipoDe(const Mensagem& mensagem) {
   switch (*mensagem.problema) {
     case TipoErro::CaminhoVazio:
     case TipoErro::AssinaturaErrada:
-    case TipoErro::Cancelado:
-      return TipoMensagem::Informacao;
-    default:
-      return TipoMensagem::Erro;
+    case TipoErro::Cancelado: return TipoMensagem::Informacao;
+    default: return TipoMensagem::Erro;
   }
 }
 
@@ -191,8 +189,7 @@ bool Sessao::MostrarResultado(const Resultado& resultado) {
       vista_.HabilitarOk(true);
       vista_.Focar(Foco::Ok);
       return true;
-    case AposResultado::Fechar:
-      break;
+    case AposResultado::Fechar: break;
   }
   estado_ = Estado::Fechada;
   vista_.Fechar();  // the program ends with its merge
@@ -245,19 +242,15 @@ void Sessao::Cancelar() {
 
 bool Sessao::PedirFechamento() {
   switch (estado_) {
-    case Estado::Parada:
-      estado_ = Estado::Fechada;
-      return true;
-    case Estado::Fechada:
-      return true;
+    case Estado::Parada: estado_ = Estado::Fechada; return true;
+    case Estado::Fechada: return true;
     case Estado::Unindo:
       fecharAoConcluir_ = true;
       Cancelar();
       return false;
     case Estado::PedindoSaida:
     case Estado::Perguntando:
-    case Estado::MostrandoResultado:
-      return false;  // what opened the dialog still runs
+    case Estado::MostrandoResultado: return false;  // what opened the dialog still runs
   }
   return false;
 }

@@ -81,8 +81,7 @@ class Vista {
   virtual void FecharProgresso() = 0;
   // The result of a written merge, modal until the user leaves it: closed (Fechar, Esc, the close
   // button), Nova união, or, where offered, the same files merged again with the complete merge.
-  virtual AposResultado MostrarResultado(const Pedido& pedido, const Resultado& resultado,
-                                         bool oferecerUniaoCompleta) = 0;
+  virtual AposResultado MostrarResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta) = 0;
   // The window goes, and the program with it.
   virtual void Fechar() = 0;
   // Called on the worker thread, never waiting: the window calls Sessao::Atender on its own
@@ -97,7 +96,8 @@ class Sessao {
  public:
   enum class Estado { Parada, PedindoSaida, Unindo, Perguntando, MostrandoResultado, Fechada };
 
-  explicit Sessao(Vista& vista, FuncaoUnir unir = [](const Pedido& p, const Acompanhar& a) { return Unir(p, a); });
+  explicit Sessao(
+      Vista& vista, FuncaoUnir unir = [](const Pedido& p, const Acompanhar& a) { return Unir(p, a); });
   // A run still going is stopped and waited for.
   ~Sessao();
   Sessao(const Sessao&) = delete;

@@ -43,8 +43,7 @@ Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusad
 // outlive the merge: the check keeps the keys of lines copied from them as views, not copies.
 class SaidaVerificada : public SaidaLinhas {
  public:
-  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a,
-                  const ListaLinhas& b)
+  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a, const ListaLinhas& b)
       : destino_(destino), verificacao_(verificacao) {
     for (const ListaLinhas* lista : {&a, &b}) {
       if (lista->empty()) continue;
@@ -87,13 +86,14 @@ std::optional<Resultado> Conferir(const Pedido& pedido, std::string& primeiraLin
   // File B is examined only when file A passes; after a mismatch of either, the user starts again
   // from file A.
   const std::pair<const std::optional<std::string>*, Origem> arquivos[] = {{&primeiraA, Origem::Dovrela},
-                                                                         {&primeiraB, Origem::Morlanis}};
+                                                                           {&primeiraB, Origem::Morlanis}};
   for (const auto& [primeira, origem] : arquivos) {
     const std::string& caminho = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
     if (!*primeira) return Recusa(ErroNoArquivo(TipoErro::ArquivoVazio, origem, caminho, "o arquivo está vazio."));
     if (!(*primeira)->starts_with(assinatura))
-      return Parada(Desfecho::Recusado, {TipoErro::AssinaturaErrada, origem, caminho, 0, {},
-                                         RecusaDaAssinatura(pedido.formato, origem, caminho, **primeira), false});
+      return Parada(
+          Desfecho::Recusado,
+          {TipoErro::AssinaturaErrada, origem, caminho, 0, {}, RecusaDaAssinatura(pedido.formato, origem, caminho, **primeira), false});
   }
   primeiraLinhaA = std::move(*primeiraA);
   primeiraLinhaB = std::move(*primeiraB);
@@ -126,11 +126,12 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     }
     carregados = true;
 
-    auto troca = uniaoSintegra ? ConferirTroca({uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(),
-                                                uniaoSintegra->A().ultimaData()},
-                                               {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(),
-                                                uniaoSintegra->B().ultimaData()})
-                               : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
+    auto troca =
+        uniaoSintegra
+            ? ConferirTroca(
+                  {uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(), uniaoSintegra->A().ultimaData()},
+                  {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(), uniaoSintegra->B().ultimaData()})
+            : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
     if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
       r.achados.push_back(ErroDe(achado));
@@ -138,8 +139,8 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     }
     if (!achados.empty() && !pedido.forcar) {
       const std::vector<std::string> paragrafos = MensagemDosAchados(achados);
-      Resultado recusa = Parada(Desfecho::Recusado, {achados.front().tipo(), std::nullopt, {}, 0, {},
-                                                     TextoDosParagrafos(paragrafos), true});
+      Resultado recusa = Parada(
+          Desfecho::Recusado, {achados.front().tipo(), std::nullopt, {}, 0, {}, TextoDosParagrafos(paragrafos), true});
       recusa.mensagens.front().paragrafos = paragrafos;
       recusa.achados = std::move(r.achados);
       return recusa;
@@ -180,8 +181,9 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
                                    : "Memória insuficiente para carregar os arquivos selecionados.";
     return Parada(Desfecho::Falhou, {TipoErro::Memoria, std::nullopt, {}, 0, {}, texto, false});
   } catch (const Cancelamento&) {
-    return Parada(Desfecho::Cancelado, {TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {},
-                                        "União cancelada: o arquivo de saída ficou como estava.", false});
+    return Parada(
+        Desfecho::Cancelado,
+        {TipoErro::Cancelado, std::nullopt, pedido.saida, 0, {}, "União cancelada: o arquivo de saída ficou como estava.", false});
   }
   return r;
 }

@@ -39,8 +39,7 @@ void Escrever(const std::filesystem::path& caminho, std::string_view forma, long
   for (long i = 0; forma == "chaves" && i < n; ++i) {
     char chave[48];
     std::snprintf(chave, sizeof chave, "3523011122233300018155001%019ld", (deB ? n : 0) + i);
-    L(std::string("|C100|1|0|P1|55|00|1|100|") + chave +
-      "|05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
+    L(std::string("|C100|1|0|P1|55|00|1|100|") + chave + "|05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
     L("|C190|000|5102|18|10,00|10,00|1,80||||||");
   }
   L("|C990|1|");

@@ -101,49 +101,96 @@ std::vector<std::string> Tabela(std::initializer_list<std::string_view> textos) 
 }
 
 struct Textos {
-  std::vector<std::string> produtos = Tabela({
-      "ARROZ TIPO 1", "FEIJÃO CARIOCA", "FEIJÃO PRETO", "AÇÚCAR CRISTAL", "AÇÚCAR REFINADO",
-      "CAFÉ TORRADO E MOÍDO", "ÓLEO DE SOJA", "SABÃO EM PÓ", "SABÃO EM BARRA", "MACARRÃO ESPAGUETE",
-      "MACARRÃO PARAFUSO", "BISCOITO ÁGUA E SAL", "BISCOITO MAISENA", "ÁGUA MINERAL", "REQUEIJÃO CREMOSO",
-      "LEITE UHT INTEGRAL", "LEITE EM PÓ", "MARGARINA COM SAL", "FARINHA DE MANDIOCA", "FARINHA DE TRIGO",
-      "FUBÁ MIMOSO", "SAL REFINADO", "VINAGRE DE ÁLCOOL", "DETERGENTE LÍQUIDO", "ÁLCOOL 70",
-      "ESPONJA DE AÇO", "PAPEL HIGIÊNICO", "CREME DENTAL", "XAMPU", "CONDICIONADOR", "SABONETE",
-      "DESODORANTE AEROSSOL", "REFRIGERANTE COLA", "SUCO DE MARACUJÁ", "CERVEJA PILSEN", "LINGUIÇA TOSCANA",
-      "PRESUNTO COZIDO", "QUEIJO MUÇARELA", "IOGURTE DE MORANGO", "MAMÃO FORMOSA", "LIMÃO TAHITI",
-      "MAÇÃ GALA", "BANANA PRATA", "BATATA INGLESA", "CEBOLA", "TOMATE", "ALHO", "PÃO DE FORMA",
-      "ACHOCOLATADO EM PÓ", "CHÁ MATE", "EXTRATO DE TOMATE", "MILHO VERDE", "ERVILHA", "SARDINHA EM ÓLEO",
-      "ATUM RALADO", "PEITO DE FRANGO", "CARNE MOÍDA", "COXÃO MOLE", "AMACIANTE", "ÁGUA SANITÁRIA"});
-  std::vector<std::string> marcas = Tabela({"BOA SAFRA", "SÃO JORGE", "TRÊS PINHEIROS", "VALE VERDE",
-                                            "CONCEIÇÃO", "PRIMAVERA", "DONA JÚLIA", "MONTE AZUL",
-                                            "ESTRELA DO SUL", "SERRA NOVA", "BELA VISTA", "IPÊ"});
-  std::vector<std::string> tamanhos = Tabela({"1KG", "5KG", "500G", "200G", "1L", "2L", "900ML", "350ML",
-                                              "12UN", "400G", "250G", "KG", "6X1L", "2,5KG"});
-  std::vector<std::string> nomes = Tabela({"JOSÉ", "MARIA", "JOÃO", "ANTÔNIO", "FRANCISCO", "ANA", "LUÍS",
-                                           "CONCEIÇÃO", "SEBASTIÃO", "LÚCIA", "ANDRÉ", "MÁRCIA", "RAIMUNDO",
-                                           "TEREZINHA", "FÁBIO", "PATRÍCIA", "CÉLIA", "INÊS"});
-  std::vector<std::string> sobrenomes = Tabela({"DA SILVA", "DOS SANTOS", "PEREIRA", "ARAÚJO", "GONÇALVES",
-                                                "ASSUNÇÃO", "MAGALHÃES", "FALCÃO", "BRANDÃO", "NÓBREGA",
-                                                "GUIMARÃES", "LOURENÇO", "RIBEIRO", "SIMÕES"});
-  std::vector<std::string> firmas = Tabela({"LTDA", "ME", "EIRELI", "COMÉRCIO LTDA", "DISTRIBUIDORA LTDA",
-                                            "ATACADÃO LTDA", "INDÚSTRIA E COMÉRCIO LTDA"});
-  std::vector<std::string> ruas = Tabela({"RUA SÃO JOÃO", "AVENIDA JOÃO PESSOA", "RUA DAS FLORES",
-                                          "TRAVESSA JOSÉ DE ALENCAR", "RUA CONCEIÇÃO", "AVENIDA BRASÍLIA",
-                                          "RUA PARAÍBA", "RUA PIAUÍ", "RUA MARANHÃO", "AVENIDA DOM LUÍS"});
-  std::vector<std::string> bairros = Tabela({"CENTRO", "ALDEOTA", "MEIRELES", "JÓQUEI CLUBE", "SÃO GERARDO",
-                                             "PARQUELÂNDIA", "FÁTIMA", "JACARECANGA"});
-  std::vector<std::string> informacoes = Tabela({
-      "MERCADORIA DEVOLVIDA POR AVARIA NO TRANSPORTE", "ICMS RECOLHIDO ANTECIPADAMENTE POR SUBSTITUIÇÃO",
-      "OPERAÇÃO AMPARADA POR REGIME ESPECIAL", "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES",
-      "BONIFICAÇÃO CONFORME ACORDO COMERCIAL", "VENDA À ORDEM DE TERCEIRO"});
-  std::vector<std::string> naturezas = Tabela({"COMPRA PARA COMERCIALIZAÇÃO", "COMPRA COM SUBSTITUIÇÃO TRIBUTÁRIA",
-                                               "VENDA DE MERCADORIA", "VENDA COM SUBSTITUIÇÃO TRIBUTÁRIA",
-                                               "DEVOLUÇÃO DE COMPRA", "DEVOLUÇÃO DE VENDA", "TRANSFERÊNCIA",
-                                               "BONIFICAÇÃO", "AQUISIÇÃO DE ENERGIA ELÉTRICA",
-                                               "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE", "USO E CONSUMO"});
-  std::vector<std::string> contas = Tabela({"ESTOQUE DE MERCADORIAS", "CAIXA", "BANCOS CONTA MOVIMENTO",
-                                            "FORNECEDORES", "CLIENTES", "ICMS A RECUPERAR", "ICMS A RECOLHER",
-                                            "RECEITA DE VENDAS", "CUSTO DAS MERCADORIAS VENDIDAS",
-                                            "DESPESAS COM ENERGIA", "DESPESAS COM FRETES", "MÓVEIS E UTENSÍLIOS"});
+  std::vector<std::string> produtos = Tabela({"ARROZ TIPO 1",
+                                              "FEIJÃO CARIOCA",
+                                              "FEIJÃO PRETO",
+                                              "AÇÚCAR CRISTAL",
+                                              "AÇÚCAR REFINADO",
+                                              "CAFÉ TORRADO E MOÍDO",
+                                              "ÓLEO DE SOJA",
+                                              "SABÃO EM PÓ",
+                                              "SABÃO EM BARRA",
+                                              "MACARRÃO ESPAGUETE",
+                                              "MACARRÃO PARAFUSO",
+                                              "BISCOITO ÁGUA E SAL",
+                                              "BISCOITO MAISENA",
+                                              "ÁGUA MINERAL",
+                                              "REQUEIJÃO CREMOSO",
+                                              "LEITE UHT INTEGRAL",
+                                              "LEITE EM PÓ",
+                                              "MARGARINA COM SAL",
+                                              "FARINHA DE MANDIOCA",
+                                              "FARINHA DE TRIGO",
+                                              "FUBÁ MIMOSO",
+                                              "SAL REFINADO",
+                                              "VINAGRE DE ÁLCOOL",
+                                              "DETERGENTE LÍQUIDO",
+                                              "ÁLCOOL 70",
+                                              "ESPONJA DE AÇO",
+                                              "PAPEL HIGIÊNICO",
+                                              "CREME DENTAL",
+                                              "XAMPU",
+                                              "CONDICIONADOR",
+                                              "SABONETE",
+                                              "DESODORANTE AEROSSOL",
+                                              "REFRIGERANTE COLA",
+                                              "SUCO DE MARACUJÁ",
+                                              "CERVEJA PILSEN",
+                                              "LINGUIÇA TOSCANA",
+                                              "PRESUNTO COZIDO",
+                                              "QUEIJO MUÇARELA",
+                                              "IOGURTE DE MORANGO",
+                                              "MAMÃO FORMOSA",
+                                              "LIMÃO TAHITI",
+                                              "MAÇÃ GALA",
+                                              "BANANA PRATA",
+                                              "BATATA INGLESA",
+                                              "CEBOLA",
+                                              "TOMATE",
+                                              "ALHO",
+                                              "PÃO DE FORMA",
+                                              "ACHOCOLATADO EM PÓ",
+                                              "CHÁ MATE",
+                                              "EXTRATO DE TOMATE",
+                                              "MILHO VERDE",
+                                              "ERVILHA",
+                                              "SARDINHA EM ÓLEO",
+                                              "ATUM RALADO",
+                                              "PEITO DE FRANGO",
+                                              "CARNE MOÍDA",
+                                              "COXÃO MOLE",
+                                              "AMACIANTE",
+                                              "ÁGUA SANITÁRIA"});
+  std::vector<std::string> marcas =
+      Tabela({"BOA SAFRA", "SÃO JORGE", "TRÊS PINHEIROS", "VALE VERDE", "CONCEIÇÃO", "PRIMAVERA", "DONA JÚLIA",
+              "MONTE AZUL", "ESTRELA DO SUL", "SERRA NOVA", "BELA VISTA", "IPÊ"});
+  std::vector<std::string> tamanhos =
+      Tabela({"1KG", "5KG", "500G", "200G", "1L", "2L", "900ML", "350ML", "12UN", "400G", "250G", "KG", "6X1L", "2,5KG"});
+  std::vector<std::string> nomes =
+      Tabela({"JOSÉ", "MARIA", "JOÃO", "ANTÔNIO", "FRANCISCO", "ANA", "LUÍS", "CONCEIÇÃO", "SEBASTIÃO", "LÚCIA",
+              "ANDRÉ", "MÁRCIA", "RAIMUNDO", "TEREZINHA", "FÁBIO", "PATRÍCIA", "CÉLIA", "INÊS"});
+  std::vector<std::string> sobrenomes =
+      Tabela({"DA SILVA", "DOS SANTOS", "PEREIRA", "ARAÚJO", "GONÇALVES", "ASSUNÇÃO", "MAGALHÃES", "FALCÃO", "BRANDÃO",
+              "NÓBREGA", "GUIMARÃES", "LOURENÇO", "RIBEIRO", "SIMÕES"});
+  std::vector<std::string> firmas = Tabela(
+      {"LTDA", "ME", "EIRELI", "COMÉRCIO LTDA", "DISTRIBUIDORA LTDA", "ATACADÃO LTDA", "INDÚSTRIA E COMÉRCIO LTDA"});
+  std::vector<std::string> ruas =
+      Tabela({"RUA SÃO JOÃO", "AVENIDA JOÃO PESSOA", "RUA DAS FLORES", "TRAVESSA JOSÉ DE ALENCAR", "RUA CONCEIÇÃO",
+              "AVENIDA BRASÍLIA", "RUA PARAÍBA", "RUA PIAUÍ", "RUA MARANHÃO", "AVENIDA DOM LUÍS"});
+  std::vector<std::string> bairros =
+      Tabela({"CENTRO", "ALDEOTA", "MEIRELES", "JÓQUEI CLUBE", "SÃO GERARDO", "PARQUELÂNDIA", "FÁTIMA", "JACARECANGA"});
+  std::vector<std::string> informacoes =
+      Tabela({"MERCADORIA DEVOLVIDA POR AVARIA NO TRANSPORTE", "ICMS RECOLHIDO ANTECIPADAMENTE POR SUBSTITUIÇÃO",
+              "OPERAÇÃO AMPARADA POR REGIME ESPECIAL", "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES",
+              "BONIFICAÇÃO CONFORME ACORDO COMERCIAL", "VENDA À ORDEM DE TERCEIRO"});
+  std::vector<std::string> naturezas =
+      Tabela({"COMPRA PARA COMERCIALIZAÇÃO", "COMPRA COM SUBSTITUIÇÃO TRIBUTÁRIA", "VENDA DE MERCADORIA",
+              "VENDA COM SUBSTITUIÇÃO TRIBUTÁRIA", "DEVOLUÇÃO DE COMPRA", "DEVOLUÇÃO DE VENDA", "TRANSFERÊNCIA",
+              "BONIFICAÇÃO", "AQUISIÇÃO DE ENERGIA ELÉTRICA", "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE", "USO E CONSUMO"});
+  std::vector<std::string> contas =
+      Tabela({"ESTOQUE DE MERCADORIAS", "CAIXA", "BANCOS CONTA MOVIMENTO", "FORNECEDORES", "CLIENTES",
+              "ICMS A RECUPERAR", "ICMS A RECOLHER", "RECEITA DE VENDAS", "CUSTO DAS MERCADORIAS VENDIDAS",
+              "DESPESAS COM ENERGIA", "DESPESAS COM FRETES", "MÓVEIS E UTENSÍLIOS"});
 };
 
 const Textos& T() {
@@ -179,7 +226,8 @@ int DigitoMod11(const std::string& base, int pesoMaximo) {
 
 std::string Digitos(uint64_t valor, int largura) {
   std::string s(static_cast<std::size_t>(largura), '0');
-  for (int i = largura - 1; i >= 0; --i, valor /= 10) s[static_cast<std::size_t>(i)] = static_cast<char>('0' + valor % 10);
+  for (int i = largura - 1; i >= 0; --i, valor /= 10)
+    s[static_cast<std::size_t>(i)] = static_cast<char>('0' + valor % 10);
   return s;
 }
 
@@ -293,7 +341,7 @@ struct Produto {
 };
 
 struct Tributacao {
-  const char* cst;          // CST of ICMS
+  const char* cst;  // CST of ICMS
   const char* cfopVenda;
   const char* cfopCompra;
   int aliquota;             // percent, 0 when not taxed here
@@ -320,7 +368,7 @@ uint8_t SortearTributacao(Aleatorio& r) {
 }
 
 struct Impressora {
-  std::string serie;   // 20 characters
+  std::string serie;  // 20 characters
   std::string modelo;
   uint64_t caixa;
   uint64_t cooBase, crzBase, croBase;
@@ -455,9 +503,9 @@ DadosParticipante Participante(const Universo& u, uint32_t numero) {
 // Sales of one ECF day: a sample of the file's items, coupons that draw from it, and the
 // totals per item and per tax class that the day's summary records carry.
 struct ItemCupom {
-  uint32_t item;         // index into the day's sample
-  uint64_t quantidade;   // thousandths
-  uint64_t valor;        // cents
+  uint32_t item;        // index into the day's sample
+  uint64_t quantidade;  // thousandths
+  uint64_t valor;       // cents
 };
 
 struct Cupom {
@@ -701,9 +749,7 @@ class GeradorSped {
 
  private:
   std::string_view Codigo(const Produto& p) { return CodigoProduto(p, Formato::Sped, a_, tmp_); }
-  std::string CodigoParticipante(uint32_t numero) const {
-    return a_ ? std::to_string(numero) : Digitos(numero, 8);
-  }
+  std::string CodigoParticipante(uint32_t numero) const { return a_ ? std::to_string(numero) : Digitos(numero, 8); }
   const Produto& ProdutoAoAcaso() { return u_.produtos[produtos_.inicio + r_.Popular(produtos_.size())]; }
   uint32_t ParticipanteAoAcaso() { return u_.participantes[participantes_.inicio + r_.Ate(participantes_.size())]; }
   std::size_t QuantosC500() const { return Limitar(plano_.alvo * 3 / 1000 / 260, 2, 200000); }
@@ -715,14 +761,49 @@ class GeradorSped {
   }
 
   void Bloco0() {
-    s_.Reg("0000").C("020").C("0").Data(1).Data(kDiasNoMes).C(u_.nome).C(u_.cnpj).Vazio().C("CE").C(u_.ie)
-        .C("2304400").C("4410227").Vazio().C("A").C("1").Fim();
+    s_.Reg("0000")
+        .C("020")
+        .C("0")
+        .Data(1)
+        .Data(kDiasNoMes)
+        .C(u_.nome)
+        .C(u_.cnpj)
+        .Vazio()
+        .C("CE")
+        .C(u_.ie)
+        .C("2304400")
+        .C("4410227")
+        .Vazio()
+        .C("A")
+        .C("1")
+        .Fim();
     s_.Reg("0001").C("0").Fim();
-    s_.Reg("0005").C(u_.fantasia).C("60025001").C(T().ruas[1]).C("1441").Vazio().C("CENTRO").C("8532012611")
-        .Vazio().C("fiscal@boaesperanca.com.br").Fim();
-    s_.Reg("0100").C(Windows1252("KARLA JÚLIA FALCÃO")).C("74740660334").C("CE015544")
-        .C("18210904000107").C("60115170").C(T().ruas[4]).C("1401").Vazio().C("ALDEOTA").C("8532246393")
-        .Vazio().C("contabil@exemplo.com.br").C("2304400").Fim();
+    s_.Reg("0005")
+        .C(u_.fantasia)
+        .C("60025001")
+        .C(T().ruas[1])
+        .C("1441")
+        .Vazio()
+        .C("CENTRO")
+        .C("8532012611")
+        .Vazio()
+        .C("fiscal@boaesperanca.com.br")
+        .Fim();
+    s_.Reg("0100")
+        .C(Windows1252("KARLA JÚLIA FALCÃO"))
+        .C("74740660334")
+        .C("CE015544")
+        .C("18210904000107")
+        .C("60115170")
+        .C(T().ruas[4])
+        .C("1401")
+        .Vazio()
+        .C("ALDEOTA")
+        .C("8532246393")
+        .Vazio()
+        .C("contabil@exemplo.com.br")
+        .C("2304400")
+        .Fim();
 
     for (std::size_t i = participantes_.inicio; i < participantes_.fim; ++i) {
       const uint32_t numero = u_.participantes[i];
@@ -737,8 +818,17 @@ class GeradorSped {
     for (std::size_t i = produtos_.inicio; i < produtos_.fim; ++i) {
       const Produto& p = u_.produtos[i];
       const Tributacao& t = Tributacoes()[p.tributacao];
-      s_.Reg("0200").C(Codigo(p)).C(DescricaoProduto(p)).C(Ean13(p.ean)).Vazio().C(Unidades()[p.unidade].codigo)
-          .C("00").N(p.ncm).Vazio().Z(p.ncm / 1000000, 2).Vazio();
+      s_.Reg("0200")
+          .C(Codigo(p))
+          .C(DescricaoProduto(p))
+          .C(Ean13(p.ean))
+          .Vazio()
+          .C(Unidades()[p.unidade].codigo)
+          .C("00")
+          .N(p.ncm)
+          .Vazio()
+          .Z(p.ncm / 1000000, 2)
+          .Vazio();
       if (t.aliquota) s_.Aliq(t.aliquota).Vazio();
       else s_.Vazio().Z(1700100 + p.ncm % 900, 7);
       s_.Fim();
@@ -750,8 +840,17 @@ class GeradorSped {
       s_.Reg("0450").Z(i + 1, 6).C(T().informacoes[i % T().informacoes.size()]).Fim();
     }
     for (std::size_t i = 0; i < T().contas.size(); ++i) {
-      s_.Reg("0500").Data(1).C(i < 5 ? "01" : i < 7 ? "02" : i < 8 ? "04" : "05").C("A").C("5")
-          .C("1.1." + Digitos(i + 1, 3)).C(T().contas[i]).Fim();
+      s_.Reg("0500")
+          .Data(1)
+          .C(i < 5   ? "01"
+             : i < 7 ? "02"
+             : i < 8 ? "04"
+                     : "05")
+          .C("A")
+          .C("5")
+          .C("1.1." + Digitos(i + 1, 3))
+          .C(T().contas[i])
+          .Fim();
     }
     s_.FecharBloco('0');
   }
@@ -788,7 +887,8 @@ class GeradorSped {
       for (uint64_t i = 0; i < nItens; ++i) {
         const Produto& p = entrada ? u_.produtos[produtos_.inicio + (secao + r_.Ate(30)) % produtos_.size()]
                                    : ProdutoAoAcaso();
-        const uint64_t qtd = (entrada ? static_cast<uint64_t>(r_.Entre(6, 240)) : static_cast<uint64_t>(r_.Entre(1, 20))) * 1000;
+        const uint64_t qtd =
+            (entrada ? static_cast<uint64_t>(r_.Entre(6, 240)) : static_cast<uint64_t>(r_.Entre(1, 20))) * 1000;
         const uint64_t valor = qtd * p.preco * (entrada ? 7 : 10) / 10 / 1000;
         itens.push_back(&p);
         qtds.push_back(qtd);
@@ -800,29 +900,98 @@ class GeradorSped {
       uint64_t base = 0;
       for (std::size_t t = 0; t < 3; ++t) base += porTributacao[t];
       (entrada ? credito_ : debito_) += icms;
-      s_.Reg("C100").C(entrada ? "0" : "1").C(entrada ? "1" : "0").C(CodigoParticipante(participante)).C("55")
-          .C("00").C("1").N(numero).C(chave).Data(dia).Data(dia).V(total).C(entrada ? "1" : "0").V(0).Vazio()
-          .V(total).C(entrada ? "1" : "0").V(0).V(0).V(0).V(base).V(icms).V(0).V(0).V(0).V(0).V(0).V(0).V(0).Fim();
+      s_.Reg("C100")
+          .C(entrada ? "0" : "1")
+          .C(entrada ? "1" : "0")
+          .C(CodigoParticipante(participante))
+          .C("55")
+          .C("00")
+          .C("1")
+          .N(numero)
+          .C(chave)
+          .Data(dia)
+          .Data(dia)
+          .V(total)
+          .C(entrada ? "1" : "0")
+          .V(0)
+          .Vazio()
+          .V(total)
+          .C(entrada ? "1" : "0")
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(base)
+          .V(icms)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(0)
+          .Fim();
       if (r_.Chance(40)) s_.Reg("C110").Z(1 + r_.Ate(QuantosInformacoes()), 6).Vazio().Fim();
       if (entrada) {
         for (std::size_t i = 0; i < itens.size(); ++i) {
           const Produto& p = *itens[i];
           const Tributacao& t = Tributacoes()[p.tributacao];
           const uint64_t bc = t.aliquota ? valores[i] : 0;
-          s_.Reg("C170").N(i + 1).C(Codigo(p)).Vazio().Q(qtds[i], 5).C(Unidades()[p.unidade].codigo).V(valores[i])
-              .V(0).C("0").C(t.cst).C(t.cfopCompra).C(a_ ? "NE01" : "NE03").V(bc).Aliq(t.aliquota)
-              .V(bc * static_cast<uint64_t>(t.aliquota) / 100).V(0).Aliq(0).V(0).C("0").C("49").Vazio().V(0)
-              .Aliq(0).V(0).C("50").V(valores[i]).C("1,6500").Vazio(2).V(valores[i] * 165 / 10000).C("50")
-              .V(valores[i]).C("7,6000").Vazio(2).V(valores[i] * 76 / 1000).C("1.1.001").Vazio().Fim();
+          s_.Reg("C170")
+              .N(i + 1)
+              .C(Codigo(p))
+              .Vazio()
+              .Q(qtds[i], 5)
+              .C(Unidades()[p.unidade].codigo)
+              .V(valores[i])
+              .V(0)
+              .C("0")
+              .C(t.cst)
+              .C(t.cfopCompra)
+              .C(a_ ? "NE01" : "NE03")
+              .V(bc)
+              .Aliq(t.aliquota)
+              .V(bc * static_cast<uint64_t>(t.aliquota) / 100)
+              .V(0)
+              .Aliq(0)
+              .V(0)
+              .C("0")
+              .C("49")
+              .Vazio()
+              .V(0)
+              .Aliq(0)
+              .V(0)
+              .C("50")
+              .V(valores[i])
+              .C("1,6500")
+              .Vazio(2)
+              .V(valores[i] * 165 / 10000)
+              .C("50")
+              .V(valores[i])
+              .C("7,6000")
+              .Vazio(2)
+              .V(valores[i] * 76 / 1000)
+              .C("1.1.001")
+              .Vazio()
+              .Fim();
         }
       }
       for (std::size_t t = 0; t < porTributacao.size(); ++t) {
         if (!porTributacao[t]) continue;
         const Tributacao& trib = Tributacoes()[t];
         const uint64_t bc = trib.aliquota ? porTributacao[t] : 0;
-        s_.Reg("C190").C(trib.cst).C(entrada ? trib.cfopCompra : trib.cfopVenda).Aliq(trib.aliquota)
-            .V(porTributacao[t]).V(bc).V(bc * static_cast<uint64_t>(trib.aliquota) / 100).V(0).V(0).V(0).V(0)
-            .Vazio().Fim();
+        s_.Reg("C190")
+            .C(trib.cst)
+            .C(entrada ? trib.cfopCompra : trib.cfopVenda)
+            .Aliq(trib.aliquota)
+            .V(porTributacao[t])
+            .V(bc)
+            .V(bc * static_cast<uint64_t>(trib.aliquota) / 100)
+            .V(0)
+            .V(0)
+            .V(0)
+            .V(0)
+            .Vazio()
+            .Fim();
       }
     }
   }
@@ -842,16 +1011,24 @@ class GeradorSped {
         itens.emplace_back(&p, QuantidadeVendida(r_, p));
         total += itens.back().second * p.preco / 1000;
       }
-      s_.Reg("C300").C("02").C("D").Vazio().Z(numero, 6).Z(numero + numeros - 1, 6).Data(dia).V(total).V(0).V(0)
-          .Vazio().Fim();
+      s_.Reg("C300").C("02").C("D").Vazio().Z(numero, 6).Z(numero + numeros - 1, 6).Data(dia).V(total).V(0).V(0).Vazio().Fim();
       if (r_.Chance(300)) s_.Reg("C310").Z(numero + r_.Ate(numeros), 6).Fim();
       numero += numeros;
       s_.Reg("C320").C("000").C("5102").Aliq(17).V(total).V(total).V(total * 17 / 100).V(0).Vazio().Fim();
       debito_ += total * 17 / 100;
       for (const auto& [p, qtd] : itens) {
         const uint64_t valor = qtd * p->preco / 1000;
-        s_.Reg("C321").C(Codigo(*p)).Q(qtd, 3).C(Unidades()[p->unidade].codigo).V(valor).V(0).V(valor)
-            .V(valor * 17 / 100).V(0).V(0).Fim();
+        s_.Reg("C321")
+            .C(Codigo(*p))
+            .Q(qtd, 3)
+            .C(Unidades()[p->unidade].codigo)
+            .V(valor)
+            .V(0)
+            .V(valor)
+            .V(valor * 17 / 100)
+            .V(0)
+            .V(0)
+            .Fim();
       }
     }
     const uint64_t inicio = arq_.Bytes();
@@ -867,12 +1044,29 @@ class GeradorSped {
         itens.emplace_back(&p, QuantidadeVendida(r_, p));
         total += itens.back().second * p.preco / 1000;
       }
-      s_.Reg("C350").C("D").Vazio().Z(numero++, 6).Data(dia).C(r_.Chance(300) ? Cpf(r_.Ate(999999999)) : "")
-          .V(total).V(total).V(0).V(0).V(0).Vazio().Fim();
+      s_.Reg("C350")
+          .C("D")
+          .Vazio()
+          .Z(numero++, 6)
+          .Data(dia)
+          .C(r_.Chance(300) ? Cpf(r_.Ate(999999999)) : "")
+          .V(total)
+          .V(total)
+          .V(0)
+          .V(0)
+          .V(0)
+          .Vazio()
+          .Fim();
       for (std::size_t i = 0; i < itens.size(); ++i) {
         const Produto& p = *itens[i].first;
-        s_.Reg("C370").Z(i + 1, 3).C(Codigo(p)).Q(itens[i].second, 3).C(Unidades()[p.unidade].codigo)
-            .V(itens[i].second * p.preco / 1000).V(0).Fim();
+        s_.Reg("C370")
+            .Z(i + 1, 3)
+            .C(Codigo(p))
+            .Q(itens[i].second, 3)
+            .C(Unidades()[p.unidade].codigo)
+            .V(itens[i].second * p.preco / 1000)
+            .V(0)
+            .Fim();
       }
       s_.Reg("C390").C("000").C("5102").Aliq(17).V(total).V(total).V(total * 17 / 100).V(0).Vazio().Fim();
       debito_ += total * 17 / 100;
@@ -907,8 +1101,14 @@ class GeradorSped {
     SortearDia(u_, sorteio, r_, nCupons, coo, dia_);
     const uint64_t liquido = dia_.bruto - dia_.cancelado;
     const uint64_t gt = imp.gtBase + static_cast<uint64_t>(dia) * 350'000'00 + dia_.bruto;
-    s_.Reg("C405").Data(dia).N(imp.croBase).N(imp.crzBase + static_cast<uint64_t>(dia)).Z(coo + nCupons - 1, 6)
-        .V(gt).V(dia_.bruto).Fim();
+    s_.Reg("C405")
+        .Data(dia)
+        .N(imp.croBase)
+        .N(imp.crzBase + static_cast<uint64_t>(dia))
+        .Z(coo + nCupons - 1, 6)
+        .V(gt)
+        .V(dia_.bruto)
+        .Fim();
     s_.Reg("C410").V(liquido * 65 / 10000).V(liquido * 3 / 100).Fim();
     for (std::size_t t = 0; t < Tributacoes().size(); ++t) {
       if (!dia_.valorPorTributacao[t]) continue;
@@ -919,8 +1119,14 @@ class GeradorSped {
       for (std::size_t k = 0; k < dia_.amostra.size(); ++k) {
         const Produto& p = u_.produtos[dia_.amostra[k]];
         if (p.tributacao != t || !dia_.qtdPorItem[k]) continue;
-        s_.Reg("C425").C(Codigo(p)).Q(dia_.qtdPorItem[k], 3).C(Unidades()[p.unidade].codigo).V(dia_.valorPorItem[k])
-            .V(dia_.valorPorItem[k] * 65 / 10000).V(dia_.valorPorItem[k] * 3 / 100).Fim();
+        s_.Reg("C425")
+            .C(Codigo(p))
+            .Q(dia_.qtdPorItem[k], 3)
+            .C(Unidades()[p.unidade].codigo)
+            .V(dia_.valorPorItem[k])
+            .V(dia_.valorPorItem[k] * 65 / 10000)
+            .V(dia_.valorPorItem[k] * 3 / 100)
+            .Fim();
       }
     }
     if (dia_.cancelado) s_.Reg("C420").C("Can-T").V(dia_.cancelado).Vazio(2).Fim();
@@ -937,8 +1143,18 @@ class GeradorSped {
         const ItemCupom& item = dia_.itens[i];
         const Produto& p = u_.produtos[dia_.amostra[item.item]];
         const Tributacao& t = Tributacoes()[p.tributacao];
-        s_.Reg("C470").C(Codigo(p)).Q(item.quantidade, 3).Vazio().C(Unidades()[p.unidade].codigo).V(item.valor)
-            .C(t.cst).C(t.cfopVenda).Aliq(t.aliquota).V(item.valor * 65 / 10000).V(item.valor * 3 / 100).Fim();
+        s_.Reg("C470")
+            .C(Codigo(p))
+            .Q(item.quantidade, 3)
+            .Vazio()
+            .C(Unidades()[p.unidade].codigo)
+            .V(item.valor)
+            .C(t.cst)
+            .C(t.cfopVenda)
+            .Aliq(t.aliquota)
+            .V(item.valor * 65 / 10000)
+            .V(item.valor * 3 / 100)
+            .Fim();
       }
     }
     for (std::size_t t = 0; t < Tributacoes().size(); ++t) {
@@ -959,10 +1175,34 @@ class GeradorSped {
       const uint64_t valor = static_cast<uint64_t>(r_.Entre(15000, 900000));
       const uint64_t icms = valor * 25 / 100;
       credito_ += icms;
-      s_.Reg("C500").C("0").C("1").C(CodigoParticipante(ParticipanteAoAcaso())).C("06").C("00").C("U").Vazio()
-          .C("01").Z(r_.Ate(999999999), 9).Data(dia).Data(std::min(dia + 2, kDiasNoMes)).V(valor).V(0).V(valor)
-          .V(0).V(0).V(0).V(valor).V(icms).V(0).V(0).Vazio().V(valor * 165 / 10000).V(valor * 76 / 1000).C("3")
-          .C("13").Fim();
+      s_.Reg("C500")
+          .C("0")
+          .C("1")
+          .C(CodigoParticipante(ParticipanteAoAcaso()))
+          .C("06")
+          .C("00")
+          .C("U")
+          .Vazio()
+          .C("01")
+          .Z(r_.Ate(999999999), 9)
+          .Data(dia)
+          .Data(std::min(dia + 2, kDiasNoMes))
+          .V(valor)
+          .V(0)
+          .V(valor)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(valor)
+          .V(icms)
+          .V(0)
+          .V(0)
+          .Vazio()
+          .V(valor * 165 / 10000)
+          .V(valor * 76 / 1000)
+          .C("3")
+          .C("13")
+          .Fim();
       s_.Reg("C590").C("000").C("1253").Aliq(25).V(valor).V(valor).V(icms).V(0).V(0).V(0).Vazio().Fim();
     }
   }
@@ -976,18 +1216,62 @@ class GeradorSped {
       const uint64_t valor = static_cast<uint64_t>(r_.Entre(8000, 350000));
       const uint64_t icms = valor * 12 / 100;
       credito_ += icms;
-      s_.Reg("D100").C("0").C("1").C(CodigoParticipante(transportadora)).C("57").C("00").C("1").Vazio().N(numero)
-          .C(ChaveNfe(Cnpj(10000000 + transportadora * 7ull, 1), 57, numero, r_.Ate(100000000))).Data(dia)
-          .Data(dia).C("0").Vazio().V(valor).V(0).C("1").V(valor).V(valor).V(icms).V(0).Vazio().C("1.1.011")
-          .C("2304400").C("3550308").Fim();
+      s_.Reg("D100")
+          .C("0")
+          .C("1")
+          .C(CodigoParticipante(transportadora))
+          .C("57")
+          .C("00")
+          .C("1")
+          .Vazio()
+          .N(numero)
+          .C(ChaveNfe(Cnpj(10000000 + transportadora * 7ull, 1), 57, numero, r_.Ate(100000000)))
+          .Data(dia)
+          .Data(dia)
+          .C("0")
+          .Vazio()
+          .V(valor)
+          .V(0)
+          .C("1")
+          .V(valor)
+          .V(valor)
+          .V(icms)
+          .V(0)
+          .Vazio()
+          .C("1.1.011")
+          .C("2304400")
+          .C("3550308")
+          .Fim();
       s_.Reg("D190").C("000").C("1353").Aliq(12).V(valor).V(valor).V(icms).V(0).Vazio().Fim();
     }
     for (std::size_t i = 0; i < QuantosD500(); ++i) {
       const int dia = DiaDoEvento(i, QuantosD500(), primeiroDia_, ultimoDia_);
       const uint64_t valor = static_cast<uint64_t>(r_.Entre(9000, 90000));
-      s_.Reg("D500").C("0").C("1").C(CodigoParticipante(ParticipanteAoAcaso())).C("22").C("00").C("U").Vazio()
-          .Z(r_.Ate(999999), 6).Data(dia).Data(dia).V(valor).V(0).V(valor).V(0).V(0).V(0).V(0).V(0).Vazio().V(0)
-          .V(0).C("1.1.012").C("1").Fim();
+      s_.Reg("D500")
+          .C("0")
+          .C("1")
+          .C(CodigoParticipante(ParticipanteAoAcaso()))
+          .C("22")
+          .C("00")
+          .C("U")
+          .Vazio()
+          .Z(r_.Ate(999999), 6)
+          .Data(dia)
+          .Data(dia)
+          .V(valor)
+          .V(0)
+          .V(valor)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(0)
+          .V(0)
+          .Vazio()
+          .V(0)
+          .V(0)
+          .C("1.1.012")
+          .C("1")
+          .Fim();
       s_.Reg("D590").C("040").C("1303").Aliq(0).V(valor).V(0).V(0).V(0).V(0).V(0).Vazio().Fim();
     }
     s_.FecharBloco('D');
@@ -998,8 +1282,7 @@ class GeradorSped {
     s_.Reg("E100").Data(1).Data(kDiasNoMes).Fim();
     const uint64_t recolher = debito_ > credito_ ? debito_ - credito_ : 0;
     const uint64_t credor = credito_ > debito_ ? credito_ - debito_ : 0;
-    s_.Reg("E110").V(debito_).V(0).V(0).V(0).V(credito_).V(0).V(0).V(0).V(0).V(recolher).V(0).V(recolher).V(credor)
-        .V(0).Fim();
+    s_.Reg("E110").V(debito_).V(0).V(0).V(0).V(credito_).V(0).V(0).V(0).V(0).V(recolher).V(0).V(recolher).V(credor).V(0).Fim();
     if (recolher) s_.Reg("E116").C("000").V(recolher).Data(10).C("1202").Vazio(4).C("012026").Fim();
     s_.FecharBloco('E');
   }
@@ -1021,8 +1304,17 @@ class GeradorSped {
     for (const auto& [i, qtd] : itens) {
       const Produto& p = u_.produtos[i];
       const uint64_t valor = qtd * p.preco * 7 / 10 / 1000;
-      s_.Reg("H010").C(Codigo(p)).C(Unidades()[p.unidade].codigo).Q(qtd, 3).V(p.preco * 7 / 10).V(valor).C("0")
-          .Vazio(2).C("1.1.001").V(valor).Fim();
+      s_.Reg("H010")
+          .C(Codigo(p))
+          .C(Unidades()[p.unidade].codigo)
+          .Q(qtd, 3)
+          .V(p.preco * 7 / 10)
+          .V(valor)
+          .C("0")
+          .Vazio(2)
+          .C("1.1.001")
+          .V(valor)
+          .Fim();
     }
     s_.FecharBloco('H');
   }
@@ -1116,10 +1408,28 @@ class GeradorSintegra {
                            produtos_.size();
 
     const DadosParticipante contador = Participante(u_, 1);
-    Linha("10").N(std::stoull(u_.cnpj), 14).X(u_.ie, 14).X(u_.nome, 35).X("FORTALEZA", 30).X("CE", 2)
-        .N(8532012611, 10).Data(1).Data(kDiasNoMes).X("3", 1).X("3", 1).X("1", 1).Fim();
-    Linha("11").X(T().ruas[1], 34).N(1441, 5).X("", 22).X("CENTRO", 15).N(60025001, 8).X(contador.nome, 28)
-        .N(8532012611, 12).Fim();
+    Linha("10")
+        .N(std::stoull(u_.cnpj), 14)
+        .X(u_.ie, 14)
+        .X(u_.nome, 35)
+        .X("FORTALEZA", 30)
+        .X("CE", 2)
+        .N(8532012611, 10)
+        .Data(1)
+        .Data(kDiasNoMes)
+        .X("3", 1)
+        .X("3", 1)
+        .X("1", 1)
+        .Fim();
+    Linha("11")
+        .X(T().ruas[1], 34)
+        .N(1441, 5)
+        .X("", 22)
+        .X("CENTRO", 15)
+        .N(60025001, 8)
+        .X(contador.nome, 28)
+        .N(8532012611, 12)
+        .Fim();
 
     for (uint64_t i = 0; i < nNotas; ++i) Registros50(Nota(i, nNotas));
     for (uint64_t i = 0; i < nNotas; ++i) Registros54(Nota(i, nNotas));
@@ -1174,11 +1484,24 @@ class GeradorSintegra {
       const Tributacao& trib = Tributacoes()[t];
       const uint64_t valor = n.porTributacao[t];
       const uint64_t bc = trib.aliquota ? valor : 0;
-      Linha("50").X(n.participante.juridica ? n.participante.documento : "00000000000000", 14)
-          .X(n.participante.juridica ? n.participante.ie : "ISENTO", 14).Data(n.dia).X("CE", 2).N(55, 2).X("1", 3)
-          .N(n.numero, 6).X(n.entrada ? trib.cfopCompra : trib.cfopVenda, 4).X(n.entrada ? "T" : "P", 1).N(valor, 13)
-          .N(bc, 13).N(bc * static_cast<uint64_t>(trib.aliquota) / 100, 13).N(trib.aliquota ? 0 : valor, 13).N(0, 13)
-          .N(static_cast<uint64_t>(trib.aliquota) * 100, 4).X("N", 1).Fim();
+      Linha("50")
+          .X(n.participante.juridica ? n.participante.documento : "00000000000000", 14)
+          .X(n.participante.juridica ? n.participante.ie : "ISENTO", 14)
+          .Data(n.dia)
+          .X("CE", 2)
+          .N(55, 2)
+          .X("1", 3)
+          .N(n.numero, 6)
+          .X(n.entrada ? trib.cfopCompra : trib.cfopVenda, 4)
+          .X(n.entrada ? "T" : "P", 1)
+          .N(valor, 13)
+          .N(bc, 13)
+          .N(bc * static_cast<uint64_t>(trib.aliquota) / 100, 13)
+          .N(trib.aliquota ? 0 : valor, 13)
+          .N(0, 13)
+          .N(static_cast<uint64_t>(trib.aliquota) * 100, 4)
+          .X("N", 1)
+          .Fim();
     }
   }
 
@@ -1186,18 +1509,37 @@ class GeradorSintegra {
     for (std::size_t i = 0; i < n.itens.size(); ++i) {
       const auto& item = n.itens[i];
       LinhaFixa l = Linha("54");
-      l.X(n.participante.juridica ? n.participante.documento : "00000000000000", 14).N(55, 2).X("1", 3)
-          .N(n.numero, 6);
+      l.X(n.participante.juridica ? n.participante.documento : "00000000000000", 14).N(55, 2).X("1", 3).N(n.numero, 6);
       if (!item.produto) {  // freight: item 991, no product code
-        l.X("1102", 4).X("000", 3).N(991, 3).Brancos(14).N(0, 11).N(0, 12).N(item.valor, 12).N(0, 12).N(0, 12)
-            .N(0, 12).N(0, 4).Fim();
+        l.X("1102", 4)
+            .X("000", 3)
+            .N(991, 3)
+            .Brancos(14)
+            .N(0, 11)
+            .N(0, 12)
+            .N(item.valor, 12)
+            .N(0, 12)
+            .N(0, 12)
+            .N(0, 12)
+            .N(0, 4)
+            .Fim();
         continue;
       }
       const Produto& p = *item.produto;
       const Tributacao& t = Tributacoes()[p.tributacao];
       const uint64_t bc = t.aliquota ? item.valor : 0;
-      l.X(n.entrada ? t.cfopCompra : t.cfopVenda, 4).X(t.cst, 3).N(i + 1, 3).X(Codigo(p), 14).N(item.quantidade, 11)
-          .N(item.valor, 12).N(0, 12).N(bc, 12).N(0, 12).N(0, 12).N(static_cast<uint64_t>(t.aliquota) * 100, 4).Fim();
+      l.X(n.entrada ? t.cfopCompra : t.cfopVenda, 4)
+          .X(t.cst, 3)
+          .N(i + 1, 3)
+          .X(Codigo(p), 14)
+          .N(item.quantidade, 11)
+          .N(item.valor, 12)
+          .N(0, 12)
+          .N(bc, 12)
+          .N(0, 12)
+          .N(0, 12)
+          .N(static_cast<uint64_t>(t.aliquota) * 100, 4)
+          .Fim();
     }
   }
 
@@ -1217,22 +1559,47 @@ class GeradorSintegra {
         const uint64_t nCupons = Limitar(resta / (diasDoArquivo - dias) / linhasPorCupom, 1, 20000);
         const uint64_t coo = CooDoDia(imp, dia, 20000);
         SortearDia(u_, sorteio, r_, nCupons, coo, dia_);
-        Linha("60M").Data(dia).X(imp.serie, 20).N(imp.caixa, 3).X("2D", 2).N(coo, 6).N(coo + nCupons - 1, 6)
-            .N(imp.crzBase + static_cast<uint64_t>(dia), 6).N(imp.croBase, 3).N(dia_.bruto, 16)
-            .N(imp.gtBase + static_cast<uint64_t>(dia) * 350'000'00 + dia_.bruto, 16).Brancos(37).Fim();
+        Linha("60M")
+            .Data(dia)
+            .X(imp.serie, 20)
+            .N(imp.caixa, 3)
+            .X("2D", 2)
+            .N(coo, 6)
+            .N(coo + nCupons - 1, 6)
+            .N(imp.crzBase + static_cast<uint64_t>(dia), 6)
+            .N(imp.croBase, 3)
+            .N(dia_.bruto, 16)
+            .N(imp.gtBase + static_cast<uint64_t>(dia) * 350'000'00 + dia_.bruto, 16)
+            .Brancos(37)
+            .Fim();
         for (std::size_t t = 0; t < Tributacoes().size(); ++t) {
           if (dia_.valorPorTributacao[t])
-            Linha("60A").Data(dia).X(imp.serie, 20).X(Tributacoes()[t].situacao60, 4).N(dia_.valorPorTributacao[t], 12)
-                .Brancos(79).Fim();
+            Linha("60A")
+                .Data(dia)
+                .X(imp.serie, 20)
+                .X(Tributacoes()[t].situacao60, 4)
+                .N(dia_.valorPorTributacao[t], 12)
+                .Brancos(79)
+                .Fim();
         }
-        if (dia_.cancelado) Linha("60A").Data(dia).X(imp.serie, 20).X("CANC", 4).N(dia_.cancelado, 12).Brancos(79).Fim();
+        if (dia_.cancelado)
+          Linha("60A").Data(dia).X(imp.serie, 20).X("CANC", 4).N(dia_.cancelado, 12).Brancos(79).Fim();
         for (std::size_t k = 0; k < dia_.amostra.size(); ++k) {
           if (!dia_.qtdPorItem[k]) continue;
           const Produto& p = u_.produtos[dia_.amostra[k]];
           const Tributacao& t = Tributacoes()[p.tributacao];
           const uint64_t bc = t.aliquota ? dia_.valorPorItem[k] : 0;
-          Linha("60D").Data(dia).X(imp.serie, 20).X(Codigo(p), 14).N(dia_.qtdPorItem[k], 13).N(dia_.valorPorItem[k], 16)
-              .N(bc, 16).X(t.situacao60, 4).N(bc * static_cast<uint64_t>(t.aliquota) / 100, 13).Brancos(19).Fim();
+          Linha("60D")
+              .Data(dia)
+              .X(imp.serie, 20)
+              .X(Codigo(p), 14)
+              .N(dia_.qtdPorItem[k], 13)
+              .N(dia_.valorPorItem[k], 16)
+              .N(bc, 16)
+              .X(t.situacao60, 4)
+              .N(bc * static_cast<uint64_t>(t.aliquota) / 100, 13)
+              .Brancos(19)
+              .Fim();
         }
         for (const Cupom& c : dia_.cupons) {
           if (c.cancelado) continue;
@@ -1241,9 +1608,20 @@ class GeradorSintegra {
             const Produto& p = u_.produtos[dia_.amostra[item.item]];
             const Tributacao& t = Tributacoes()[p.tributacao];
             const uint64_t bc = t.aliquota ? item.valor : 0;
-            Linha("60I").Data(dia).X(imp.serie, 20).X("2D", 2).N(c.coo, 6).N(k + 1, 3).X(Codigo(p), 14)
-                .N(item.quantidade, 13).N(p.preco, 13).N(bc, 12).X(t.situacao60, 4)
-                .N(bc * static_cast<uint64_t>(t.aliquota) / 100, 12).Brancos(16).Fim();
+            Linha("60I")
+                .Data(dia)
+                .X(imp.serie, 20)
+                .X("2D", 2)
+                .N(c.coo, 6)
+                .N(k + 1, 3)
+                .X(Codigo(p), 14)
+                .N(item.quantidade, 13)
+                .N(p.preco, 13)
+                .N(bc, 12)
+                .X(t.situacao60, 4)
+                .N(bc * static_cast<uint64_t>(t.aliquota) / 100, 12)
+                .Brancos(16)
+                .Fim();
           }
         }
         cupons += nCupons;
@@ -1260,8 +1638,15 @@ class GeradorSintegra {
       const Produto& p = u_.produtos[i];
       const Tributacao& t = Tributacoes()[p.tributacao];
       const uint64_t qtd = static_cast<uint64_t>(r_.Entre(1, 900)) * 1000, valor = qtd * p.preco / 1000;
-      Linha("60R").N(12026, 6).X(Codigo(p), 14).N(qtd, 13).N(valor, 16).N(t.aliquota ? valor : 0, 16)
-          .X(t.situacao60, 4).Brancos(54).Fim();
+      Linha("60R")
+          .N(12026, 6)
+          .X(Codigo(p), 14)
+          .N(qtd, 13)
+          .N(valor, 16)
+          .N(t.aliquota ? valor : 0, 16)
+          .X(t.situacao60, 4)
+          .Brancos(54)
+          .Fim();
     }
   }
 
@@ -1269,8 +1654,22 @@ class GeradorSintegra {
     uint64_t numero = 1 + r_.Ate(5000);
     for (int dia = primeiroDia_; dia <= ultimoDia_; ++dia) {
       const uint64_t notas = 3 + r_.Ate(20), valor = static_cast<uint64_t>(r_.Entre(5000, 400000));
-      Linha("61").Brancos(28).Data(dia).X("02", 2).X("D", 3).X("", 2).N(numero, 6).N(numero + notas - 1, 6)
-          .N(valor, 13).N(valor, 13).N(valor * 17 / 100, 12).N(0, 13).N(0, 13).N(1700, 4).Brancos(1).Fim();
+      Linha("61")
+          .Brancos(28)
+          .Data(dia)
+          .X("02", 2)
+          .X("D", 3)
+          .X("", 2)
+          .N(numero, 6)
+          .N(numero + notas - 1, 6)
+          .N(valor, 13)
+          .N(valor, 13)
+          .N(valor * 17 / 100, 12)
+          .N(0, 13)
+          .N(0, 13)
+          .N(1700, 4)
+          .Brancos(1)
+          .Fim();
       numero += notas;
     }
   }
@@ -1287,10 +1686,24 @@ class GeradorSintegra {
     for (uint64_t i = 0; i < n; ++i) {
       const DadosParticipante t = Participante(u_, u_.participantes[participantes_.inicio + r_.Ate(participantes_.size())]);
       const uint64_t valor = static_cast<uint64_t>(r_.Entre(8000, 350000));
-      Linha("70").X(t.juridica ? t.documento : "00000000000000", 14).X(t.juridica ? t.ie : "ISENTO", 14)
-          .Data(DiaDoEvento(i, n, primeiroDia_, ultimoDia_)).X("CE", 2).X("57", 2).X("1", 1).X("", 2)
-          .N(100 + i, 6).X("1353", 4).N(valor, 13).N(valor, 14).N(valor * 12 / 100, 14).N(0, 14).N(0, 14).X("1", 1)
-          .X("N", 1).Fim();
+      Linha("70")
+          .X(t.juridica ? t.documento : "00000000000000", 14)
+          .X(t.juridica ? t.ie : "ISENTO", 14)
+          .Data(DiaDoEvento(i, n, primeiroDia_, ultimoDia_))
+          .X("CE", 2)
+          .X("57", 2)
+          .X("1", 1)
+          .X("", 2)
+          .N(100 + i, 6)
+          .X("1353", 4)
+          .N(valor, 13)
+          .N(valor, 14)
+          .N(valor * 12 / 100, 14)
+          .N(0, 14)
+          .N(0, 14)
+          .X("1", 1)
+          .X("N", 1)
+          .Fim();
     }
   }
 
@@ -1300,8 +1713,17 @@ class GeradorSintegra {
     for (std::size_t i = produtos_.inicio; i < produtos_.fim && feitos < n; i += passo, ++feitos) {
       const Produto& p = u_.produtos[i];
       const uint64_t qtd = static_cast<uint64_t>(r_.Entre(1, 800)) * 1000;
-      Linha("74").X("20251231", 8).X(Codigo(p), 14).N(qtd, 13).N(qtd * p.preco * 7 / 10 / 1000, 13).X("1", 1)
-          .N(std::stoull(u_.cnpj), 14).X(u_.ie, 14).X("CE", 2).Brancos(45).Fim();
+      Linha("74")
+          .X("20251231", 8)
+          .X(Codigo(p), 14)
+          .N(qtd, 13)
+          .N(qtd * p.preco * 7 / 10 / 1000, 13)
+          .X("1", 1)
+          .N(std::stoull(u_.cnpj), 14)
+          .X(u_.ie, 14)
+          .X("CE", 2)
+          .Brancos(45)
+          .Fim();
     }
   }
 
@@ -1309,8 +1731,17 @@ class GeradorSintegra {
     for (std::size_t i = produtos_.inicio; i < produtos_.fim; ++i) {
       const Produto& p = u_.produtos[i];
       const Tributacao& t = Tributacoes()[p.tributacao];
-      Linha("75").Data(1).Data(kDiasNoMes).X(Codigo(p), 14).N(p.ncm, 8).X(DescricaoProduto(p), 53)
-          .X(Unidades()[p.unidade].codigo, 6).N(0, 5).N(static_cast<uint64_t>(t.aliquota) * 100, 4).N(0, 5).N(0, 13)
+      Linha("75")
+          .Data(1)
+          .Data(kDiasNoMes)
+          .X(Codigo(p), 14)
+          .N(p.ncm, 8)
+          .X(DescricaoProduto(p), 53)
+          .X(Unidades()[p.unidade].codigo, 6)
+          .N(0, 5)
+          .N(static_cast<uint64_t>(t.aliquota) * 100, 4)
+          .N(0, 5)
+          .N(0, 13)
           .Fim();
     }
   }
@@ -1348,9 +1779,12 @@ uint64_t LerTamanho(std::string_view texto) {
   uint64_t multiplicador = 1;
   if (!texto.empty()) {
     switch (texto.back()) {
-      case 'K': case 'k': multiplicador = 1'000; break;
-      case 'M': case 'm': multiplicador = 1'000'000; break;
-      case 'G': case 'g': multiplicador = 1'000'000'000; break;
+      case 'K':
+      case 'k': multiplicador = 1'000; break;
+      case 'M':
+      case 'm': multiplicador = 1'000'000; break;
+      case 'G':
+      case 'g': multiplicador = 1'000'000'000; break;
       default: break;
     }
     if (multiplicador != 1) texto.remove_suffix(1);
@@ -1402,7 +1836,8 @@ int main(int argc, char** argv) {
         tamanho = LerTamanho(valor);
       } else if (args[i] == "--semente") {
         const auto r = std::from_chars(valor.data(), valor.data() + valor.size(), semente);
-        if (r.ec != std::errc() || r.ptr != valor.data() + valor.size()) throw std::invalid_argument("semente inválida");
+        if (r.ec != std::errc() || r.ptr != valor.data() + valor.size())
+          throw std::invalid_argument("semente inválida");
       } else if (args[i] == "--saida") {
         saida = std::filesystem::path(std::string(valor));
       } else {

@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
   app.exec();
   const qint64 duracao = execucao.elapsed();
   std::printf("maior intervalo sem atender a janela: %lld ms\n", static_cast<long long>(maior));
-  std::printf("intervalos acima de 100 ms: %lld de %lld\n", static_cast<long long>(acima100),
-              static_cast<long long>(turnos));
+  std::printf("intervalos acima de 100 ms: %lld de %lld\n", static_cast<long long>(acima100), static_cast<long long>(turnos));
   std::printf("duração da união pela janela: %.2f s\n", static_cast<double>(duracao) / 1000.0);
   std::printf("desfecho: %s\n", desfecho == fentravo::Desfecho::Gerado ? "gerado" : "não gerado");
   if (!mensagens.isEmpty()) std::printf("mensagens: %s", qPrintable(mensagens));

@@ -44,10 +44,15 @@ std::string DescreverErroDeUso(const CLI::ParseError& erro) {
 
 // The help in Portuguese: CLI11's own words replaced.
 void Traduzir(CLI::App& app) {
-  const std::pair<const char*, const char*> rotulos[] = {
-      {"Usage", "Uso"},          {"OPTIONS", "OPÇÕES"},        {"SUBCOMMAND", "FORMATO"},
-      {"SUBCOMMANDS", "FORMATOS"}, {"Positionals", "Argumentos"}, {"REQUIRED", "OBRIGATÓRIO"},
-      {"Excludes", "Exclui"},    {"Needs", "Precisa de"},      {"Env", "Variável"}};
+  const std::pair<const char*, const char*> rotulos[] = {{"Usage", "Uso"},
+                                                         {"OPTIONS", "OPÇÕES"},
+                                                         {"SUBCOMMAND", "FORMATO"},
+                                                         {"SUBCOMMANDS", "FORMATOS"},
+                                                         {"Positionals", "Argumentos"},
+                                                         {"REQUIRED", "OBRIGATÓRIO"},
+                                                         {"Excludes", "Exclui"},
+                                                         {"Needs", "Precisa de"},
+                                                         {"Env", "Variável"}};
   for (const auto& [original, traducao] : rotulos) app.get_formatter()->label(original, traducao);
   app.option_defaults()->group("Opções");
 }
@@ -83,8 +88,7 @@ int main(int argc, char** argv) {
     sub->add_option("ARQUIVO_A", pedido.arquivoA, "Arquivo gerado no Dovrela")->required()->type_name("");
     sub->add_option("ARQUIVO_B", pedido.arquivoB, "Arquivo gerado no Morlanis")->required()->type_name("");
     sub->add_option("-o,--output", saida,
-                    std::string("Arquivo unificado (padrão: ") + fentravo::NomeUnificado(formato) +
-                        " na pasta atual)")
+                    std::string("Arquivo unificado (padrão: ") + fentravo::NomeUnificado(formato) + " na pasta atual)")
         ->type_name("SAIDA");
     sub->add_flag("--completo", pedido.completo,
                   "União completa: todos os registros dos dois arquivos, na ordem do leiaute, sem repetições");

@@ -53,8 +53,7 @@ class TabelaChaves {
     std::size_t casas = casas_.size();
     while ((n + 1) * 2 > casas) casas *= 2;
     if (casas == casas_.size()) return;
-    if (ocupadas_ == 0)
-      casas_ = VetorGrande<Casa>(casas);
+    if (ocupadas_ == 0) casas_ = VetorGrande<Casa>(casas);
     else
       while (casas_.size() < casas) Crescer();
   }
@@ -77,7 +76,7 @@ class TabelaChaves {
   // The place of the key, or the free place where it would go.
   static std::size_t Posicao(const VetorGrande<Casa>& casas, std::string_view chave) {
     const std::size_t mascara = casas.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(chave) & mascara;
+    std::size_t i = std::hash<std::string_view>{}(chave)&mascara;
     while (casas[i].chave.data() != nullptr && casas[i].chave != chave) i = (i + 1) & mascara;
     return i;
   }
@@ -149,10 +148,8 @@ class ResumosChaves {
   void Reservar(std::size_t n) {
     if (n <= Capacidade(casas_.size())) return;
     const std::size_t casas = n + n / 3 + 1;
-    if (ocupadas_ == 0)
-      casas_ = VetorGrande<Casa>(casas);
-    else
-      Crescer(casas);
+    if (ocupadas_ == 0) casas_ = VetorGrande<Casa>(casas);
+    else Crescer(casas);
   }
 
  private:

@@ -41,7 +41,9 @@ class Contagem {
   // The counters of a type, or nullptr when nothing of it was counted.
   const ContagemTipo* Procurar(std::string_view tipo) const;
 
-  void Entrada(std::string_view tipo, Origem origem) { ++(origem == Origem::Dovrela ? (*this)[tipo].a : (*this)[tipo].b); }
+  void Entrada(std::string_view tipo, Origem origem) {
+    ++(origem == Origem::Dovrela ? (*this)[tipo].a : (*this)[tipo].b);
+  }
   void Escrita(std::string_view tipo, Fonte fonte) {
     ContagemTipo& c = (*this)[tipo];
     ++(fonte == Fonte::A ? c.deA : fonte == Fonte::B ? c.deB : c.gerados);
@@ -70,7 +72,7 @@ class Contagem {
   // their bytes and length; longer ones aside. The table holds only keys and places: a merge starts
   // one per call, and its counters are made as types appear, where they stay when the table grows.
   struct Casa {
-    std::uint64_t chave;  // 0: free
+    std::uint64_t chave;     // 0: free
     std::uint32_t contagem;  // place in contagens_
   };
   static std::uint64_t Chave(std::string_view tipo);
@@ -85,7 +87,7 @@ class Contagem {
 
 template <class Antes, class Motivo>
 std::vector<LinhaRelatorio> Contagem::Registros(Antes antes, const std::vector<std::string_view>& recontados,
-                                             Motivo motivo) const {
+                                                Motivo motivo) const {
   const std::vector<std::pair<std::string, ContagemTipo>> tipos = Tipos();
   std::vector<LinhaRelatorio> linhas;
   linhas.reserve(tipos.size());
@@ -106,9 +108,8 @@ std::vector<LinhaRelatorio> Contagem::Registros(Antes antes, const std::vector<s
     if (l.naoUnidos != 0) l.motivo = motivo(l.tipo);
     linhas.push_back(std::move(l));
   }
-  std::sort(linhas.begin(), linhas.end(), [&](const LinhaRelatorio& x, const LinhaRelatorio& y) {
-    return antes(x.tipo, y.tipo);
-  });
+  std::sort(linhas.begin(), linhas.end(),
+            [&](const LinhaRelatorio& x, const LinhaRelatorio& y) { return antes(x.tipo, y.tipo); });
   return linhas;
 }
 

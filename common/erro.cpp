@@ -40,8 +40,8 @@ std::string DescricaoArquivo(Origem origem, const std::string& caminho) {
   return std::string("Arquivo gerado no ") + NomeProduto(origem) + " (" + caminho + ")";
 }
 
-ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t numeroLinha,
-                         std::string_view registro, const std::string& problema) {
+ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t numeroLinha, std::string_view registro,
+                         const std::string& problema) {
   std::string mensagem = DescricaoArquivo(origem, caminho) + ", linha " + std::to_string(numeroLinha);
   if (!registro.empty()) {
     mensagem += ", registro ";

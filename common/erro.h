@@ -19,22 +19,22 @@ enum class Origem { Dovrela, Morlanis };
 const char* NomeProduto(Origem origem);
 
 enum class TipoErro {
-  CaminhoVazio,        // a path box left empty
-  AssinaturaErrada,    // a file does not begin like the chosen format
+  CaminhoVazio,      // a path box left empty
+  AssinaturaErrada,  // a file does not begin like the chosen format
   ArquivoVazio,
-  ArquivoIlegivel,     // cannot be opened or read; the system's reason is in the message
-  ArquivoInvalido,     // an input as a whole that the merge cannot use (too large, no record 90...)
-  SaidaIgualEntrada,   // the output would replace an input
-  ArquivosIguais,      // the same file twice, or identical contents
+  ArquivoIlegivel,    // cannot be opened or read; the system's reason is in the message
+  ArquivoInvalido,    // an input as a whole that the merge cannot use (too large, no record 90...)
+  SaidaIgualEntrada,  // the output would replace an input
+  ArquivosIguais,     // the same file twice, or identical contents
   EmpresasDiferentes,
   PeriodosDiferentes,
-  PeriodoIncompleto,   // the two periods together are not one whole month
-  ArquivosTrocados,    // every document of file A is later than every one of file B
-  LinhaInvalida,       // a line the merge cannot use
-  Gravacao,            // the output cannot be written
+  PeriodoIncompleto,  // the two periods together are not one whole month
+  ArquivosTrocados,   // every document of file A is later than every one of file B
+  LinhaInvalida,      // a line the merge cannot use
+  Gravacao,           // the output cannot be written
   Memoria,
   Cancelado,
-  Inesperado,          // a fault of the program itself, caught before it could end it
+  Inesperado,  // a fault of the program itself, caught before it could end it
 };
 
 class ErroFentravo : public std::runtime_error {
@@ -76,8 +76,8 @@ std::string Citar(std::string_view texto);
 std::string DescricaoArquivo(Origem origem, const std::string& caminho);
 
 // A line of an input file that the merge cannot use. registro is text of the file (Windows-1252).
-ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t numeroLinha,
-                         std::string_view registro, const std::string& problema);
+ErroFentravo ErroNaLinha(Origem origem, const std::string& caminho, std::size_t numeroLinha, std::string_view registro,
+                         const std::string& problema);
 
 // An input file as a whole that cannot be used.
 ErroFentravo ErroNoArquivo(TipoErro tipo, Origem origem, const std::string& caminho, const std::string& problema);

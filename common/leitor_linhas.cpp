@@ -198,7 +198,7 @@ void LeitorLinhas::Reler(std::uint64_t inicio, std::uint64_t fim, std::uint64_t 
     cursor_ = static_cast<std::size_t>(inicio);
     cheio_ = static_cast<std::size_t>(fim);
     lfAdiante_ = 0;
-  lfAchado_ = false;
+    lfAchado_ = false;
     return;
   }
   ConferirEstado();
@@ -228,7 +228,9 @@ std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim,
   auto termina = [&](char c) {
     if (bruta.size() < u) return false;
     const char* p = bruta.data() + bruta.size() - u;
-    return u == 1 ? *p == c : codificacao_ == Codificacao::Utf16LE ? p[0] == c && p[1] == '\0' : p[0] == '\0' && p[1] == c;
+    return u == 1                                 ? *p == c
+           : codificacao_ == Codificacao::Utf16LE ? p[0] == c && p[1] == '\0'
+                                                  : p[0] == '\0' && p[1] == c;
   };
   if (termina('\n')) bruta.remove_suffix(u);
   if (termina('\r')) bruta.remove_suffix(u);

@@ -24,7 +24,9 @@ class LeitorLinhas {
   static LeitorLinhas Abrir(const std::filesystem::path& caminho, Origem origem);
   // The lines of a text in memory (Windows-1252, no mark looked for), which must outlive the reader.
   static LeitorLinhas DeTexto(std::string_view texto, Origem origem, std::string caminho = {});
-  static LeitorLinhas DeLista(const ListaLinhas& lista) { return DeTexto(lista.texto(), lista.origem(), lista.caminho()); }
+  static LeitorLinhas DeLista(const ListaLinhas& lista) {
+    return DeTexto(lista.texto(), lista.origem(), lista.caminho());
+  }
 
   LeitorLinhas(LeitorLinhas&&) noexcept;
   LeitorLinhas& operator=(LeitorLinhas&&) noexcept;

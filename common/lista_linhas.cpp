@@ -39,10 +39,23 @@ std::string DeUtf8(std::string_view s) {
     int extra = 0;
     char32_t c = 0;
     char32_t minimo = 0;
-    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; minimo = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; minimo = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; minimo = 0x10000; }
-    else { r += '?'; ++i; continue; }  // a stray continuation byte or an invalid lead
+    if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      c = b & 0x1F;
+      minimo = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      c = b & 0x0F;
+      minimo = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      c = b & 0x07;
+      minimo = 0x10000;
+    } else {
+      r += '?';
+      ++i;
+      continue;
+    }  // a stray continuation byte or an invalid lead
     std::size_t j = i + 1;
     int lidos = 0;
     while (lidos < extra && j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) {
@@ -160,7 +173,8 @@ void ListaLinhas::Dividir() {
 
 ListaLinhas ListaLinhas::DeTexto(std::string_view texto, Origem origem, std::string caminho) {
   ListaLinhas lista;
-  if (texto.size() > kTamanhoMaximo) throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, caminho, "o arquivo passa de 4 GiB.");
+  if (texto.size() > kTamanhoMaximo)
+    throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, caminho, "o arquivo passa de 4 GiB.");
   lista.dados_ = plataforma::AlocarMemoria(texto.size());
   std::memcpy(lista.dados_.get(), texto.data(), texto.size());
   lista.tamanho_ = texto.size();
@@ -183,7 +197,8 @@ std::optional<std::string> LerPrimeiraLinha(const std::filesystem::path& caminho
   const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), arquivo);
   const bool falhou = std::ferror(arquivo) != 0;
   std::fclose(arquivo);
-  if (falhou) throw ErroDoSistema(TipoErro::ArquivoIlegivel, "ler o arquivo", nome, {errno, std::generic_category()}, origem);
+  if (falhou)
+    throw ErroDoSistema(TipoErro::ArquivoIlegivel, "ler o arquivo", nome, {errno, std::generic_category()}, origem);
   bytes.resize(n);
   const ListaLinhas lista = ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem, nome);
   if (lista.empty()) return std::nullopt;
@@ -203,8 +218,10 @@ ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem, 
   std::error_code erroTamanho;
   const auto tamanhoEsperado = std::filesystem::file_size(caminho, erroTamanho);
   std::size_t capacidade = erroTamanho ? std::size_t{1} << 16 : static_cast<std::size_t>(tamanhoEsperado) + 1;
-  if (capacidade > kTamanhoMaximo + 1) throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, nome, "o arquivo passa de 4 GiB.");
-  if (andamento) andamento->Iniciar(origem == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, erroTamanho ? 0 : tamanhoEsperado);
+  if (capacidade > kTamanhoMaximo + 1)
+    throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, nome, "o arquivo passa de 4 GiB.");
+  if (andamento)
+    andamento->Iniciar(origem == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, erroTamanho ? 0 : tamanhoEsperado);
   auto dados = plataforma::AlocarMemoria(capacidade);
   std::size_t lidos = 0;
   for (;;) {
@@ -221,7 +238,8 @@ ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem, 
     }
     if (lidos < capacidade) continue;
     // The file grew or its size was unknown: make room and go on.
-    if (capacidade > kTamanhoMaximo) throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, nome, "o arquivo passa de 4 GiB.");
+    if (capacidade > kTamanhoMaximo)
+      throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem, nome, "o arquivo passa de 4 GiB.");
     auto maior = plataforma::AlocarMemoria(capacidade * 2);
     std::memcpy(maior.get(), dados.get(), lidos);
     dados = std::move(maior);
@@ -230,8 +248,7 @@ ListaLinhas CarregarLinhas(const std::filesystem::path& caminho, Origem origem, 
 
   ListaLinhas lista;
   const std::string_view bytes(dados.get(), lidos);
-  const bool temBom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                      bytes.starts_with("\xFE\xFF");
+  const bool temBom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   if (temBom) {
     lista = ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem, nome);
   } else {

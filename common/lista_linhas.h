@@ -26,8 +26,7 @@ class ListaLinhas {
 
   // Lines of a text that is already Windows-1252 (no byte-order mark is looked for), split at
   // CR LF, CR or LF; a break at the very end adds no empty line.
-  static ListaLinhas DeTexto(std::string_view texto, Origem origem = Origem::Dovrela,
-                             std::string caminho = {});
+  static ListaLinhas DeTexto(std::string_view texto, Origem origem = Origem::Dovrela, std::string caminho = {});
 
   std::size_t size() const { return inicios_.empty() ? 0 : inicios_.size() - 1; }
   bool empty() const { return size() == 0; }

@@ -25,7 +25,9 @@ struct AlocadorGrande {
   void deallocate(T* p, std::size_t) noexcept { plataforma::LiberarMemoria{}(reinterpret_cast<char*>(p)); }
 
   template <class U>
-  bool operator==(const AlocadorGrande<U>&) const noexcept { return true; }
+  bool operator==(const AlocadorGrande<U>&) const noexcept {
+    return true;
+  }
 };
 
 template <class T>

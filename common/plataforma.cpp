@@ -86,7 +86,9 @@ std::FILE* AbrirParaLeitura(const std::filesystem::path& caminho, std::error_cod
   return arquivo;
 }
 
-std::optional<std::string> MotivoDoCodigoDoSistema(int codigo) { return MotivoDoWindows(static_cast<unsigned long>(codigo)); }
+std::optional<std::string> MotivoDoCodigoDoSistema(int codigo) {
+  return MotivoDoWindows(static_cast<unsigned long>(codigo));
+}
 
 void ArquivoParaLer::Fechar() {
   if (descritor_ != -1) CloseHandle(reinterpret_cast<HANDLE>(descritor_));
@@ -124,8 +126,8 @@ std::error_code ArquivoParaLer::LerEstado(Estado& estado) const {
   FILETIME alterado;
   if (!GetFileSizeEx(h, &tamanho) || !GetFileTime(h, nullptr, nullptr, &alterado)) return ErroWindows(GetLastError());
   estado.tamanho = static_cast<std::uint64_t>(tamanho.QuadPart);
-  estado.alterado = static_cast<std::int64_t>((static_cast<std::uint64_t>(alterado.dwHighDateTime) << 32) |
-                                              alterado.dwLowDateTime);
+  estado.alterado =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(alterado.dwHighDateTime) << 32) | alterado.dwLowDateTime);
   return {};
 }
 
@@ -133,8 +135,8 @@ ArquivoNovo::~ArquivoNovo() { Fechar(); }
 
 std::error_code ArquivoNovo::Criar(const std::filesystem::path& caminho) {
   errno = 0;
-  if (_wsopen_s(&descritor_, caminho.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYWR, _S_IREAD | _S_IWRITE) != 0) {
+  if (_wsopen_s(&descritor_, caminho.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
+                _S_IREAD | _S_IWRITE) != 0) {
     descritor_ = -1;
     return ErroErrno();
   }
@@ -166,16 +168,13 @@ std::error_code Substituir(const std::filesystem::path& de, const std::filesyste
   for (int tentativa = 0;; ++tentativa) {
     if (MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
     const DWORD erro = GetLastError();
-    const bool passageiro =
-        erro == ERROR_ACCESS_DENIED || erro == ERROR_SHARING_VIOLATION || erro == ERROR_LOCK_VIOLATION;
+    const bool passageiro = erro == ERROR_ACCESS_DENIED || erro == ERROR_SHARING_VIOLATION || erro == ERROR_LOCK_VIOLATION;
     if (!passageiro || tentativa >= 20) return ErroWindows(erro);
     Sleep(50);
   }
 }
 
-void PrepararConsole() {
-  SetConsoleOutputCP(CP_UTF8);
-}
+void PrepararConsole() { SetConsoleOutputCP(CP_UTF8); }
 
 std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) {
   int n = 0;
@@ -293,7 +292,9 @@ void LiberarMemoria::operator()(char* p) const noexcept { std::free(p); }
 
 ArquivoParaLer::~ArquivoParaLer() { Fechar(); }
 
-ArquivoParaLer::ArquivoParaLer(ArquivoParaLer&& outro) noexcept : descritor_(outro.descritor_) { outro.descritor_ = -1; }
+ArquivoParaLer::ArquivoParaLer(ArquivoParaLer&& outro) noexcept : descritor_(outro.descritor_) {
+  outro.descritor_ = -1;
+}
 
 ArquivoParaLer& ArquivoParaLer::operator=(ArquivoParaLer&& outro) noexcept {
   if (this != &outro) {
@@ -308,30 +309,30 @@ std::string MotivoDoWindows(unsigned long codigo) {
   constexpr const char* kAbertoEmOutroPrograma =
       "o arquivo está aberto em outro programa: feche-o no outro programa e tente de novo";
   switch (codigo) {
-    case 2: return "arquivo inexistente";                // ERROR_FILE_NOT_FOUND
-    case 3: return "pasta inexistente";                  // ERROR_PATH_NOT_FOUND
-    case 5:                                              // ERROR_ACCESS_DENIED
+    case 2: return "arquivo inexistente";  // ERROR_FILE_NOT_FOUND
+    case 3: return "pasta inexistente";    // ERROR_PATH_NOT_FOUND
+    case 5:                                // ERROR_ACCESS_DENIED
       return "acesso negado: o arquivo pode ser somente leitura, estar numa pasta protegida ou aberto em outro "
              "programa (feche-o no outro programa)";
-    case 8:                                              // ERROR_NOT_ENOUGH_MEMORY
-    case 14: return "memória insuficiente";              // ERROR_OUTOFMEMORY
-    case 15: return "unidade de disco inexistente";      // ERROR_INVALID_DRIVE
+    case 8:                                                    // ERROR_NOT_ENOUGH_MEMORY
+    case 14: return "memória insuficiente";                    // ERROR_OUTOFMEMORY
+    case 15: return "unidade de disco inexistente";            // ERROR_INVALID_DRIVE
     case 19: return "o disco está protegido contra gravação";  // ERROR_WRITE_PROTECT
-    case 21: return "a unidade não está pronta";         // ERROR_NOT_READY
-    case 32:                                             // ERROR_SHARING_VIOLATION
-    case 33:                                             // ERROR_LOCK_VIOLATION
-    case 1224: return kAbertoEmOutroPrograma;            // ERROR_USER_MAPPED_FILE
-    case 39:                                             // ERROR_HANDLE_DISK_FULL
-    case 112: return "não há espaço livre no disco";     // ERROR_DISK_FULL
-    case 53:                                             // ERROR_BAD_NETPATH
-    case 67: return "caminho de rede inexistente";       // ERROR_BAD_NET_NAME
-    case 64: return "a conexão de rede caiu";            // ERROR_NETNAME_DELETED
-    case 80:                                             // ERROR_FILE_EXISTS
-    case 183: return "o arquivo já existe";              // ERROR_ALREADY_EXISTS
-    case 123: return "nome de arquivo inválido";         // ERROR_INVALID_NAME
-    case 206: return "nome de arquivo longo demais";     // ERROR_FILENAME_EXCED_RANGE
-    case 267: return "o caminho não é uma pasta";        // ERROR_DIRECTORY
-    case 1392: return "o arquivo está corrompido";       // ERROR_FILE_CORRUPT
+    case 21: return "a unidade não está pronta";               // ERROR_NOT_READY
+    case 32:                                                   // ERROR_SHARING_VIOLATION
+    case 33:                                                   // ERROR_LOCK_VIOLATION
+    case 1224: return kAbertoEmOutroPrograma;                  // ERROR_USER_MAPPED_FILE
+    case 39:                                                   // ERROR_HANDLE_DISK_FULL
+    case 112: return "não há espaço livre no disco";           // ERROR_DISK_FULL
+    case 53:                                                   // ERROR_BAD_NETPATH
+    case 67: return "caminho de rede inexistente";             // ERROR_BAD_NET_NAME
+    case 64: return "a conexão de rede caiu";                  // ERROR_NETNAME_DELETED
+    case 80:                                                   // ERROR_FILE_EXISTS
+    case 183: return "o arquivo já existe";                    // ERROR_ALREADY_EXISTS
+    case 123: return "nome de arquivo inválido";               // ERROR_INVALID_NAME
+    case 206: return "nome de arquivo longo demais";           // ERROR_FILENAME_EXCED_RANGE
+    case 267: return "o caminho não é uma pasta";              // ERROR_DIRECTORY
+    case 1392: return "o arquivo está corrompido";             // ERROR_FILE_CORRUPT
     default: return "erro " + std::to_string(codigo) + " do Windows";
   }
 }

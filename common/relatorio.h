@@ -12,17 +12,17 @@
 namespace fentravo {
 
 struct LinhaRelatorio {
-  std::string tipo;                 // the record type, as the file writes it ("C170", "60M")
-  std::uint64_t a = 0;              // lines in file A (Dovrela)
-  std::uint64_t b = 0;              // lines in file B (Morlanis)
-  std::uint64_t deA = 0;            // written from file A
-  std::uint64_t deB = 0;            // written from file B
-  std::uint64_t repetidos = 0;      // dropped: the unified file holds that record already
-  std::int64_t naoUnidos = 0;       // not carried into the unified file
-  std::uint64_t recontados = 0;     // counting and opening lines, which the merge writes anew
-  std::uint64_t gerados = 0;        // lines the merge built
-  std::uint64_t cortados = 0;       // of those from file A, written with fields left out
-  std::string motivo;               // why lines were not carried, when some were
+  std::string tipo;              // the record type, as the file writes it ("C170", "60M")
+  std::uint64_t a = 0;           // lines in file A (Dovrela)
+  std::uint64_t b = 0;           // lines in file B (Morlanis)
+  std::uint64_t deA = 0;         // written from file A
+  std::uint64_t deB = 0;         // written from file B
+  std::uint64_t repetidos = 0;   // dropped: the unified file holds that record already
+  std::int64_t naoUnidos = 0;    // not carried into the unified file
+  std::uint64_t recontados = 0;  // counting and opening lines, which the merge writes anew
+  std::uint64_t gerados = 0;     // lines the merge built
+  std::uint64_t cortados = 0;    // of those from file A, written with fields left out
+  std::string motivo;            // why lines were not carried, when some were
   // a + b = deA + deB + repetidos + naoUnidos + recontados.
 };
 
@@ -38,7 +38,7 @@ struct Achados {
   std::string primeiraDataA, ultimaDataA, primeiraDataB, ultimaDataB;
   std::uint64_t foraDaLarguraA = 0;  // SINTEGRA lines that are not 126 columns long
   std::uint64_t foraDaLarguraB = 0;
-  bool totalDoEstoque = false;  // the inventory total was summed: the user is asked to check it
+  bool totalDoEstoque = false;         // the inventory total was summed: the user is asked to check it
   std::uint64_t copiasNoGrupoEcf = 0;  // lines of the ECF group the consolidation wrote twice
 
   // The complete merge.
@@ -71,8 +71,8 @@ struct Achados {
   std::vector<Conflito> conflitos;
   // Records of the same period in both files made one, to be reviewed.
   struct GrupoUnido {
-    std::string tipo;  // the record whose amounts were summed (E110...), or the group's (K100)
-    std::string uf;    // E210 and E310: the state
+    std::string tipo;          // the record whose amounts were summed (E110...), or the group's (K100)
+    std::string uf;            // E210 and E310: the state
     std::string dtIni, dtFin;  // DDMMAAAA; H005: the inventory's date in both
     bool somado = false;       // amounts summed and recomputed; otherwise only its records joined
   };
@@ -115,7 +115,7 @@ struct Relatorio {
   std::uint64_t linhas = 0;               // lines of the unified file
   std::uint64_t documentosA = 0;          // documents written from each file
   std::uint64_t documentosB = 0;
-  std::uint64_t semTipoA = 0;             // lines without a record type, passed over
+  std::uint64_t semTipoA = 0;  // lines without a record type, passed over
   std::uint64_t semTipoB = 0;
   Achados achados;
 };

@@ -16,8 +16,7 @@ constexpr const char* kAcaoGravar = "gravar o arquivo";
 
 std::filesystem::path NomeTemporario(const std::filesystem::path& destino, unsigned tentativa) {
   static std::atomic<unsigned> contador{0};
-  const auto semente = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto semente = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   const auto numero = (semente + contador++ * 7919u + tentativa) % 1000000007ull;
   const std::string nome = "." + Utf8DeCaminho(destino.filename()) + "." + std::to_string(numero) + ".tmp";
   return destino.parent_path() / CaminhoDeUtf8(nome);
@@ -40,7 +39,8 @@ ArquivoAtomico::ArquivoAtomico(std::filesystem::path destino) : destino_(std::mo
     temporario_ = NomeTemporario(destino_, tentativa);
     erro = arquivo_.Criar(temporario_);
     if (!erro) break;
-    if (erro != std::errc::file_exists || tentativa > 100) throw ErroDoSistema(TipoErro::Gravacao, kAcaoGravar, nome, erro);
+    if (erro != std::errc::file_exists || tentativa > 100)
+      throw ErroDoSistema(TipoErro::Gravacao, kAcaoGravar, nome, erro);
   }
   if (existe) {
     // Keep the permissions the replaced file had.

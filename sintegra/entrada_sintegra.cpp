@@ -38,7 +38,8 @@ std::uint8_t Entrada::Classe(std::string_view linha) const {
 
 Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamento, Andamento* andamento)
     : leitor_(leitor), agrupamento_(agrupamento) {
-  if (andamento) andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
+  if (andamento)
+    andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
   leitor.Acompanhar(andamento);
   std::string_view linha;
   while (leitor.Proxima(linha)) {
@@ -48,8 +49,7 @@ Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamen
     ++linhasPorClasse_[classe];
     if (trechos_.empty() || trechos_.back().classe != classe)
       trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe});
-    else
-      trechos_.back().fim = leitor.fim();
+    else trechos_.back().fim = leitor.fim();
     if (tipo.empty()) {
       ++semTipo_;
       continue;

@@ -25,11 +25,11 @@ struct RegistroSintegra {
   // The types of one group are written together, each file's lines in its own order, file A's
   // first (60M, 60A, 60D and 60I: each 60M followed by its day's records as the file has them).
   std::uint8_t grupo = 0;
-  Faixa chave[kMaximoFaixas] = {};  // none: the record is one per file
-  bool chaveLinhaInteira = false;   // no key known: a record is made one only with an equal line
-  std::uint8_t colunaCodigo = 0;    // the 14-column product code; 0: none
+  Faixa chave[kMaximoFaixas] = {};     // none: the record is one per file
+  bool chaveLinhaInteira = false;      // no key known: a record is made one only with an equal line
+  std::uint8_t colunaCodigo = 0;       // the 14-column product code; 0: none
   bool codigoEmBrancoMantido = false;  // an item without a code keeps its blanks (and is cut after 126)
-  bool soDoDovrela = false;         // company records: file A's only
+  bool soDoDovrela = false;            // company records: file A's only
 };
 
 // The record types, in the order of the file. Record 90 is not among them: the merge writes it.

@@ -40,9 +40,9 @@ class TMesclagemSintegra {
     EtapaDeduplicada(TipoRegistro::R75, 19);
     // Every count is read from the lines written; the grand total is the lines of the whole
     // unified file, this record included.
-    const ContadoresSintegra c{Escritas({"50"}), Escritas({"53"}), Escritas({"54"}),
-                               Escritas({"60M", "60A", "60D", "60I", "60R"}), Escritas({"61", "61R"}),
-                               Escritas({"70"}), Escritas({"74"}), Escritas({"75"})};
+    const ContadoresSintegra c{
+        Escritas({"50"}),        Escritas({"53"}), Escritas({"54"}), Escritas({"60M", "60A", "60D", "60I", "60R"}),
+        Escritas({"61", "61R"}), Escritas({"70"}), Escritas({"74"}), Escritas({"75"})};
     Escrever(MontarRegistro90(sAux, c, contagem_.Linhas() + 1), Fonte::Gerada);
     return Resultado();
   }
@@ -73,9 +73,8 @@ class TMesclagemSintegra {
 
   void EtapaSimples(TipoRegistro tipo) {
     for (const Entrada* entrada : {&A_, &B_})
-      entrada->PercorrerClasse(Classe(tipo), [this, entrada](std::string_view sLinha, std::uint64_t) {
-        Escrever(sLinha, entrada->fonte());
-      });
+      entrada->PercorrerClasse(
+          Classe(tipo), [this, entrada](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, entrada->fonte()); });
   }
 
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
@@ -90,7 +89,8 @@ class TMesclagemSintegra {
   }
 
   void EtapaSimples54DeB() {
-    B_.PercorrerClasse(Classe(TipoRegistro::R54), [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
+    B_.PercorrerClasse(Classe(TipoRegistro::R54),
+                       [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
   }
 
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
@@ -113,7 +113,8 @@ class TMesclagemSintegra {
         Escrever(sReconstruida_, Fonte::A);
       });
     }
-    B_.PercorrerClasse(Classe(TipoRegistro::R60M), [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
+    B_.PercorrerClasse(Classe(TipoRegistro::R60M),
+                       [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
   }
 
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
@@ -189,7 +190,7 @@ std::string_view TipoParaRelatorio(std::string_view linha) {
 bool AntesSintegra(std::string_view x, std::string_view y) { return x < y; }
 
 Relatorio MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
-                                  Andamento& andamento) {
+                          Andamento& andamento) {
   LeitorLinhas a = LeitorLinhas::DeLista(sArquivo_DV), b = LeitorLinhas::DeLista(sArquivo_MR);
   return UniaoSintegra(a, b, false).Escrever(saida, andamento);
 }

@@ -17,7 +17,7 @@ namespace fentravo::sintegra {
 // Returns what it did, record type by record type, and what it noticed. Throws ErroFentravo before
 // writing anything when file A has no record 90.
 Relatorio MesclarSintegra(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
-                                  Andamento& andamento);
+                          Andamento& andamento);
 
 class Entrada;
 // The same over the two inputs read through once (Agrupamento::PorEtapa), with the tally that

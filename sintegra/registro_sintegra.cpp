@@ -46,7 +46,9 @@ void ReconstruirCodigo(std::string_view sLinha, std::size_t iColuna, std::string
   sDestino += Colunas(sLinha, iColuna + 14, kColunasRegistro - (iColuna + 13));
 }
 
-void ReconstruirRegistro54(std::string_view sLinha, std::string& sDestino) { ReconstruirCodigoOuBranco(sLinha, 38, sDestino); }
+void ReconstruirRegistro54(std::string_view sLinha, std::string& sDestino) {
+  ReconstruirCodigoOuBranco(sLinha, 38, sDestino);
+}
 
 void ReconstruirCodigoOuBranco(std::string_view sLinha, std::size_t iColuna, std::string& sDestino) {
   if (Colunas(sLinha, iColuna, 14) == std::string_view("              ")) {
@@ -57,9 +59,9 @@ void ReconstruirCodigoOuBranco(std::string_view sLinha, std::size_t iColuna, std
 }
 
 std::string MontarRegistro90(std::string_view sPrefixo, const ContadoresSintegra& c, std::uint64_t iCont99) {
-  const TotalRegistro pares[] = {{"50", c.iCont50}, {"53", c.iCont53}, {"54", c.iCont54}, {"60", c.iCont60},
-                                 {"61", c.iCont61}, {"70", c.iCont70}, {"74", c.iCont74}, {"75", c.iCont75},
-                                 {"99", iCont99}};
+  const TotalRegistro pares[] = {{"50", c.iCont50}, {"53", c.iCont53}, {"54", c.iCont54},
+                                 {"60", c.iCont60}, {"61", c.iCont61}, {"70", c.iCont70},
+                                 {"74", c.iCont74}, {"75", c.iCont75}, {"99", iCont99}};
   return MontarRegistros90(sPrefixo, pares).front();
 }
 

@@ -20,8 +20,26 @@ std::string_view Colunas(std::string_view sLinha, std::size_t iInicio, std::size
 
 // The record types the merge's stages select. A type is tested on the line's first columns, exactly
 // and case-sensitively: "61R..." is 61R and never 61; "60" alone, "60r" or " 54" are none of them.
-enum class TipoRegistro : std::uint8_t { Outro, Vazia, R10, R11, R50, R53, R54, R60M, R60A, R60D, R60I, R60R, R61,
-                                         R61R, R70, R74, R75, R90 };
+enum class TipoRegistro : std::uint8_t {
+  Outro,
+  Vazia,
+  R10,
+  R11,
+  R50,
+  R53,
+  R54,
+  R60M,
+  R60A,
+  R60D,
+  R60I,
+  R60R,
+  R61,
+  R61R,
+  R70,
+  R74,
+  R75,
+  R90
+};
 TipoRegistro ClassificarRegistro(std::string_view sLinha);
 
 // A line of file A with its 14-column product code at iColuna rebuilt, appended to sDestino: "0"
@@ -52,8 +70,7 @@ struct ContadoresSintegra {
 // The totals record 90: the prefix (columns 1-30 of file A's record 90, or what it has of them),
 // the nine type and count pairs, zeros included, five blanks and "1". A prefix shorter than 30
 // columns moves everything after it to the left.
-std::string MontarRegistro90(std::string_view sPrefixo, const ContadoresSintegra& contadores,
-                             std::uint64_t iCont99);
+std::string MontarRegistro90(std::string_view sPrefixo, const ContadoresSintegra& contadores, std::uint64_t iCont99);
 
 // A record type and the lines of it that record 90 counts.
 struct TotalRegistro {

@@ -77,10 +77,8 @@ class UniaoSintegraCompleta {
   static std::string_view Preparar(const RegistroSintegra& r, bool deA, std::string_view original, std::string& destino) {
     if (!deA || r.colunaCodigo == 0) return original;
     destino.clear();
-    if (r.codigoEmBrancoMantido)
-      ReconstruirCodigoOuBranco(original, r.colunaCodigo, destino);
-    else
-      ReconstruirCodigo(original, r.colunaCodigo, destino);
+    if (r.codigoEmBrancoMantido) ReconstruirCodigoOuBranco(original, r.colunaCodigo, destino);
+    else ReconstruirCodigo(original, r.colunaCodigo, destino);
     return destino;
   }
 
@@ -93,8 +91,7 @@ class UniaoSintegraCompleta {
     const std::string_view linha = Preparar(r, deA, original, reconstruida_);
     MontarChave(r, posicao, linha, chave_);
     const LeitorLinhas& leitor = entrada.leitor();
-    const auto achado = chaves_.Inserir(std::hash<std::string_view>{}(chave_),
-                                        Guardar(leitor.inicio(), leitor.fim(), deA),
+    const auto achado = chaves_.Inserir(std::hash<std::string_view>{}(chave_), Guardar(leitor.inicio(), leitor.fim(), deA),
                                         [this](std::uint64_t lugar) { return MesmaChave(lugar); });
     if (!achado.novo) {
       if (anteriorDeA_ != deA) {
@@ -177,8 +174,8 @@ class UniaoSintegraCompleta {
 
   // File B's record whose key file A's has, with other columns.
   void AnotarConflito(const RegistroSintegra& r, std::string_view tipo, std::string_view linha) {
-    auto conflito = std::find_if(conflitos_.begin(), conflitos_.end(),
-                                 [&](const Achados::Conflito& c) { return c.tipo == tipo; });
+    auto conflito =
+        std::find_if(conflitos_.begin(), conflitos_.end(), [&](const Achados::Conflito& c) { return c.tipo == tipo; });
     if (conflito == conflitos_.end()) {
       conflitos_.push_back({std::string(tipo), 0, {}});
       conflito = conflitos_.end() - 1;
@@ -186,8 +183,8 @@ class UniaoSintegraCompleta {
     if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(ChaveParaLer(r, linha));
   }
 
-  void AnotarChaveRepetida(const RegistroSintegra& r, const Entrada& entrada, std::uint64_t numero, std::string_view tipo,
-                           std::string_view linha) {
+  void AnotarChaveRepetida(const RegistroSintegra& r, const Entrada& entrada, std::uint64_t numero,
+                           std::string_view tipo, std::string_view linha) {
     chavesRepetidas_.Anotar({entrada.leitor().origem(), numero, Citar(tipo),
                              "a chave \"" + ChaveParaLer(r, linha) + "\" já veio antes; os dois foram levados"});
   }
@@ -200,10 +197,8 @@ class UniaoSintegraCompleta {
       if (r.totalizado.empty()) continue;
       const std::uint64_t n = contagem_.Escritas(r.tipo);
       if (n == 0) continue;
-      if (!pares.empty() && pares.back().tipo == r.totalizado)
-        pares.back().quantidade += n;
-      else
-        pares.push_back({r.totalizado, n});
+      if (!pares.empty() && pares.back().tipo == r.totalizado) pares.back().quantidade += n;
+      else pares.push_back({r.totalizado, n});
     }
     const std::size_t registros90 = pares.size() / kParesPorRegistro90 + 1;
     pares.push_back({"99", contagem_.Linhas() + registros90});

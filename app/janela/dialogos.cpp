@@ -18,24 +18,18 @@ GanchosDialogos* ganchos = nullptr;
 
 QString Titulo(TipoCaixa tipo) {
   switch (tipo) {
-    case TipoCaixa::Informacao:
-      return QStringLiteral("Informação");
-    case TipoCaixa::Pergunta:
-      return QStringLiteral("Confirmação");
-    case TipoCaixa::Erro:
-      break;
+    case TipoCaixa::Informacao: return QStringLiteral("Informação");
+    case TipoCaixa::Pergunta: return QStringLiteral("Confirmação");
+    case TipoCaixa::Erro: break;
   }
   return QStringLiteral("Fentravo");
 }
 
 QMessageBox::Icon Icone(TipoCaixa tipo) {
   switch (tipo) {
-    case TipoCaixa::Informacao:
-      return QMessageBox::Information;
-    case TipoCaixa::Pergunta:
-      return QMessageBox::Question;
-    case TipoCaixa::Erro:
-      break;
+    case TipoCaixa::Informacao: return QMessageBox::Information;
+    case TipoCaixa::Pergunta: return QMessageBox::Question;
+    case TipoCaixa::Erro: break;
   }
   return QMessageBox::Critical;
 }

@@ -190,24 +190,16 @@ QWidget* TFormFentravo::CriarControle(QWidget* pai, const formulario::Controle& 
       controle = regua;
       break;
     }
-    case Tipo::Opcao:
-      controle = new QRadioButton(Texto(c.texto), pai);
-      break;
-    case Tipo::CaixaTexto:
-      controle = new QLineEdit(pai);
-      break;
+    case Tipo::Opcao: controle = new QRadioButton(Texto(c.texto), pai); break;
+    case Tipo::CaixaTexto: controle = new QLineEdit(pai); break;
     case Tipo::Botao: {
       auto* botao = new QPushButton(Texto(c.texto), pai);
       botao->setAutoDefault(true);  // Enter presses the button that has the focus, as on Windows
       controle = botao;
       break;
     }
-    case Tipo::Marcacao:
-      controle = new QCheckBox(Texto(c.texto), pai);
-      break;
-    case Tipo::Painel:
-      controle = new QWidget(pai);
-      break;
+    case Tipo::Marcacao: controle = new QCheckBox(Texto(c.texto), pai); break;
+    case Tipo::Painel: controle = new QWidget(pai); break;
   }
   controle->setObjectName(QString::fromLatin1(c.nome));
   controle->setGeometry(c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura);
@@ -331,8 +323,7 @@ void TFormFentravo::ProgressoCancelando() {
 
 void TFormFentravo::FecharProgresso() { progresso_.reset(); }
 
-AposResultado TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado,
-                                              bool oferecerUniaoCompleta) {
+AposResultado TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta) {
   TJanelaResultado janelaResultado(pedido, resultado, oferecerUniaoCompleta, this);
   ExecutarModal(janelaResultado);
   return janelaResultado.Escolha();
@@ -342,13 +333,13 @@ void TFormFentravo::Fechar() { close(); }
 
 void TFormFentravo::Acordar() {
   // From the worker: the session is served on the window's thread, as a queued call.
-  QMetaObject::invokeMethod(this, [this] { sessao_.Atender(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { sessao_.Atender(); }, Qt::QueuedConnection);
 }
 
 void TFormFentravo::keyPressEvent(QKeyEvent* evento) {
   // Enter presses OK, wherever the focus is that does not take Enter itself.
-  if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && btnOk->isVisible() &&
-      btnOk->isEnabled()) {
+  if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && btnOk->isVisible() && btnOk->isEnabled()) {
     btnOk->click();
     return;
   }

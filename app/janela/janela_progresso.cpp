@@ -52,8 +52,7 @@ class TMoldura : public QWidget {
 }  // namespace
 
 TFJanelaProgress::TFJanelaProgress(const QString& stexto, std::uint64_t totalBytes)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      barra_(totalBytes) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), barra_(totalBytes) {
   setObjectName(QStringLiteral("FJanelaProgress"));
   setFixedSize(kLargura, kAltura);
   setFont(FonteProgresso());

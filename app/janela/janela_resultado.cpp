@@ -41,8 +41,7 @@ QTableWidgetItem* Numero(std::int64_t valor) {
 
 }  // namespace
 
-TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta,
-                                   QWidget* pai)
+TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta, QWidget* pai)
     : QDialog(pai), pedido_(pedido), resultado_(resultado) {
   setObjectName(QStringLiteral("FJanelaResultado"));
   setWindowTitle(QStringLiteral("Fentravo"));
@@ -130,7 +129,8 @@ TJanelaResultado::TJanelaResultado(const Pedido& pedido, const Resultado& result
   coluna->addWidget(tblRegistros, 2);
 
   QString legenda;
-  for (const char* frase : kLegendaRelatorio) legenda += (legenda.isEmpty() ? QString() : QStringLiteral(" ")) + Texto(frase);
+  for (const char* frase : kLegendaRelatorio)
+    legenda += (legenda.isEmpty() ? QString() : QStringLiteral(" ")) + Texto(frase);
   auto* lblLegenda = new QLabel(legenda, this);
   lblLegenda->setObjectName(QStringLiteral("lblLegenda"));
   lblLegenda->setTextFormat(Qt::PlainText);

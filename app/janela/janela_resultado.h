@@ -15,8 +15,7 @@ class TJanelaResultado : public QDialog {
   Q_OBJECT
 
  public:
-  TJanelaResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta,
-                   QWidget* pai = nullptr);
+  TJanelaResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta, QWidget* pai = nullptr);
 
   // How the user left it; Fechar until a button says otherwise.
   AposResultado Escolha() const { return escolha_; }

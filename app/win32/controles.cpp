@@ -221,8 +221,7 @@ void ProcessarMensagem(MSG& mensagem) {
   HWND raiz = mensagem.hwnd ? GetAncestor(mensagem.hwnd, GA_ROOT) : nullptr;
   // IsDialogMessage translates and dispatches whatever is not a dialog key. Windows' own dialog
   // boxes (class #32770) are dialogs too when this loop happens to run under them.
-  if (raiz && (GetPropW(raiz, kPropriedadeDialogo) || NomeDaClasse(raiz) == L"#32770") &&
-      IsDialogMessageW(raiz, &mensagem))
+  if (raiz && (GetPropW(raiz, kPropriedadeDialogo) || NomeDaClasse(raiz) == L"#32770") && IsDialogMessageW(raiz, &mensagem))
     return;
   TranslateMessage(&mensagem);
   DispatchMessageW(&mensagem);

@@ -24,12 +24,9 @@ struct Aberto {
 
 const wchar_t* Titulo(TipoCaixa tipo) {
   switch (tipo) {
-    case TipoCaixa::Informacao:
-      return L"Informação";
-    case TipoCaixa::Pergunta:
-      return L"Confirmação";
-    case TipoCaixa::Erro:
-      break;
+    case TipoCaixa::Informacao: return L"Informação";
+    case TipoCaixa::Pergunta: return L"Confirmação";
+    case TipoCaixa::Erro: break;
   }
   return L"Fentravo";
 }
@@ -42,7 +39,8 @@ int MostrarCaixa(HWND dono, TipoCaixa tipo, const std::wstring& texto, const std
   const int padrao = pergunta ? static_cast<int>(respostas.size()) - 1 : 0;
   if (ganchos) {
     Aberto aberto;
-    const int escolha = ganchos->mensagem ? ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), conteudo, respostas}) : padrao;
+    const int escolha = ganchos->mensagem ? ganchos->mensagem(CaixaMostrada{tipo, Titulo(tipo), conteudo, respostas})
+                                          : padrao;
     return escolha >= 0 && escolha <= padrao ? escolha : padrao;
   }
   // The answers' ids are 100 on, in their order.

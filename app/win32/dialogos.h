@@ -55,7 +55,7 @@ bool DialogoAberto();
 struct CaixaMostrada {
   TipoCaixa tipo;
   std::wstring titulo;
-  std::wstring texto;  // as shown: "\n" where the message breaks the line
+  std::wstring texto;                        // as shown: "\n" where the message breaks the line
   std::vector<std::wstring> respostas = {};  // a question's answers
 };
 

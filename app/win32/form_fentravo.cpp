@@ -45,12 +45,19 @@ enum Id {
 };
 
 int IdDe(const formulario::Controle& c) {
-  const std::pair<std::string_view, Id> ids[] = {
-      {"imgAjuda", idImgAjuda},         {"Label2", idLabel2},           {"rbSintegra", idRbSintegra},
-      {"rbSped", idRbSped},             {"edtArquivo1", idEdtArquivo1}, {"btnSelecionar1", idBtnSelecionar1},
-      {"imgMorlanis", idImgMorlanis},   {"edtArquivo2", idEdtArquivo2}, {"btnSelecionar2", idBtnSelecionar2},
-      {"chkCompleto", idChkCompleto},   {"btnOk", idBtnOk},             {"pnlAjuda", idPnlAjuda},
-      {"btnOK_Ajuda", idBtnOK_Ajuda}};
+  const std::pair<std::string_view, Id> ids[] = {{"imgAjuda", idImgAjuda},
+                                                 {"Label2", idLabel2},
+                                                 {"rbSintegra", idRbSintegra},
+                                                 {"rbSped", idRbSped},
+                                                 {"edtArquivo1", idEdtArquivo1},
+                                                 {"btnSelecionar1", idBtnSelecionar1},
+                                                 {"imgMorlanis", idImgMorlanis},
+                                                 {"edtArquivo2", idEdtArquivo2},
+                                                 {"btnSelecionar2", idBtnSelecionar2},
+                                                 {"chkCompleto", idChkCompleto},
+                                                 {"btnOk", idBtnOk},
+                                                 {"pnlAjuda", idPnlAjuda},
+                                                 {"btnOK_Ajuda", idBtnOK_Ajuda}};
   for (const auto& [nome, id] : ids)
     if (nome == c.nome) return id;
   return c.figura == formulario::Figura::Seta ? idSeta : idRotulo;
@@ -98,9 +105,9 @@ TFormFentravo::TFormFentravo(FuncaoUnir unir)
     return true;
   }();
   (void)registradas;
-  janela_ = CreateWindowExW(0, kClasse, L"Fentravo", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, kLargura, kAltura, nullptr, nullptr, GetModuleHandleW(nullptr),
-                            this);
+  janela_ = CreateWindowExW(0, kClasse, L"Fentravo",
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                            CW_USEDEFAULT, kLargura, kAltura, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   janelaDoTrabalho_ = janela_;
   TratarComoDialogo(janela_);
   CriarControles();
@@ -122,8 +129,7 @@ TFormFentravo::~TFormFentravo() {
 // (Tab stops at the chosen one, the arrows move between them); so does the first control after one
 // that takes the focus. The help panel is one group.
 void TFormFentravo::CriarControles() {
-  const auto criar = [this](Leiaute& leiaute, HWND pai, std::span<const formulario::Controle> controles,
-                            bool grupos) {
+  const auto criar = [this](Leiaute& leiaute, HWND pai, std::span<const formulario::Controle> controles, bool grupos) {
     const formulario::Controle* anterior = nullptr;
     for (const formulario::Controle& c : controles) {
       const bool foco = formulario::RecebeFoco(c.tipo);
@@ -174,15 +180,11 @@ HWND TFormFentravo::CriarControle(Leiaute& leiaute, HWND pai, const formulario::
   DWORD estilo = WS_VISIBLE | (iniciaGrupo ? WS_GROUP : 0) | (paradaTab ? WS_TABSTOP : 0);
   DWORD estiloEx = 0;
   switch (c.tipo) {
-    case Tipo::Imagem:
-      estilo |= SS_OWNERDRAW | (c.abreAjuda ? SS_NOTIFY : 0);
-      break;
+    case Tipo::Imagem: estilo |= SS_OWNERDRAW | (c.abreAjuda ? SS_NOTIFY : 0); break;
     case Tipo::Rotulo:
       estilo |= SS_NOPREFIX | (c.quebra ? SS_LEFT : SS_LEFTNOWORDWRAP) | (c.abreAjuda ? SS_NOTIFY : 0);
       break;
-    case Tipo::Regua:
-      estilo |= SS_ETCHEDHORZ;
-      break;
+    case Tipo::Regua: estilo |= SS_ETCHEDHORZ; break;
     case Tipo::Opcao:
       classe = WC_BUTTONW;
       estilo |= BS_AUTORADIOBUTTON;
@@ -318,15 +320,16 @@ void TFormFentravo::btnOkClick() {
   pedido.arquivoA = Utf8(TextoDe(Controle(L"edtArquivo1")));
   pedido.arquivoB = Utf8(TextoDe(Controle(L"edtArquivo2")));
   pedido.formato = Marcado(Controle(L"rbSintegra")) ? Formato::Sintegra
-                   : Marcado(Controle(L"rbSped"))    ? Formato::Sped
-                                                     : Formato::Nenhum;
+                   : Marcado(Controle(L"rbSped"))   ? Formato::Sped
+                                                    : Formato::Nenhum;
   pedido.completo = pedido.formato != Formato::Nenhum && Marcado(Controle(L"chkCompleto"));
   sessao_.Ok(pedido);
 }
 
 void TFormFentravo::btnSelecionarClick(Origem arquivo) {
   HWND caixa = Controle(arquivo == Origem::Dovrela ? L"edtArquivo1" : L"edtArquivo2");
-  if (auto texto = sessao_.Selecionar(arquivo, Utf8(TextoDe(Controle(L"edtArquivo1"))))) MostrarCaminho(caixa, Largo(*texto));
+  if (auto texto = sessao_.Selecionar(arquivo, Utf8(TextoDe(Controle(L"edtArquivo1")))))
+    MostrarCaminho(caixa, Largo(*texto));
 }
 
 void TFormFentravo::MostrarMensagem(const std::vector<std::string>& paragrafos, TipoMensagem tipo) {
@@ -351,7 +354,9 @@ void TFormFentravo::MostrarPedido(const Pedido& pedido) {
 }
 
 void TFormFentravo::Focar(Foco foco) {
-  SetFocus(Controle(foco == Foco::SeletorA ? L"btnSelecionar1" : foco == Foco::SeletorB ? L"btnSelecionar2" : L"btnOk"));
+  SetFocus(Controle(foco == Foco::SeletorA   ? L"btnSelecionar1"
+                    : foco == Foco::SeletorB ? L"btnSelecionar2"
+                                             : L"btnOk"));
 }
 
 void TFormFentravo::HabilitarOk(bool habilitado) { EnableWindow(Controle(L"btnOk"), habilitado); }
@@ -359,7 +364,7 @@ void TFormFentravo::HabilitarOk(bool habilitado) { EnableWindow(Controle(L"btnOk
 std::optional<std::string> TFormFentravo::PedirCaminho(const PedidoCaminho& pedido) {
   const std::optional<std::wstring> caminho =
       PedirArquivo(janela_, pedido.salvar ? PedidoSalvar(Largo(pedido.titulo), Largo(pedido.nome))
-                                         : PedidoAbrir(Largo(pedido.titulo), Largo(pedido.nome), Largo(pedido.pasta)));
+                                          : PedidoAbrir(Largo(pedido.titulo), Largo(pedido.nome), Largo(pedido.pasta)));
   if (!caminho) return std::nullopt;
   return Utf8(*caminho);
 }
@@ -380,8 +385,7 @@ void TFormFentravo::ProgressoCancelando() {
 
 void TFormFentravo::FecharProgresso() { progresso_.reset(); }
 
-AposResultado TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado,
-                                              bool oferecerUniaoCompleta) {
+AposResultado TFormFentravo::MostrarResultado(const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta) {
   return win32::MostrarResultado(janela_, pedido, resultado, oferecerUniaoCompleta);
 }
 
@@ -394,25 +398,13 @@ void TFormFentravo::Acordar() { PostMessageW(janelaDoTrabalho_, kMsgSessao, 0, 0
 void TFormFentravo::Comando(int id) {
   switch (id) {
     case idImgAjuda:
-    case idLabel2:
-      imgAjudaClick();
-      break;
-    case idBtnOK_Ajuda:
-      btnOK_AjudaClick();
-      break;
-    case idBtnOk:
-      btnOkClick();
-      break;
-    case idBtnSelecionar1:
-      btnSelecionarClick(Origem::Dovrela);
-      break;
-    case idBtnSelecionar2:
-      btnSelecionarClick(Origem::Morlanis);
-      break;
+    case idLabel2: imgAjudaClick(); break;
+    case idBtnOK_Ajuda: btnOK_AjudaClick(); break;
+    case idBtnOk: btnOkClick(); break;
+    case idBtnSelecionar1: btnSelecionarClick(Origem::Dovrela); break;
+    case idBtnSelecionar2: btnSelecionarClick(Origem::Morlanis); break;
     case idRbSintegra:
-    case idRbSped:
-      rbFormatoClick();
-      break;
+    case idRbSped: rbFormatoClick(); break;
   }
 }
 
@@ -444,9 +436,7 @@ LRESULT TFormFentravo::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
                          (SendMessageW(foco, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
       return MAKELRESULT(botao ? GetDlgCtrlID(foco) : ajudaAberta_ ? idBtnOK_Ajuda : idBtnOk, DC_HASDEFID);
     }
-    case WM_DRAWITEM:
-      Desenhar(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
-      return TRUE;
+    case WM_DRAWITEM: Desenhar(*reinterpret_cast<const DRAWITEMSTRUCT*>(l)); return TRUE;
     case WM_NOTIFY: {
       auto* dica = reinterpret_cast<NMTTDISPINFOW*>(l);
       if (dica->hdr.hwndFrom != dicas_ || dica->hdr.code != TTN_GETDISPINFOW) break;
@@ -489,9 +479,7 @@ LRESULT TFormFentravo::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       AplicarDpi(LOWORD(w));
       return 0;
     }
-    case kMsgSessao:
-      sessao_.Atender();
-      return 0;
+    case kMsgSessao: sessao_.Atender(); return 0;
     case WM_NCDESTROY: {
       HWND janela = std::exchange(janela_, nullptr);
       EsquecerDialogo(janela);

@@ -58,8 +58,7 @@ class TFormFentravo : private Vista {
 
   void CriarControles();
   void CriarDicas();
-  HWND CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& controle, bool iniciaGrupo,
-                     bool paradaTab);
+  HWND CriarControle(Leiaute& leiaute, HWND pai, const formulario::Controle& controle, bool iniciaGrupo, bool paradaTab);
   void AplicarDpi(UINT dpi);
   void EscolherFonte();
   void AjustarAltura();
@@ -90,9 +89,9 @@ class TFormFentravo : private Vista {
   HWND pnlAjuda_ = nullptr;
   HWND dicas_ = nullptr;
   std::wstring textoDaDica_;  // the path a box's tooltip shows, while it shows
-  Leiaute formulario_;  // the form proper, hidden while the help panel is open
-  Leiaute ajuda_;       // the help panel's controls
-  RECT caixaAjuda_;     // the panel's box at 96 DPI: as designed until it is first opened
+  Leiaute formulario_;        // the form proper, hidden while the help panel is open
+  Leiaute ajuda_;             // the help panel's controls
+  RECT caixaAjuda_;           // the panel's box at 96 DPI: as designed until it is first opened
   UINT dpi_ = 96;
   Fonte fonte_;
   Fonte negrito_;

@@ -44,8 +44,8 @@ Pixels LerRecurso(int recurso) {
       const unsigned char* px = linha + x * 4;
       const unsigned a = px[3];
       const auto pre = [a](unsigned c) { return (c * a + 127) / 255; };
-      p.bgra[std::size_t(y) * std::size_t(largura) + std::size_t(x)] =
-          pre(px[0]) | pre(px[1]) << 8 | pre(px[2]) << 16 | a << 24;
+      p.bgra[std::size_t(y) * std::size_t(largura) + std::size_t(x)] = pre(px[0]) | pre(px[1]) << 8 | pre(px[2]) << 16 |
+                                                                       a << 24;
     }
   }
   return p;

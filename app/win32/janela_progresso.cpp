@@ -33,8 +33,7 @@ TFJanelaProgress::TFJanelaProgress(HWND dono, const std::wstring& stexto, std::u
                    Caixa(0, 8, kLargura, 16), kIdTexto);
   controles_.Criar(janela_, L"lProgresso", WC_STATICW, L"", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 0,
                    Caixa(0, 26, kLargura, 16), kIdEtapa);
-  HWND barra = controles_.Criar(janela_, L"pbProgresso", PROGRESS_CLASSW, L"", WS_VISIBLE, 0, Caixa(4, 46, 396, 18),
-                                kIdBarra);
+  HWND barra = controles_.Criar(janela_, L"pbProgresso", PROGRESS_CLASSW, L"", WS_VISIBLE, 0, Caixa(4, 46, 396, 18), kIdBarra);
   SendMessageW(barra, PBM_SETRANGE32, 0, kPassosBarra);
   DefinirNomeAcessivel(barra, L"Andamento da união");
   // IDCANCEL: Esc presses it through the dialog keyboard.
@@ -84,8 +83,7 @@ LRESULT TFJanelaProgress::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
     case WM_COMMAND:
       if (LOWORD(w) == IDCANCEL) Cancelar();
       return 0;
-    case WM_CLOSE:
-      return 0;  // only the owner ends the window, once the run is over
+    case WM_CLOSE: return 0;  // only the owner ends the window, once the run is over
     case WM_PAINT: {
       PAINTSTRUCT pintura;
       HDC dc = BeginPaint(janela_, &pintura);
@@ -95,9 +93,7 @@ LRESULT TFJanelaProgress::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       EndPaint(janela_, &pintura);
       return 0;
     }
-    case WM_DPICHANGED:
-      AplicarDpi(LOWORD(w));
-      return 0;
+    case WM_DPICHANGED: AplicarDpi(LOWORD(w)); return 0;
     case WM_NCDESTROY: {
       HWND janela = std::exchange(janela_, nullptr);
       EsquecerDialogo(janela);

@@ -78,15 +78,13 @@ std::wstring TextoAvisos(const Resultado& resultado) {
 
 }  // namespace
 
-TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resultado& resultado,
-                                     bool oferecerUniaoCompleta)
+TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta)
     : pedido_(pedido), resultado_(resultado) {
   static const bool registrada = (RegistrarClasse(kClasse, ProcedimentoDe<TFJanelaResultado>), true);
   (void)registrada;
   janela_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClasse, L"Fentravo",
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, kLargura, kAltura, dono, nullptr, GetModuleHandleW(nullptr),
-                            this);
+                            CW_USEDEFAULT, CW_USEDEFAULT, kLargura, kAltura, dono, nullptr, GetModuleHandleW(nullptr), this);
   TratarComoDialogo(janela_);
 
   const Relatorio& r = resultado_.relatorio;
@@ -114,8 +112,8 @@ TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resu
   HWND tabela = controles_.Criar(janela_, L"lvRegistros", WC_LISTVIEWW, L"",
                                  WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                                  WS_EX_CLIENTEDGE, zero, kIdTabela);
-  ListView_SetExtendedListViewStyle(tabela, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER |
-                                                LVS_EX_INFOTIP | LVS_EX_LABELTIP);
+  ListView_SetExtendedListViewStyle(
+      tabela, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
   DefinirNomeAcessivel(tabela, L"Registros do arquivo unificado");
   controles_.Criar(janela_, L"lblLegenda", WC_STATICW, Legenda(), rotulo | SS_LEFT, 0, zero, kIdOutro);
   controles_.Criar(janela_, L"btnCopiar", WC_BUTTONW, Largo(formulario::kResultadoCopiar), botao, 0, zero, kIdCopiar);
@@ -123,8 +121,7 @@ TFJanelaResultado::TFJanelaResultado(HWND dono, const Pedido& pedido, const Resu
   if (oferecerUniaoCompleta)
     controles_.Criar(janela_, L"btnUnirCompleta", WC_BUTTONW, Largo(formulario::kResultadoUnirCompleta), botao, 0, zero,
                      kIdUnirCompleta);
-  controles_.Criar(janela_, L"btnNovaUniao", WC_BUTTONW, Largo(formulario::kResultadoNovaUniao), botao, 0, zero,
-                   kIdNovaUniao);
+  controles_.Criar(janela_, L"btnNovaUniao", WC_BUTTONW, Largo(formulario::kResultadoNovaUniao), botao, 0, zero, kIdNovaUniao);
   // IDCANCEL: Esc closes the window, as the button does.
   controles_.Criar(janela_, L"btnFechar", WC_BUTTONW, Largo(formulario::kResultadoFechar),
                    WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, zero, IDCANCEL);
@@ -176,7 +173,8 @@ void TFJanelaResultado::AplicarDpi(UINT dpi) {
   int larguraTabela = GetSystemMetrics(SM_CXVSCROLL) + e(4);
   for (int c = 0; c < kColunas; ++c) {
     int maior = ListView_GetStringWidth(tabela, Titulo(c).c_str());
-    for (const LinhaRelatorio& l : registros) maior = std::max(maior, ListView_GetStringWidth(tabela, Celula(l, c).c_str()));
+    for (const LinhaRelatorio& l : registros)
+      maior = std::max(maior, ListView_GetStringWidth(tabela, Celula(l, c).c_str()));
     if (c == kIndiceMotivo) maior = std::min(maior, e(kLargura / 3));
     ListView_SetColumnWidth(tabela, c, maior + e(14));
     larguraTabela += maior + e(14);
@@ -200,7 +198,8 @@ void TFJanelaResultado::Dispor(int larguraJanela, int alturaJanela) {
 
   // From the top: the message as tall as its text, the file, the documents.
   int y = e(kMargem);
-  const int alturaMensagem = AlturaDoTexto(controles_[L"lblMensagem"], fonte_.get(), TextoDe(controles_[L"lblMensagem"]), largura);
+  const int alturaMensagem =
+      AlturaDoTexto(controles_[L"lblMensagem"], fonte_.get(), TextoDe(controles_[L"lblMensagem"]), largura);
   pos(L"lblMensagem", x, y, largura, alturaMensagem);
   y += alturaMensagem + e(12);
   pos(L"lblArquivo", x, y, largura, e(15));
@@ -218,13 +217,15 @@ void TFJanelaResultado::Dispor(int larguraJanela, int alturaJanela) {
   pos(L"btnCopiar", x, fundo, e(120), e(25));
   pos(L"btnSalvar", x + e(126), fundo, e(120), e(25));
   int direita = x + largura;
-  for (const auto& [nome, w] : {std::pair{L"btnFechar", 90}, std::pair{L"btnNovaUniao", 100}, std::pair{L"btnUnirCompleta", 220}}) {
+  for (const auto& [nome, w] :
+       {std::pair{L"btnFechar", 90}, std::pair{L"btnNovaUniao", 100}, std::pair{L"btnUnirCompleta", 220}}) {
     if (!controles_[nome]) continue;
     direita -= e(w);
     pos(nome, direita, fundo, e(w), e(25));
     direita -= e(6);
   }
-  const int alturaLegenda = AlturaDoTexto(controles_[L"lblLegenda"], fonte_.get(), TextoDe(controles_[L"lblLegenda"]), largura);
+  const int alturaLegenda =
+      AlturaDoTexto(controles_[L"lblLegenda"], fonte_.get(), TextoDe(controles_[L"lblLegenda"]), largura);
   fundo -= e(10) + alturaLegenda;
   pos(L"lblLegenda", x, fundo, largura, alturaLegenda);
   fundo -= e(6);
@@ -286,8 +287,9 @@ void TFJanelaResultado::Copiar() {
     if (copiado) return;
   }
   if (memoria) GlobalFree(memoria);
-  MostrarErro(janela_, L"Não foi possível copiar o relatório: a área de transferência está ocupada por outro "
-                       L"programa. Tente de novo.");
+  MostrarErro(janela_,
+              L"Não foi possível copiar o relatório: a área de transferência está ocupada por outro "
+              L"programa. Tente de novo.");
 }
 
 void TFJanelaResultado::Salvar() {
@@ -317,8 +319,8 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
     case DM_GETDEFID: {
       // Enter presses the focused button, else Fechar.
       HWND foco = GetFocus();
-      const bool botao = foco && IsChild(janela_, foco) && (SendMessageW(foco, WM_GETDLGCODE, 0, 0) &
-                                                            (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+      const bool botao = foco && IsChild(janela_, foco) &&
+                         (SendMessageW(foco, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
       return MAKELRESULT(botao ? GetDlgCtrlID(foco) : IDCANCEL, DC_HASDEFID);
     }
     case WM_NOTIFY: {
@@ -345,9 +347,7 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       }
       break;
     }
-    case WM_CLOSE:
-      Fechar();
-      return 0;
+    case WM_CLOSE: Fechar(); return 0;
     case WM_SIZE:
       // Not while the window is being built: AplicarDpi places the controls then.
       if (w != SIZE_MINIMIZED && fonte_) Dispor(LOWORD(l), HIWORD(l));
@@ -362,9 +362,7 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
       limites->ptMinTrackSize = {moldura.right - moldura.left, moldura.bottom - moldura.top};
       return 0;
     }
-    case WM_DPICHANGED:
-      AplicarDpi(LOWORD(w));
-      return 0;
+    case WM_DPICHANGED: AplicarDpi(LOWORD(w)); return 0;
     case WM_NCDESTROY: {
       HWND janela = std::exchange(janela_, nullptr);
       EsquecerDialogo(janela);
@@ -376,8 +374,7 @@ LRESULT TFJanelaResultado::Tratar(UINT mensagem, WPARAM w, LPARAM l) {
   return DefWindowProcW(janela_, mensagem, w, l);
 }
 
-AposResultado MostrarResultado(HWND dono, const Pedido& pedido, const Resultado& resultado,
-                               bool oferecerUniaoCompleta) {
+AposResultado MostrarResultado(HWND dono, const Pedido& pedido, const Resultado& resultado, bool oferecerUniaoCompleta) {
   TFJanelaResultado janela(dono, pedido, resultado, oferecerUniaoCompleta);
   const bool donoAtivo = dono && IsWindowEnabled(dono);
   if (donoAtivo) EnableWindow(dono, FALSE);

@@ -117,9 +117,9 @@ ArvoreSped::ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& ac
     if (!d.naVersao) {
       achados.foraDaVersao.Anotar(Anotacao(i, tipo, "o leiaute " + versao + " não tem este registro"));
     } else if (const std::size_t campos = ContarCampos(linha); campos != d.campos) {
-      achados.camposForaDoLeiaute.Anotar(Anotacao(i, tipo, "a linha tem " + std::to_string(campos) +
-                                                              " campos e o leiaute " + versao + " pede " +
-                                                              std::to_string(d.campos)));
+      achados.camposForaDoLeiaute.Anotar(Anotacao(i, tipo,
+                                                  "a linha tem " + std::to_string(campos) + " campos e o leiaute " +
+                                                      versao + " pede " + std::to_string(d.campos)));
     }
 
     if (d.nivel <= 1 || d.bloco == '9') {

@@ -15,8 +15,7 @@ std::string_view TipoEChave(std::string_view linha) {
   const std::size_t segundo = linha.find('|', primeiro + 1);
   if (segundo == std::string_view::npos || segundo + 1 >= linha.size()) return {};
   const std::size_t terceiro = linha.find('|', segundo + 1);
-  return linha.substr(primeiro + 1, terceiro == std::string_view::npos ? std::string_view::npos
-                                                                       : terceiro - primeiro - 1);
+  return linha.substr(primeiro + 1, terceiro == std::string_view::npos ? std::string_view::npos : terceiro - primeiro - 1);
 }
 
 bool RegistrosEscritos::ExisteRegSped(std::string_view sRegistro, std::string_view sCodigo) {

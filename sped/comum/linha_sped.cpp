@@ -93,8 +93,8 @@ std::optional<std::string_view> Campo(std::string_view linha, std::size_t k) {
   return linha.substr(inicio, fim - inicio);
 }
 
-ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
-                          std::size_t encontrados, std::size_t necessarios) {
+ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t encontrados,
+                          std::size_t necessarios) {
   return lista.ErroNaLinha(i, tipo,
                            "a linha tem " + std::to_string(encontrados) + (encontrados == 1 ? " campo" : " campos") +
                                " e o registro precisa de pelo menos " + std::to_string(necessarios) + ".");

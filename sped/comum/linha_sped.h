@@ -54,8 +54,8 @@ bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
                           std::size_t nCampos, std::string& destino, const ConjuntoChaves* mantidos = nullptr);
 
 // The error for a line with fewer fields than a rebuild or a key reads.
-ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo,
-                          std::size_t encontrados, std::size_t necessarios);
+ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t encontrados,
+                          std::size_t necessarios);
 
 // Whether line i opens its block with data: its first eight characters are sReg ("|D001|0|").
 bool TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i);

@@ -40,8 +40,8 @@ void RegistrarDataDoDocumento(std::string_view linha, std::string& primeira, std
   if (campo == 0) return;
   const std::optional<std::string_view> data = Campo(linha, campo);
   if (!data || !OitoDigitos(*data)) return;
-  const std::string aaaammdd =
-      std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) + std::string(data->substr(0, 2));
+  const std::string aaaammdd = std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) +
+                               std::string(data->substr(0, 2));
   RegistrarData(primeira, ultima, aaaammdd);
 }
 

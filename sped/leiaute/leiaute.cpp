@@ -140,7 +140,6 @@ std::optional<std::size_t> Posicao(const std::vector<std::string_view>& nomes, s
 }
 
 
-
 // The amount roles the guide gives to the apuração records. Fields not listed are Outro.
 struct Papel {
   std::string_view tipo;
@@ -154,32 +153,73 @@ constexpr PapelCampo D = PapelCampo::Derivado;
 constexpr PapelCampo F = PapelCampo::SomaDosFilhos;
 constexpr PapelCampo M = PapelCampo::Movimento;
 constexpr Papel kPapeis[] = {
-    {"E110", 2, "VL_TOT_DEBITOS", S}, {"E110", 2, "VL_AJ_DEBITOS", S}, {"E110", 2, "VL_TOT_AJ_DEBITOS", S},
-    {"E110", 2, "VL_ESTORNOS_CRED", S}, {"E110", 2, "VL_TOT_CREDITOS", S}, {"E110", 2, "VL_AJ_CREDITOS", S},
-    {"E110", 2, "VL_TOT_AJ_CREDITOS", S}, {"E110", 2, "VL_ESTORNOS_DEB", S}, {"E110", 2, "VL_SLD_CREDOR_ANT", T},
-    {"E110", 2, "VL_SLD_APURADO", D}, {"E110", 2, "VL_TOT_DED", S}, {"E110", 2, "VL_ICMS_RECOLHER", D},
-    {"E110", 2, "VL_SLD_CREDOR_TRANSPORTAR", D}, {"E110", 2, "DEB_ESP", S},
+    {"E110", 2, "VL_TOT_DEBITOS", S},
+    {"E110", 2, "VL_AJ_DEBITOS", S},
+    {"E110", 2, "VL_TOT_AJ_DEBITOS", S},
+    {"E110", 2, "VL_ESTORNOS_CRED", S},
+    {"E110", 2, "VL_TOT_CREDITOS", S},
+    {"E110", 2, "VL_AJ_CREDITOS", S},
+    {"E110", 2, "VL_TOT_AJ_CREDITOS", S},
+    {"E110", 2, "VL_ESTORNOS_DEB", S},
+    {"E110", 2, "VL_SLD_CREDOR_ANT", T},
+    {"E110", 2, "VL_SLD_APURADO", D},
+    {"E110", 2, "VL_TOT_DED", S},
+    {"E110", 2, "VL_ICMS_RECOLHER", D},
+    {"E110", 2, "VL_SLD_CREDOR_TRANSPORTAR", D},
+    {"E110", 2, "DEB_ESP", S},
     {"E210", 2, "IND_MOV_ST", M},
-    {"E210", 2, "VL_SLD_CRED_ANT_ST", T}, {"E210", 2, "VL_DEVOL_ST", S}, {"E210", 2, "VL_RESSARC_ST", S},
-    {"E210", 2, "VL_OUT_CRED_ST", S}, {"E210", 2, "VL_AJ_CREDITOS_ST", S}, {"E210", 2, "VL_RETENCAO_ST", S},
-    {"E210", 2, "VL_OUT_DEB_ST", S}, {"E210", 2, "VL_AJ_DEBITOS_ST", S}, {"E210", 2, "VL_SLD_DEV_ANT_ST", D},
-    {"E210", 2, "VL_DEDUCOES_ST", S}, {"E210", 2, "VL_ICMS_RECOL_ST", D}, {"E210", 2, "VL_SLD_CRED_ST_TRANSPORTAR", D},
+    {"E210", 2, "VL_SLD_CRED_ANT_ST", T},
+    {"E210", 2, "VL_DEVOL_ST", S},
+    {"E210", 2, "VL_RESSARC_ST", S},
+    {"E210", 2, "VL_OUT_CRED_ST", S},
+    {"E210", 2, "VL_AJ_CREDITOS_ST", S},
+    {"E210", 2, "VL_RETENCAO_ST", S},
+    {"E210", 2, "VL_OUT_DEB_ST", S},
+    {"E210", 2, "VL_AJ_DEBITOS_ST", S},
+    {"E210", 2, "VL_SLD_DEV_ANT_ST", D},
+    {"E210", 2, "VL_DEDUCOES_ST", S},
+    {"E210", 2, "VL_ICMS_RECOL_ST", D},
+    {"E210", 2, "VL_SLD_CRED_ST_TRANSPORTAR", D},
     {"E210", 2, "DEB_ESP_ST", S},
     // The 2016 layout of E310 (COD_VER 010) mixed DIFAL and FCP in one balance; only its roles are kept.
-    {"E310", 10, "IND_MOV_DIFAL", M}, {"E310", 11, "IND_MOV_FCP_DIFAL", M},
-    {"E310", 10, "VL_SLD_CRED_ANT_DIFAL", T}, {"E310", 10, "VL_TOT_DEBITOS_DIFAL", S}, {"E310", 10, "VL_OUT_DEB_DIFAL", S},
-    {"E310", 10, "VL_TOT_DEB_FCP", S}, {"E310", 10, "VL_TOT_CREDITOS_DIFAL", S}, {"E310", 10, "VL_TOT_CRED_FCP", S},
-    {"E310", 10, "VL_OUT_CRED_DIFAL", S}, {"E310", 10, "VL_SLD_DEV_ANT_DIFAL", D}, {"E310", 10, "VL_DEDUCOES_DIFAL", S},
-    {"E310", 10, "VL_RECOL", D}, {"E310", 10, "VL_SLD_CRED_TRANSPORTAR", D}, {"E310", 10, "DEB_ESP_DIFAL", S},
-    {"E310", 11, "VL_SLD_CRED_ANT_FCP", T}, {"E310", 11, "VL_OUT_DEB_FCP", S}, {"E310", 11, "VL_OUT_CRED_FCP", S},
-    {"E310", 11, "VL_SLD_DEV_ANT_FCP", D}, {"E310", 11, "VL_DEDUCOES_FCP", S}, {"E310", 11, "VL_RECOL_DIFAL", D},
-    {"E310", 11, "VL_RECOL_FCP", D}, {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_DIFAL", D},
-    {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_FCP", D}, {"E310", 11, "DEB_ESP_FCP", S},
-    {"E520", 2, "VL_SD_ANT_IPI", T}, {"E520", 2, "VL_DEB_IPI", S}, {"E520", 2, "VL_CRED_IPI", S},
-    {"E520", 2, "VL_OD_IPI", S}, {"E520", 2, "VL_OC_IPI", S}, {"E520", 2, "VL_SC_IPI", D}, {"E520", 2, "VL_SD_IPI", D},
+    {"E310", 10, "IND_MOV_DIFAL", M},
+    {"E310", 11, "IND_MOV_FCP_DIFAL", M},
+    {"E310", 10, "VL_SLD_CRED_ANT_DIFAL", T},
+    {"E310", 10, "VL_TOT_DEBITOS_DIFAL", S},
+    {"E310", 10, "VL_OUT_DEB_DIFAL", S},
+    {"E310", 10, "VL_TOT_DEB_FCP", S},
+    {"E310", 10, "VL_TOT_CREDITOS_DIFAL", S},
+    {"E310", 10, "VL_TOT_CRED_FCP", S},
+    {"E310", 10, "VL_OUT_CRED_DIFAL", S},
+    {"E310", 10, "VL_SLD_DEV_ANT_DIFAL", D},
+    {"E310", 10, "VL_DEDUCOES_DIFAL", S},
+    {"E310", 10, "VL_RECOL", D},
+    {"E310", 10, "VL_SLD_CRED_TRANSPORTAR", D},
+    {"E310", 10, "DEB_ESP_DIFAL", S},
+    {"E310", 11, "VL_SLD_CRED_ANT_FCP", T},
+    {"E310", 11, "VL_OUT_DEB_FCP", S},
+    {"E310", 11, "VL_OUT_CRED_FCP", S},
+    {"E310", 11, "VL_SLD_DEV_ANT_FCP", D},
+    {"E310", 11, "VL_DEDUCOES_FCP", S},
+    {"E310", 11, "VL_RECOL_DIFAL", D},
+    {"E310", 11, "VL_RECOL_FCP", D},
+    {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_DIFAL", D},
+    {"E310", 11, "VL_SLD_CRED_TRANSPORTAR_FCP", D},
+    {"E310", 11, "DEB_ESP_FCP", S},
+    {"E520", 2, "VL_SD_ANT_IPI", T},
+    {"E520", 2, "VL_DEB_IPI", S},
+    {"E520", 2, "VL_CRED_IPI", S},
+    {"E520", 2, "VL_OD_IPI", S},
+    {"E520", 2, "VL_OC_IPI", S},
+    {"E520", 2, "VL_SC_IPI", D},
+    {"E520", 2, "VL_SD_IPI", D},
     // G110 as it stands from COD_VER 004 (guide 3.1.8, "Registro G110", fields 04 to 10).
-    {"G110", 4, "SALDO_IN_ICMS", T}, {"G110", 4, "SOM_PARC", F}, {"G110", 4, "VL_TRIB_EXP", S},
-    {"G110", 4, "VL_TOTAL", S}, {"G110", 4, "IND_PER_SAI", D}, {"G110", 4, "ICMS_APROP", D},
+    {"G110", 4, "SALDO_IN_ICMS", T},
+    {"G110", 4, "SOM_PARC", F},
+    {"G110", 4, "VL_TRIB_EXP", S},
+    {"G110", 4, "VL_TOTAL", S},
+    {"G110", 4, "IND_PER_SAI", D},
+    {"G110", 4, "ICMS_APROP", D},
     {"G110", 4, "SOM_ICMS_OC", F},
     {"H005", 2, "VL_INV", F},
 };
@@ -246,8 +286,7 @@ void RecalcularE310(ValoresPorNome v) {
 }
 
 void RecalcularE520(ValoresPorNome v) {
-  const std::int64_t saldo =
-      v["VL_DEB_IPI"] + v["VL_OD_IPI"] - (v["VL_SD_ANT_IPI"] + v["VL_CRED_IPI"] + v["VL_OC_IPI"]);
+  const std::int64_t saldo = v["VL_DEB_IPI"] + v["VL_OD_IPI"] - (v["VL_SD_ANT_IPI"] + v["VL_CRED_IPI"] + v["VL_OC_IPI"]);
   v["VL_SC_IPI"] = Positivo(-saldo);
   v["VL_SD_IPI"] = Positivo(saldo);
 }
@@ -312,7 +351,7 @@ void RecalcularG110(const std::vector<std::string_view>& nomes, const Campos& pr
   std::int64_t oitoCasas = Razao(8);
   indice = TextoOitoCasas(oitoCasas);
   const bool proprios = TextoParaMoeda(primeira[*Posicao(nomes, "VL_TRIB_EXP")]) == tributadas &&
-                       TextoParaMoeda(primeira[*Posicao(nomes, "VL_TOTAL")]) == total;
+                        TextoParaMoeda(primeira[*Posicao(nomes, "VL_TOTAL")]) == total;
   if (const auto escrito = LerIndice(primeira[*Posicao(nomes, "IND_PER_SAI")]); escrito && proprios) {
     const auto [valor, casas] = *escrito;
     if (valor == Razao(casas) * kPotencias[8 - casas]) {
@@ -348,22 +387,14 @@ Cadastro CadastroReferido(std::string_view tipo, std::string_view campo) {
   // Every field naming an item, whatever its role (component, origin, destination, substitute).
   if ((campo == "COD_ITEM" || comeca("COD_ITEM_") || campo == "COD_INS_SUBST") && campo != "COD_ITEM_IPM")
     c = Cadastro::Item;
-  else if (campo == "COD_PART" || comeca("COD_PART_"))
-    c = Cadastro::Participante;
-  else if (comeca("UNID"))
-    c = Cadastro::Unidade;
-  else if (campo == "COD_IND_BEM" || campo == "COD_PRNC")
-    c = Cadastro::Bem;
-  else if (campo == "COD_NAT")
-    c = Cadastro::Natureza;
-  else if (campo == "COD_INF")
-    c = Cadastro::InfComplementar;
-  else if (campo == "COD_OBS" || campo == "COD_INF_OBS")
-    c = Cadastro::Observacao;
-  else if (campo == "COD_CTA")
-    c = Cadastro::Conta;
-  else if (campo == "COD_CCUS")
-    c = Cadastro::CentroCusto;
+  else if (campo == "COD_PART" || comeca("COD_PART_")) c = Cadastro::Participante;
+  else if (comeca("UNID")) c = Cadastro::Unidade;
+  else if (campo == "COD_IND_BEM" || campo == "COD_PRNC") c = Cadastro::Bem;
+  else if (campo == "COD_NAT") c = Cadastro::Natureza;
+  else if (campo == "COD_INF") c = Cadastro::InfComplementar;
+  else if (campo == "COD_OBS" || campo == "COD_INF_OBS") c = Cadastro::Observacao;
+  else if (campo == "COD_CTA") c = Cadastro::Conta;
+  else if (campo == "COD_CCUS") c = Cadastro::CentroCusto;
   // In its own table the code is the definition; 0300 COD_PRNC still points to another good.
   if (c != Cadastro::Nenhum && TipoDoCadastro(c) == tipo && campo != "COD_PRNC") return Cadastro::Nenhum;
   return c;
@@ -430,8 +461,8 @@ std::optional<DescricaoRegistro> DescreverRegistro(std::string_view tipo, int ve
   const Registro* r = OIndice().Buscar(tipo, versao);
   if (!r) return std::nullopt;
   const auto nomes = Nomes(*r, versao);
-  DescricaoRegistro d{r->linha->tipo, r->linha->tipo[0], r->linha->nivel, r->linha->pai, r->ordem,
-                      r->linha->ocorrencia, nomes.size(), {}, {}};
+  DescricaoRegistro d{
+      r->linha->tipo, r->linha->tipo[0], r->linha->nivel, r->linha->pai, r->ordem, r->linha->ocorrencia, nomes.size(), {}, {}};
   // A key field added in a later version (C500 CHV_DOCE from 014) is part of the key from then on.
   for (std::string_view nome : r->chave)
     if (const auto k = Posicao(nomes, nome)) d.chave.push_back(*k);
@@ -454,9 +485,8 @@ bool BlocoObrigatorio(char bloco, std::string_view dtIni) {
 PapelCampo PapelNaApuracao(std::string_view tipo, int versao, std::string_view campo) {
   // Asked for every field of every combined line: the record's fields are read where they are.
   const Registro* r = OIndice().Buscar(tipo, versao);
-  if (!r || std::none_of(r->campos.begin(), r->campos.end(), [&](const auto& c) {
-        return c.nome == campo && c.desde <= versao && versao <= c.ate;
-      }))
+  if (!r || std::none_of(r->campos.begin(), r->campos.end(),
+                         [&](const auto& c) { return c.nome == campo && c.desde <= versao && versao <= c.ate; }))
     return PapelCampo::Outro;
   for (const Papel& p : kPapeis)
     if (p.tipo == tipo && p.campo == campo && p.desde <= versao) return p.papel;

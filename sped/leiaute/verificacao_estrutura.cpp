@@ -253,7 +253,7 @@ struct VerificacaoEstrutura::Estado {
     std::uint16_t ultimoFilho = 0;
     std::uint64_t linha = 0;
     std::vector<std::pair<std::uint16_t, std::uint32_t>> vezes;  // children that occur once, seen
-    ChavesVistas chaves;                                          // the children's keys
+    ChavesVistas chaves;                                         // the children's keys
   };
   // A code used before its table's record: resolved when the file ends.
   struct Pendente {
@@ -291,17 +291,17 @@ struct VerificacaoEstrutura::Estado {
   std::uint64_t linha0000 = 0;
   std::uint64_t linha9999 = 0;
 
-  std::vector<std::uint64_t> porRegistro;           // lines by row
+  std::vector<std::uint64_t> porRegistro;  // lines by row
   // By row, so that no line compares type names: the child a record must have, and whether the
   // record is such a child.
   std::vector<std::uint16_t> filhoExigido;
   std::vector<bool> exigido;
   std::uint16_t linha9900 = kSemRegistro;
   std::map<std::string, std::uint64_t> desconhecidos;  // lines of types the table lacks
-  std::map<std::string, Declarado> declarados;      // 9900 lines by the type they count
-  HashesVistos definidos;                            // codes of block 0, hashed with their table
-  std::array<std::string, 16> ultimoDefinido;  // by table: the last code found in it
-  std::vector<Pendente> pendentes;  // each code once per record type and field
+  std::map<std::string, Declarado> declarados;         // 9900 lines by the type they count
+  HashesVistos definidos;                              // codes of block 0, hashed with their table
+  std::array<std::string, 16> ultimoDefinido;          // by table: the last code found in it
+  std::vector<Pendente> pendentes;                     // each code once per record type and field
   struct Consulta {
     std::uint64_t resumo;
     std::uint64_t linha;
@@ -314,7 +314,7 @@ struct VerificacaoEstrutura::Estado {
   std::size_t naFila = 0, resolvidas = 0;
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
-  std::vector<std::string_view> duradouros;      // texts that stay as they are until the end
+  std::vector<std::string_view> duradouros;     // texts that stay as they are until the end
   CamposDaLinha campos;
   std::string chave;
   CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
@@ -410,8 +410,7 @@ struct VerificacaoEstrutura::Estado {
   void ConferirContagem(std::string_view tipo, std::string_view texto, std::uint64_t esperado, const char* onde,
                         std::uint64_t linha) {
     const auto valor = LerContagem(texto);
-    if (!valor)
-      Anotar("contagem", tipo, "contagem ilegível: \"" + Citar(texto) + "\"", linha);
+    if (!valor) Anotar("contagem", tipo, "contagem ilegível: \"" + Citar(texto) + "\"", linha);
     else if (*valor != esperado)
       Anotar("contagem", tipo,
              "informa " + std::to_string(*valor) + " linhas, " + onde + " tem " + std::to_string(esperado), linha);
@@ -461,8 +460,7 @@ struct VerificacaoEstrutura::Estado {
     }
   }
 
-  void Registro(std::string_view linha, std::string_view tipo, std::uint16_t r, const RegistroNaVersao& d,
-                std::uint64_t n) {
+  void Registro(std::string_view linha, std::string_view tipo, std::uint16_t r, const RegistroNaVersao& d, std::uint64_t n) {
     if (d.bloco != blocoAberto) {
       Anotar("bloco", tipo, std::string("fora do bloco ") + d.bloco, n);
       return;
@@ -528,7 +526,8 @@ struct VerificacaoEstrutura::Estado {
         return ChavesVistas::Entrada{0, inicio, static_cast<std::uint32_t>(copias.size() - inicio), true};
       };
       if (!chaves.Inserir(hashChave, Mesma, Nova))
-        Anotar("chave", tipo, "chave repetida sob " + std::string(nomePai) + ": " + Citar(std::string_view(chave).substr(sizeof r)), n);
+        Anotar("chave", tipo,
+               "chave repetida sob " + std::string(nomePai) + ": " + Citar(std::string_view(chave).substr(sizeof r)), n);
     }
     if (d.define != Cadastro::Nenhum) {
       Resumo resumo(static_cast<std::uint64_t>(d.define));
@@ -595,10 +594,10 @@ struct VerificacaoEstrutura::Estado {
     campos.Dividir(linha);
     const RegistroNaVersao& d = (*leiaute)[r];
     const std::size_t nCampos = campos.empty() ? 0 : campos.size() - 1;
-    if (!d.naVersao)
-      Anotar("versao", tipo, "fora do leiaute " + nomeVersao, n);
+    if (!d.naVersao) Anotar("versao", tipo, "fora do leiaute " + nomeVersao, n);
     else if (nCampos != d.campos)
-      Anotar("campos", tipo, std::to_string(nCampos) + " campos, o leiaute " + nomeVersao + " pede " + std::to_string(d.campos), n);
+      Anotar("campos", tipo,
+             std::to_string(nCampos) + " campos, o leiaute " + nomeVersao + " pede " + std::to_string(d.campos), n);
     if (r == linha9900 && campos.size() > 3) {
       const std::string contado(campos[2].substr(0, 12));
       const auto quantidade = LerContagem(campos[3]);
@@ -633,7 +632,8 @@ struct VerificacaoEstrutura::Estado {
         Anotar("bloco", std::string(1, bloco) + "001", "bloco ausente", 0);
     for (const char bloco : blocos) {
       const std::string fechamento = std::string(1, bloco) + "990";
-      if (porRegistro[LeiauteDaVersao::Linha(fechamento)] == 0) Anotar("bloco", fechamento, "bloco sem encerramento", 0);
+      if (porRegistro[LeiauteDaVersao::Linha(fechamento)] == 0)
+        Anotar("bloco", fechamento, "bloco sem encerramento", 0);
     }
     for (const std::string_view tipo : kObrigatorios) {
       const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
@@ -641,7 +641,8 @@ struct VerificacaoEstrutura::Estado {
       if (tipo == "0100" && perfilC) continue;  // perfil C has no accountant
       Anotar("obrigatorio", tipo, "registro obrigatório ausente", 0);
     }
-    if (porRegistro[LeiauteDaVersao::Linha("0000")] == 0) Anotar("obrigatorio", "0000", "registro obrigatório ausente", 0);
+    if (porRegistro[LeiauteDaVersao::Linha("0000")] == 0)
+      Anotar("obrigatorio", "0000", "registro obrigatório ausente", 0);
     if (linha9999 == 0) Anotar("obrigatorio", "9999", "registro obrigatório ausente", 0);
 
     // Block 9's counts: 9990 and 9999 count through the last line, 9900 every type.
@@ -676,7 +677,8 @@ struct VerificacaoEstrutura::Estado {
         const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
         const bool conhecido = r != kSemRegistro || desconhecidos.count(tipo);
         if (!conhecido)
-          Anotar("contagem", "9900", Citar(tipo) + " com " + std::to_string(declarado.quantidade) + " linhas, o arquivo não tem nenhuma",
+          Anotar("contagem", "9900",
+                 Citar(tipo) + " com " + std::to_string(declarado.quantidade) + " linhas, o arquivo não tem nenhuma",
                  declarado.linha);
       }
     }

@@ -23,9 +23,9 @@ struct ProblemaEstrutura {
   // "campos", "versao", "desconhecido", "bloco", "obrigatorio", "hierarquia", "ordem", "ocorrencia",
   // "chave", "codigo", "contagem".
   std::string regra;
-  std::string registro;    // the record type, UTF-8
-  std::uint64_t linha = 0; // 1-based; 0 for what the file lacks as a whole
-  std::string mensagem;    // what is wrong, UTF-8, the same wherever the line stands
+  std::string registro;     // the record type, UTF-8
+  std::uint64_t linha = 0;  // 1-based; 0 for what the file lacks as a whole
+  std::string mensagem;     // what is wrong, UTF-8, the same wherever the line stands
 };
 
 struct EstruturaDoArquivo {

@@ -17,7 +17,8 @@ constexpr std::size_t kCodVer = 2, kDtIni = 4, kDtFin = 5;
 std::optional<std::chrono::sys_days> Dia(std::string_view ddmmaaaa) {
   const auto data = DataOrdenavel(ddmmaaaa);
   if (!data) return std::nullopt;
-  const std::chrono::year_month_day dia{std::chrono::year{*data / 10000}, std::chrono::month{static_cast<unsigned>(*data / 100 % 100)},
+  const std::chrono::year_month_day dia{std::chrono::year{*data / 10000},
+                                        std::chrono::month{static_cast<unsigned>(*data / 100 % 100)},
                                         std::chrono::day{static_cast<unsigned>(*data % 100)}};
   if (!dia.ok()) return std::nullopt;
   return std::chrono::sys_days{dia};
@@ -30,7 +31,9 @@ std::string ParaLer(std::string_view ddmmaaaa) {
 
 std::string ParaLer(std::chrono::sys_days dia) {
   const std::chrono::year_month_day d{dia};
-  const auto Dois = [](unsigned n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); };
+  const auto Dois = [](unsigned n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+  };
   return Dois(static_cast<unsigned>(d.day())) + "/" + Dois(static_cast<unsigned>(d.month())) + "/" +
          std::to_string(static_cast<int>(d.year()));
 }
@@ -64,17 +67,16 @@ AberturaUnida UnirAberturas(std::string_view a, std::string_view b, int versaoA)
     // The second period must begin at the latest the day after the first ends.
     const auto fimDoPrimeiro = bAntes ? *diaFimB : *diaFimA;
     const auto inicioDoSegundo = bAntes ? *diaIniA : *diaIniB;
-    const std::string periodos = "Dovrela de " + ParaLer(iniA) + " a " + ParaLer(fimA) + ", Morlanis de " + ParaLer(iniB) +
-                                 " a " + ParaLer(fimB);
+    const std::string periodos = "Dovrela de " + ParaLer(iniA) + " a " + ParaLer(fimA) + ", Morlanis de " +
+                                 ParaLer(iniB) + " a " + ParaLer(fimB);
     const std::chrono::year_month_day primeiro{std::min(*diaIniA, *diaIniB)}, ultimo{std::max(*diaFimA, *diaFimB)};
-    const bool umMes = primeiro.day() == std::chrono::day{1} && primeiro.year() == ultimo.year() &&
-                       primeiro.month() == ultimo.month() &&
-                       std::chrono::year_month_day_last{ultimo.year(), std::chrono::month_day_last{ultimo.month()}}.day() ==
-                           ultimo.day();
+    const bool umMes =
+        primeiro.day() == std::chrono::day{1} && primeiro.year() == ultimo.year() && primeiro.month() == ultimo.month() &&
+        std::chrono::year_month_day_last{ultimo.year(), std::chrono::month_day_last{ultimo.month()}}.day() == ultimo.day();
     if (inicioDoSegundo > fimDoPrimeiro + std::chrono::days{1}) {
       unida.aviso = "Os períodos dos arquivos (" + periodos + ") deixam de fora os dias de " +
-                    ParaLer(fimDoPrimeiro + std::chrono::days{1}) + " a " + ParaLer(inicioDoSegundo - std::chrono::days{1}) +
-                    ", que o período do arquivo unificado inclui.";
+                    ParaLer(fimDoPrimeiro + std::chrono::days{1}) + " a " +
+                    ParaLer(inicioDoSegundo - std::chrono::days{1}) + ", que o período do arquivo unificado inclui.";
     } else if (!umMes) {
       unida.aviso = "O período do arquivo unificado (de " + ParaLer(std::chrono::sys_days{primeiro}) + " a " +
                     ParaLer(std::chrono::sys_days{ultimo}) + ", de " + periodos + ") não é um mês.";

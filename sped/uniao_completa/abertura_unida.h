@@ -12,8 +12,8 @@ namespace fentravo::sped {
 
 struct AberturaUnida {
   std::string linha;
-  int versao = 0;      // the version the line declares
-  std::string aviso;   // the periods leave days out between them, or do not make one month (UTF-8)
+  int versao = 0;     // the version the line declares
+  std::string aviso;  // the periods leave days out between them, or do not make one month (UTF-8)
 };
 
 // a and b are the files' 0000 lines (either may be empty: the file has none); versaoA is the

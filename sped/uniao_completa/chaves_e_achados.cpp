@@ -78,9 +78,8 @@ std::string_view UniaoCompleta::SituacaoDoDocumento(No n) {
 }
 
 void UniaoCompleta::AnotarReuniao(No deA, No deB, Origem mantido, std::string_view motivo) {
-  achados_.documentosReunidos.push_back({std::string(Tipo(deA)), ChaveComoEscrita(deA),
-                                         deA.linha + std::uint64_t{1}, deB.linha + std::uint64_t{1}, mantido,
-                                         std::string(motivo)});
+  achados_.documentosReunidos.push_back({std::string(Tipo(deA)), ChaveComoEscrita(deA), deA.linha + std::uint64_t{1},
+                                         deB.linha + std::uint64_t{1}, mantido, std::string(motivo)});
 }
 
 }  // namespace fentravo::sped::completa

@@ -148,8 +148,10 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       if (grupos[i].inicio != 0 && grupos[i].fim != 0) deA[grupos[i].chave].porInicio.push_back(i);
     for (auto& [chave, doCampo] : deA) {
       auto& p = doCampo.porInicio;
-      std::stable_sort(p.begin(), p.end(), [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
-      for (std::size_t k = 1; k < p.size(); ++k) doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
+      std::stable_sort(p.begin(), p.end(),
+                       [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
+      for (std::size_t k = 1; k < p.size(); ++k)
+        doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
     }
   };
   // The first of file A's groups, in file order, whose period meets [inicio, fim].
@@ -160,7 +162,8 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     const auto& p = doCampo->second.porInicio;
     std::size_t de = 0;
     if (doCampo->second.disjuntos)
-      de = static_cast<std::size_t>(std::partition_point(p.begin(), p.end(), [&](std::uint32_t g) { return grupos[g].fim < inicio; }) - p.begin());
+      de = static_cast<std::size_t>(
+          std::partition_point(p.begin(), p.end(), [&](std::uint32_t g) { return grupos[g].fim < inicio; }) - p.begin());
     std::pair<std::uint32_t, std::size_t> achado = {kNenhum, 0};
     for (std::size_t k = de; k < p.size(); ++k) {
       const Grupo& g = grupos[p[k]];
@@ -219,7 +222,8 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
     std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
-    if (Tipo(g.nos.front()) == "E500") for (const No n : g.nos) e500.emplace_back(n.deB, n.linha);
+    if (Tipo(g.nos.front()) == "E500")
+      for (const No n : g.nos) e500.emplace_back(n.deB, n.linha);
     ipi_.ComecarPeriodo(e500);
     struct Fim {
       std::string_view& apuracao;
@@ -263,8 +267,9 @@ void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
         const std::string_view texto = Campo(Arvore(n)[n.linha], k).value_or("");
         const auto valor = TextoParaMoeda(texto);
         if (!valor)
-          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo, "o campo " + std::string(d.nomes[k - 1]) + " (\"" +
-                                                                 Citar(texto) + "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo,
+                                              "o campo " + std::string(d.nomes[k - 1]) + " (\"" + Citar(texto) +
+                                                  "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
         soma += *valor;
       }
       if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);

@@ -16,8 +16,9 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
       const std::string_view texto = k ? Campo(arvore[j], *k).value_or("") : std::string_view();
       const auto valor = TextoParaMoeda(texto);
       if (!valor)
-        throw arvore.lista().ErroNaLinha(j, tipo, "o campo " + std::string(campo) + " (\"" + Citar(texto) +
-                                                      "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+        throw arvore.lista().ErroNaLinha(j, tipo,
+                                         "o campo " + std::string(campo) + " (\"" + Citar(texto) +
+                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
       soma += *valor;
     }
   }
@@ -102,8 +103,8 @@ std::string UniaoCompleta::AjustarE110(std::span<const No> nos, std::string_view
 // the documents written in its state, what a file's line already differed from its own documents
 // carried and reported.
 template <std::size_t N, typename Ler, typename NoPeriodo>
-TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, const std::string_view (&nomes)[N], Ler ler,
-                                                    NoPeriodo noPeriodo) {
+TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, const std::string_view (&nomes)[N],
+                                                    Ler ler, NoPeriodo noPeriodo) {
   TotaisDeApuracao<N> dosArquivos;
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
@@ -125,8 +126,8 @@ TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, con
     for (std::size_t t = 0; t < N; ++t) {
       if (declarados->valores[t] == proprios.valores[t]) continue;
       achados_.totaisDivergentes.push_back(
-          std::string(Tipo(n)) + " (" + std::string(uf) + ") do " + std::string(NomeProduto(arvore.origem())) + " (linha " +
-          std::to_string(n.linha + 1) + ") " +
+          std::string(Tipo(n)) + " (" + std::string(uf) + ") do " + std::string(NomeProduto(arvore.origem())) +
+          " (linha " + std::to_string(n.linha + 1) + ") " +
           completa::PeriodoParaLer(Campo(linhaPai, 3).value_or(""), Campo(linhaPai, 4).value_or("")) + ": " +
           std::string(nomes[t]) + " " + TextoDuasCasas(declarados->valores[t]) + ", e os documentos do arquivo dão " +
           TextoDuasCasas(proprios.valores[t]) + "; a diferença foi levada ao arquivo unificado.");
@@ -136,18 +137,16 @@ TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, con
 }
 
 std::string UniaoCompleta::AjustarE210(std::span<const No> nos, std::string_view linha) {
-  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim, bool primeiro) {
-    return t.NoPeriodo(uf, inicio, fim, primeiro);
-  };
+  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim,
+                            bool primeiro) { return t.NoPeriodo(uf, inicio, fim, primeiro); };
   const TotaisE210 dosArquivos = DosArquivosPorUf(nos, kCamposDosDocumentosE210, LerTotaisE210, NoPeriodo);
   const TotaisE210 escritos = NoPeriodo(totaisPorUfEscritos_, grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
   return sped::AjustarE210(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
 }
 
 std::string UniaoCompleta::AjustarE310(std::span<const No> nos, std::string_view linha) {
-  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim, bool primeiro) {
-    return t.DifalNoPeriodo(uf, inicio, fim, primeiro);
-  };
+  const auto NoPeriodo = [](const TotaisPorUfDosDocumentos& t, std::string_view uf, int inicio, int fim,
+                            bool primeiro) { return t.DifalNoPeriodo(uf, inicio, fim, primeiro); };
   const TotaisE310 dosArquivos = DosArquivosPorUf(nos, kCamposDosDocumentosE310, LerTotaisE310, NoPeriodo);
   const TotaisE310 escritos = NoPeriodo(totaisPorUfEscritos_, grupoUf_, grupoInicio_, grupoFim_, primeiroDaUf_);
   return sped::AjustarE310(linha, Arvore(nos.front()).leiaute().versao(), dosArquivos, escritos);
@@ -166,7 +165,8 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
   const bool st = d.tipo == "E210", difal = d.tipo == "E310";
   if (difal && Arvore(nos.front()).leiaute().versao() < 11) return;
   const std::string_view tipoObrigacao = st ? "E250" : difal ? "E316" : "E116";
-  static constexpr std::string_view kDoE110[] = {"VL_ICMS_RECOLHER", "DEB_ESP"}, kDoE210[] = {"VL_ICMS_RECOL_ST", "DEB_ESP_ST"},
+  static constexpr std::string_view kDoE110[] = {"VL_ICMS_RECOLHER", "DEB_ESP"},
+                                    kDoE210[] = {"VL_ICMS_RECOL_ST", "DEB_ESP_ST"},
                                     kDoE310[] = {"VL_RECOL_DIFAL", "DEB_ESP_DIFAL", "VL_RECOL_FCP", "DEB_ESP_FCP"};
   using ListaDeCampos = std::span<const std::string_view>;
   const ListaDeCampos devidos = st ? ListaDeCampos(kDoE210) : difal ? ListaDeCampos(kDoE310) : ListaDeCampos(kDoE110);

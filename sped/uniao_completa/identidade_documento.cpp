@@ -70,7 +70,8 @@ Participantes::Participantes(const ArvoreSped& arvore) {
     std::string_view documento = Campo(linha, cnpj).value_or("");
     if (documento.empty()) documento = Campo(linha, cpf).value_or("");
     if (codigo.empty() || documento.empty()) continue;
-    if (porCodigo_.Inserir(codigo, static_cast<std::uint32_t>(documentos_.size())).novo) documentos_.push_back(documento);
+    if (porCodigo_.Inserir(codigo, static_cast<std::uint32_t>(documentos_.size())).novo)
+      documentos_.push_back(documento);
   }
 }
 
@@ -86,8 +87,8 @@ void Participantes::Identificar(std::string_view codigo, std::string& destino) c
 
 void MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& campos, const Participantes& participantes,
                       std::string& destino) {
-  const bool emissaoPropria =
-      identidade.indEmit != 0 && identidade.indEmit < campos.size() && campos[identidade.indEmit] == "0";
+  const bool emissaoPropria = identidade.indEmit != 0 && identidade.indEmit < campos.size() &&
+                              campos[identidade.indEmit] == "0";
   for (std::size_t i = 0; i < identidade.campos.size(); ++i) {
     const std::size_t k = identidade.campos[i];
     const std::string_view valor = k < campos.size() ? campos[k] : std::string_view();

@@ -39,8 +39,8 @@ const Decisao kDecisoes[] = {
 }  // namespace
 
 RegraDoRegistro RegraDe(std::string_view tipo, char bloco) {
-  const auto decisao = std::find_if(std::begin(kDecisoes), std::end(kDecisoes),
-                                    [&](const Decisao& d) { return d.tipo == tipo; });
+  const auto decisao =
+      std::find_if(std::begin(kDecisoes), std::end(kDecisoes), [&](const Decisao& d) { return d.tipo == tipo; });
   if (decisao != std::end(kDecisoes)) return decisao->regra;
   RegraDoRegistro regra;
   regra.regra = bloco == '0' ? Regra::UmPorChave : Regra::Documento;

@@ -12,10 +12,10 @@ namespace {
 
 enum Papel : std::uint8_t {
   kNenhum = 0,
-  kDocumento = 1,   // dates what follows: its records' amounts count on its day
-  kDebito = 2,      // VL_ICMS by CFOP counts as a debit
-  kCredito = 4,     // ... and as a credit
-  kAjuste = 8,      // VL_ICMS by COD_AJ counts as a document adjustment
+  kDocumento = 1,  // dates what follows: its records' amounts count on its day
+  kDebito = 2,     // VL_ICMS by CFOP counts as a debit
+  kCredito = 4,    // ... and as a credit
+  kAjuste = 8,     // VL_ICMS by COD_AJ counts as a document adjustment
 };
 
 struct Regra {
@@ -96,7 +96,8 @@ const TotaisDosDocumentos::Indices& TotaisDosDocumentos::IndicesDe(const Registr
   Indices i;
   if (const Regra* regra = RegraDe(d.tipo)) {
     const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
-    i = {regra->papel, K(regra->data), K(regra->dataAlternativa), K("COD_SIT"), K("CFOP"), K("VL_ICMS"), K("COD_AJ"), 0};
+    i = {
+        regra->papel, K(regra->data), K(regra->dataAlternativa), K("COD_SIT"), K("CFOP"), K("VL_ICMS"), K("COD_AJ"), 0};
     i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.cfop, i.vlIcms, i.codAj});
   }
   return indices_.emplace(&d, i).first->second;
@@ -130,7 +131,8 @@ void TotaisDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linh
       const char terceiro = codAj[2], quarto = codAj[3];
       const bool deApuracao = quarto == '0' || (quarto >= '3' && quarto <= '8');
       if (deApuracao && terceiro >= '3' && terceiro <= '5' && !extemporaneo_) doDia.valores[kAjDebitos] += icms;
-      if (deApuracao && terceiro >= '0' && terceiro <= '2') (extemporaneo_ ? extemporaneo : doDia).valores[kAjCreditos] += icms;
+      if (deApuracao && terceiro >= '0' && terceiro <= '2')
+        (extemporaneo_ ? extemporaneo : doDia).valores[kAjCreditos] += icms;
       if (terceiro == '6' && quarto == '0') (extemporaneo_ ? extemporaneo : doDia).valores[kDeducoes] += icms;
     }
   }
@@ -187,13 +189,13 @@ std::string AjustarE310(std::string_view linha, int versao, const TotaisE310& do
 namespace {
 
 enum PapelST : std::uint8_t {
-  kParticipante = 1,  // 0150: the state of a participant's code
-  kDocumentoST = 2,   // dates what follows and names its state
-  kRetencao = 4,      // VL_ICMS_ST by CFOP: retention (exits)
-  kEntradaST = 8,     // ... and returns, reimbursements, other credits (entries)
-  kAjusteST = 16,     // VL_ICMS by COD_AJ whose fourth character is 1 (ST)
-  kDifal = 32,        // C101, D101: the shares of the sender's and the recipient's states
-  kCfopDoPai = 64,    // C790: the CFOP of the C791 below it
+  kParticipante = 1,    // 0150: the state of a participant's code
+  kDocumentoST = 2,     // dates what follows and names its state
+  kRetencao = 4,        // VL_ICMS_ST by CFOP: retention (exits)
+  kEntradaST = 8,       // ... and returns, reimbursements, other credits (entries)
+  kAjusteST = 16,       // VL_ICMS by COD_AJ whose fourth character is 1 (ST)
+  kDifal = 32,          // C101, D101: the shares of the sender's and the recipient's states
+  kCfopDoPai = 64,      // C790: the CFOP of the C791 below it
   kRetencaoNaUf = 128,  // C791: VL_ICMS_ST in the state its UF names, by its C790's CFOP
 };
 
@@ -239,7 +241,8 @@ constexpr RegraST kRegrasST[] = {
 };
 
 const RegraST* RegraSTDe(std::string_view tipo) {
-  const auto regra = std::find_if(std::begin(kRegrasST), std::end(kRegrasST), [&](const RegraST& r) { return r.tipo == tipo; });
+  const auto regra =
+      std::find_if(std::begin(kRegrasST), std::end(kRegrasST), [&](const RegraST& r) { return r.tipo == tipo; });
   return regra != std::end(kRegrasST) ? regra : nullptr;
 }
 
@@ -277,14 +280,28 @@ const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(con
   Indices i;
   if (const RegraST* regra = RegraSTDe(d.tipo)) {
     const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
-    i = {regra->papel,         K(regra->data),   K(regra->dataAlternativa), K("COD_SIT"),  K(regra->participante),
-         K(regra->municipio),  K("CFOP"),        K("VL_ICMS_ST"),           K("VL_ICMS"),  K("COD_AJ"),
-         K("IND_OPER"),        K("VL_FCP_UF_DEST"), K("VL_ICMS_UF_DEST"),  K("VL_ICMS_UF_REM"), K("COD_MUN_ORIG"),
-         K("COD_MUN_DEST"),    K("UF"),          0};
+    i = {regra->papel,
+         K(regra->data),
+         K(regra->dataAlternativa),
+         K("COD_SIT"),
+         K(regra->participante),
+         K(regra->municipio),
+         K("CFOP"),
+         K("VL_ICMS_ST"),
+         K("VL_ICMS"),
+         K("COD_AJ"),
+         K("IND_OPER"),
+         K("VL_FCP_UF_DEST"),
+         K("VL_ICMS_UF_DEST"),
+         K("VL_ICMS_UF_REM"),
+         K("COD_MUN_ORIG"),
+         K("COD_MUN_DEST"),
+         K("UF"),
+         0};
     // D590 and D690 hold the ST of other states in VL_ICMS_UF.
     if (i.vlIcmsSt == 0) i.vlIcmsSt = K("VL_ICMS_UF");
-    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms, i.codAj,
-                         i.indOper, i.fcpDest, i.icmsDest, i.icmsRem, i.munOrigem, i.munDestino, i.uf});
+    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms,
+                         i.codAj, i.indOper, i.fcpDest, i.icmsDest, i.icmsRem, i.munOrigem, i.munDestino, i.uf});
   }
   return indices_.emplace(&d, i).first->second;
 }
@@ -309,7 +326,8 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
     // The participant's state; for C500 without one, the destination municipality's; else the informant's.
     ufDoDocumento_.clear();
     if (const std::string_view codPart = Valor(i.codPart); !codPart.empty()) {
-      if (const auto uf = ufDoParticipante_.find(std::string(codPart)); uf != ufDoParticipante_.end()) ufDoDocumento_ = uf->second;
+      if (const auto uf = ufDoParticipante_.find(std::string(codPart)); uf != ufDoParticipante_.end())
+        ufDoDocumento_ = uf->second;
     } else {
       ufDoDocumento_ = UfDoMunicipio(Valor(i.codMun));
     }

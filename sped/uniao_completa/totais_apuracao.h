@@ -23,7 +23,7 @@ namespace fentravo::sped {
 
 // The E110 fields the documents give, in this order.
 inline constexpr std::string_view kCamposDosDocumentosE110[] = {"VL_TOT_DEBITOS", "VL_AJ_DEBITOS", "VL_TOT_CREDITOS",
-                                                               "VL_AJ_CREDITOS", "VL_TOT_DED"};
+                                                                "VL_AJ_CREDITOS", "VL_TOT_DED"};
 inline constexpr std::size_t kTotaisE110 = std::size(kCamposDosDocumentosE110);
 
 // Amounts of one record that the documents give, in the order of its list of fields.
@@ -121,16 +121,16 @@ std::optional<TotaisE110> LerTotaisE110(std::string_view linha, int versao);
 std::string AjustarE110(std::string_view linha, int versao, const TotaisE110& dosArquivos, const TotaisE110& escritos);
 
 // The E210 fields the documents give, per state, in this order.
-inline constexpr std::string_view kCamposDosDocumentosE210[] = {"VL_DEVOL_ST",       "VL_RESSARC_ST",    "VL_OUT_CRED_ST",
-                                                               "VL_AJ_CREDITOS_ST", "VL_RETENCAO_ST",   "VL_AJ_DEBITOS_ST",
-                                                               "VL_DEDUCOES_ST"};
+inline constexpr std::string_view kCamposDosDocumentosE210[] = {
+    "VL_DEVOL_ST",    "VL_RESSARC_ST",    "VL_OUT_CRED_ST", "VL_AJ_CREDITOS_ST",
+    "VL_RETENCAO_ST", "VL_AJ_DEBITOS_ST", "VL_DEDUCOES_ST"};
 inline constexpr std::size_t kTotaisE210 = std::size(kCamposDosDocumentosE210);
 using TotaisE210 = TotaisDeApuracao<kTotaisE210>;
 
 // The E310 fields the documents give, per state, in this order (layout 011 on).
 inline constexpr std::string_view kCamposDosDocumentosE310[] = {"VL_TOT_DEBITOS_DIFAL", "VL_TOT_CREDITOS_DIFAL",
-                                                               "VL_TOT_DEB_FCP",       "VL_TOT_CRED_FCP",
-                                                               "DEB_ESP_DIFAL",        "DEB_ESP_FCP"};
+                                                                "VL_TOT_DEB_FCP",       "VL_TOT_CRED_FCP",
+                                                                "DEB_ESP_DIFAL",        "DEB_ESP_FCP"};
 inline constexpr std::size_t kTotaisE310 = std::size(kCamposDosDocumentosE310);
 using TotaisE310 = TotaisDeApuracao<kTotaisE310>;
 
@@ -176,7 +176,7 @@ class TotaisPorUfDosDocumentos {
   std::map<std::pair<std::string, int>, Totais, std::less<>> porUfEDia_;
   std::map<std::string, Totais, std::less<>> extemporaneos_;  // by state, summed in its first period
   std::string informante_;
-  std::string ufDoDocumento_;  // the document in hand
+  std::string ufDoDocumento_;         // the document in hand
   std::string ufOrigem_, ufDestino_;  // a CT-e's, by its municipalities
   std::string cfopDoPai_;             // C790's, for its C791
   int dia_ = 0;

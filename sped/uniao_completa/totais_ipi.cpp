@@ -47,11 +47,22 @@ const TotaisIpiDosDocumentos::Indices& TotaisIpiDosDocumentos::IndicesDe(const R
   const auto achado = indices_.find(&d);
   if (achado != indices_.end()) return achado->second;
   const auto K = [&](std::string_view nome) { return d.Campo(nome).value_or(0); };
-  Indices i{PapelDe(d.tipo), K("DT_E_S"), K("DT_DOC"), K("CFOP"), K("CST_IPI"), K("IND_APUR"), K("VL_ITEM"),
-            K("VL_DESC"), K("VL_ICMS_ST"), K("VL_BC_IPI"), K("VL_IPI"), K("VL_OPR"), 0};
+  Indices i{PapelDe(d.tipo),
+            K("DT_E_S"),
+            K("DT_DOC"),
+            K("CFOP"),
+            K("CST_IPI"),
+            K("IND_APUR"),
+            K("VL_ITEM"),
+            K("VL_DESC"),
+            K("VL_ICMS_ST"),
+            K("VL_BC_IPI"),
+            K("VL_IPI"),
+            K("VL_OPR"),
+            0};
   if (i.papel == kNenhum) i = {};
-  i.ultimo = std::max({i.dtES, i.dtDoc, i.cfop, i.cstIpi, i.indApur, i.vlItem, i.vlDesc, i.vlIcmsSt, i.vlBcIpi, i.vlIpi,
-                       i.vlOpr});
+  i.ultimo = std::max(
+      {i.dtES, i.dtDoc, i.cfop, i.cstIpi, i.indApur, i.vlItem, i.vlDesc, i.vlIcmsSt, i.vlBcIpi, i.vlIpi, i.vlOpr});
   return indices_.emplace(&d, i).first->second;
 }
 
@@ -169,7 +180,8 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     std::map<std::string, std::uint32_t, std::less<>> linhaDaChave;
     for (std::uint32_t j = linha + 1; j < arvore.Fim(linha); ++j) {
       if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e510) continue;
-      const std::string chave = std::string(Campo(arvore[j], 2).value_or("")) + "|" + std::string(Campo(arvore[j], 3).value_or(""));
+      const std::string chave = std::string(Campo(arvore[j], 2).value_or("")) + "|" +
+                                std::string(Campo(arvore[j], 3).value_or(""));
       declaradas.insert(chave);
       linhaDaChave.emplace(chave, j);
       if (const auto lidos = LerTotais(arvore[j], descricaoE510, kCamposDosDocumentosE510)) doArquivo[chave] += *lidos;
@@ -179,11 +191,10 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
       const TotaisE510 documentos = dosDocumentos != proprios.end() ? dosDocumentos->second : TotaisE510();
       for (std::size_t t = 0; t < std::size(kCamposDosDocumentosE510); ++t) {
         if (declarado.valores[t] == documentos.valores[t]) continue;
-        avisos.push_back("E510 " + ChaveParaLer(chave) + " do " +
-                         NomeProduto(arvore.origem()) + " (linha " + std::to_string(linhaDaChave[chave] + 1) + "): " +
-                         std::string(kCamposDosDocumentosE510[t]) + " " + TextoDuasCasas(declarado.valores[t]) +
-                         ", e os documentos do arquivo dão " + TextoDuasCasas(documentos.valores[t]) +
-                         "; a diferença foi levada ao arquivo unificado.");
+        avisos.push_back("E510 " + ChaveParaLer(chave) + " do " + NomeProduto(arvore.origem()) + " (linha " +
+                         std::to_string(linhaDaChave[chave] + 1) + "): " + std::string(kCamposDosDocumentosE510[t]) +
+                         " " + TextoDuasCasas(declarado.valores[t]) + ", e os documentos do arquivo dão " +
+                         TextoDuasCasas(documentos.valores[t]) + "; a diferença foi levada ao arquivo unificado.");
       }
     }
   }
@@ -191,7 +202,8 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
   // E520 follows the E510 lines written, those added included.
   bool muda = false;
   for (const auto& [chave, diferenca] : diferencas_) {
-    const bool zero = std::all_of(std::begin(diferenca.valores), std::end(diferenca.valores), [](std::int64_t v) { return v == 0; });
+    const bool zero =
+        std::all_of(std::begin(diferenca.valores), std::end(diferenca.valores), [](std::int64_t v) { return v == 0; });
     muda = muda || !zero;
     if (zero) continue;
     if (!declaradas.count(chave)) {

@@ -101,13 +101,13 @@ void UniaoCompleta::ConhecerAbertura() {
   totaisPorUfEscritos_.UfDoInformante(Campo(abertura_.linha, 9).value_or(""));
   versaoUnida_ = abertura_.versao;
   achados_.periodoIrregular = abertura_.aviso;
-  if (versaoUnida_ != A_.leiaute().versao())
-    achados_.versaoUnida = std::string(Campo(abertura_.linha, 2).value_or(""));
+  if (versaoUnida_ != A_.leiaute().versao()) achados_.versaoUnida = std::string(Campo(abertura_.linha, 2).value_or(""));
 }
 
 void UniaoCompleta::EscreverAbertura() {
   const bool ambos = primeirasAberturas_[0].data() && primeirasAberturas_[1].data();
-  for (std::uint64_t k = 0; k < outrasAberturas_[0] + outrasAberturas_[1] + (ambos ? 1 : 0); ++k) contagem_.Repetida("0000");
+  for (std::uint64_t k = 0; k < outrasAberturas_[0] + outrasAberturas_[1] + (ambos ? 1 : 0); ++k)
+    contagem_.Repetida("0000");
   if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
   const AberturaUnida& unida = abertura_;
   const std::string_view escrita = primeirasAberturas_[0].data() ? primeirasAberturas_[0] : primeirasAberturas_[1];

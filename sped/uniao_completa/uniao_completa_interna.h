@@ -180,7 +180,7 @@ class UniaoCompleta {
   std::array<TotaisPorUfDosDocumentos, 2> totaisPorUfDosArquivos_;
   TotaisPorUfDosDocumentos totaisPorUfEscritos_;
   const std::vector<bool>& entraNosTotaisPorUf_ = EntramNosTotaisPorUf();
-  ApuracaoIpi ipi_{A_, B_, achados_};  // E510 and E520 from the documents written
+  ApuracaoIpi ipi_{A_, B_, achados_};               // E510 and E520 from the documents written
   std::array<std::uint32_t, 2> primeiroE100_ = {};  // each file's earliest E100 line
   // The period group being written: the record whose amounts it takes from the documents (E110 in
   // an E100 group; empty outside such a group), its period, and whether it is the first.

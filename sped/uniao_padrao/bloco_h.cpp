@@ -33,8 +33,7 @@ LinhaH005 LerH005(std::string_view linha) {
 std::int64_t ValorH005(const ListaLinhas& arquivo, std::size_t i, const LinhaH005& h) {
   const auto valor = h.fechado ? TextoParaMoeda(h.valor) : std::nullopt;
   if (!valor)
-    throw arquivo.ErroNaLinha(i, "H005",
-                              "o valor total do estoque \"" + Citar(h.valor) + "\" não é um número válido.");
+    throw arquivo.ErroNaLinha(i, "H005", "o valor total do estoque \"" + Citar(h.valor) + "\" não é um número válido.");
   return *valor;
 }
 

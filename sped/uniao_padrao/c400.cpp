@@ -114,8 +114,8 @@ class ConsolidacaoC400 {
     if (total_ + cauda_.size() > limite)
       throw ErroNoArquivo(TipoErro::ArquivoInvalido, Origem::Morlanis, B_.caminho(),
                           "as linhas de impressora (C400) repetidas no arquivo fariam o grupo do C400 do arquivo "
-                          "unificado passar de " + std::to_string(limite) +
-                              " linhas. Verifique se o arquivo foi gerado corretamente.");
+                          "unificado passar de " +
+                              std::to_string(limite) + " linhas. Verifique se o arquivo foi gerado corretamente.");
   }
 
   // Step 1: file A's group lines up to its C990, item codes to be padded.
@@ -128,8 +128,14 @@ class ConsolidacaoC400 {
     for (std::size_t i = 0; i < fim; ++i) {
       switch (m_.tiposDV.Bruto(i)) {
         case Id("C400"): tamanhos.push_back(1); break;
-        case Id("C405"): case Id("C410"): case Id("C420"): case Id("C460"): case Id("C490"):
-        case Id("C425"): case Id("C470"): case Id("C495"): ++tamanhos.back(); break;
+        case Id("C405"):
+        case Id("C410"):
+        case Id("C420"):
+        case Id("C460"):
+        case Id("C490"):
+        case Id("C425"):
+        case Id("C470"):
+        case Id("C495"): ++tamanhos.back(); break;
         default: break;
       }
     }
@@ -147,8 +153,11 @@ class ConsolidacaoC400 {
           ultimo_ = b;
           break;
         }
-        case Id("C405"): case Id("C410"): case Id("C420"): case Id("C460"): case Id("C490"):
-          break;
+        case Id("C405"):
+        case Id("C410"):
+        case Id("C420"):
+        case Id("C460"):
+        case Id("C490"): break;
         case Id("C425"):
           ConferirCampos(i, "C425", camposC425_);
           fonte = ComoEscrever::AC425;
@@ -161,8 +170,7 @@ class ConsolidacaoC400 {
           ConferirCampos(i, "C495", camposC495_);
           fonte = ComoEscrever::AC495;
           break;
-        default:
-          continue;
+        default: continue;
       }
       BlocoDe(ultimo_).itens.push_back({static_cast<std::uint32_t>(i), fonte});
       BlocoDe(ultimo_).terminaC490 = m_.tiposDV.Eh(i, Id("C490"));
@@ -184,7 +192,8 @@ class ConsolidacaoC400 {
     VetorGrande<Item> trecho;
     trecho.reserve(fim - iPos_Arq2);
     for (std::size_t y = iPos_Arq2; y < fim; ++y)
-      if (m_.tiposMR.Bruto(y) != 0 || TemTipo(B_[y])) trecho.push_back({static_cast<std::uint32_t>(y), ComoEscrever::B});
+      if (m_.tiposMR.Bruto(y) != 0 || TemTipo(B_[y]))
+        trecho.push_back({static_cast<std::uint32_t>(y), ComoEscrever::B});
     return trecho;
   }
 
@@ -330,12 +339,14 @@ class ConsolidacaoC400 {
         }
         if (!bAchouIF) continue;
         switch (tipo) {
-          case Id("C405"): case Id("C410"): case Id("C420"): case Id("C425"): case Id("C460"):
-          case Id("C470"): case Id("C490"):
-            cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B});
-            break;
-          default:
-            break;
+          case Id("C405"):
+          case Id("C410"):
+          case Id("C420"):
+          case Id("C425"):
+          case Id("C460"):
+          case Id("C470"):
+          case Id("C490"): cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B}); break;
+          default: break;
         }
         if (tipo == Id("C500") || tipo == Id("C990") || (tipo == Id("C400") && B_[k] != coletada)) break;
       }
@@ -406,4 +417,3 @@ class ConsolidacaoC400 {
 void ConsolidarC400(Mesclagem& m) { ConsolidacaoC400(m).Executar(); }
 
 }  // namespace fentravo::sped
-

@@ -44,7 +44,7 @@ int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
 }
 
 void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
-                      std::size_t iChave) {
+               std::size_t iChave) {
   const std::uint8_t id = IdDe(sRegistro);
   const Fonte fonte = Mesclagem::FonteDe(sArquivo);
   for (std::size_t i = 0; i < sArquivo.size(); ++i) {
@@ -172,12 +172,15 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
             break;
           }
           [[fallthrough]];
-        case Id("C100"): case Id("C110"): case Id("C114"): case Id("C140"): case Id("C141"):
-        case Id("C160"): case Id("C172"): case Id("C190"):
-          m.sUnir.Escrever(arquivo[i], fonte);
-          break;
-        default:
-          break;
+        case Id("C100"):
+        case Id("C110"):
+        case Id("C114"):
+        case Id("C140"):
+        case Id("C141"):
+        case Id("C160"):
+        case Id("C172"):
+        case Id("C190"): m.sUnir.Escrever(arquivo[i], fonte); break;
+        default: break;
       }
     } else {
       switch (tipo) {
@@ -194,11 +197,12 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
             break;
           }
           [[fallthrough]];
-        case Id("C300"): case Id("C310"): case Id("C320"): case Id("C350"): case Id("C390"):
-          m.sUnir.Escrever(arquivo[i], fonte);
-          break;
-        default:
-          break;
+        case Id("C300"):
+        case Id("C310"):
+        case Id("C320"):
+        case Id("C350"):
+        case Id("C390"): m.sUnir.Escrever(arquivo[i], fonte); break;
+        default: break;
       }
     }
   }

@@ -54,9 +54,7 @@ struct Mesclagem {
   // The record's fields in file A's layout version, from the layout table.
   CamposParaReescrever CamposDeA(std::string_view tipo) const { return CamposDoRegistro(tipo, versaoA); }
 
-  static Fonte FonteDe(const ListaLinhas& arquivo) {
-    return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B;
-  }
+  static Fonte FonteDe(const ListaLinhas& arquivo) { return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
 
   // Line i of the file rebuilt with its item code padded (unless it is kept), into sReconstruida;
   // a rebuild that leaves fields out is tallied.
@@ -75,8 +73,8 @@ struct Mesclagem {
   }
 
   // Writes line i of the file rebuilt with its item code padded.
-  void EscreverReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
-                            std::size_t campoCodigo, std::size_t nCampos) {
+  void EscreverReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                            std::size_t nCampos) {
     sUnir.Escrever(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos), FonteDe(arquivo));
   }
 

@@ -25,8 +25,7 @@ std::string VersaoDeclarada(const ListaLinhas& arquivo, const IndiceTipos& tipos
 }
 
 // The first and last dates of the file's invoices (C100) and reductions Z (C405).
-void DatasDosDocumentos(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::string& primeira,
-                        std::string& ultima) {
+void DatasDosDocumentos(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::string& primeira, std::string& ultima) {
   for (const std::uint8_t id : {Id("C100"), Id("C405")})
     for (std::size_t i = tipos.Primeira(id); i < tipos.size(); i = tipos.Primeira(id, i + 1))
       RegistrarDataDoDocumento(arquivo[i], primeira, ultima);

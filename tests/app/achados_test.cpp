@@ -42,7 +42,9 @@ std::string Sintegra50(const std::string& data, const std::string& numero) {
 std::string Sintegra60M(const std::string& data) {
   return ("60M" + data + "FAB0000000000000001").append(126, ' ').substr(0, 126);
 }
-std::string Sintegra90(const std::string& cnpj) { return ("90" + cnpj + "ISENTO        ").append(126, ' ').substr(0, 126); }
+std::string Sintegra90(const std::string& cnpj) {
+  return ("90" + cnpj + "ISENTO        ").append(126, ' ').substr(0, 126);
+}
 
 const std::string kCnpj = "12345678000190";
 
@@ -58,47 +60,76 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
   const std::string janeiro = Sped0000(kCnpj, "01012024", "31012024");
   const std::string r10 = Sintegra10(kCnpj, "20240101", "20240131");
   const CasoPar casos[] = {
-      {"SPED, A's documents before B's: a pair", Formato::Sped, {janeiro, C100("1", "05012024"), C405("10012024")},
-       {janeiro, C100("2", "10012024"), D100("20012024")}, {}, ""},
-      {"SPED, the same day at both ends: not swapped", Formato::Sped, {janeiro, C100("1", "15012024")},
-       {janeiro, C100("2", "15012024")}, {}, ""},
-      {"SPED, one file without a dated document: nothing to compare", Formato::Sped, {janeiro, C100("1", "20012024")},
-       {janeiro, C100("2", "2001202")}, {}, ""},
-      {"SPED, every document of A after every one of B (C100, C405, D100)", Formato::Sped,
-       {janeiro, C100("1", "20012024"), C405("25012024")}, {janeiro, C100("2", "03012024"), D100("19012024")},
+      {"SPED, A's documents before B's: a pair",
+       Formato::Sped,
+       {janeiro, C100("1", "05012024"), C405("10012024")},
+       {janeiro, C100("2", "10012024"), D100("20012024")},
+       {},
+       ""},
+      {"SPED, the same day at both ends: not swapped",
+       Formato::Sped,
+       {janeiro, C100("1", "15012024")},
+       {janeiro, C100("2", "15012024")},
+       {},
+       ""},
+      {"SPED, one file without a dated document: nothing to compare",
+       Formato::Sped,
+       {janeiro, C100("1", "20012024")},
+       {janeiro, C100("2", "2001202")},
+       {},
+       ""},
+      {"SPED, every document of A after every one of B (C100, C405, D100)",
+       Formato::Sped,
+       {janeiro, C100("1", "20012024"), C405("25012024")},
+       {janeiro, C100("2", "03012024"), D100("19012024")},
        {TipoErro::ArquivosTrocados},
        "Os arquivos parecem trocados: todos os documentos do arquivo do Dovrela (a.txt), de 20/01/2024 a "
        "25/01/2024, são posteriores aos do arquivo do Morlanis (b.txt), de 03/01/2024 a 19/01/2024. O arquivo do "
        "Dovrela é o de antes da conversão: selecione-o no lugar do arquivo A e o do Morlanis no lugar do arquivo B."},
-      {"SPED, halves of the month: a pair", Formato::Sped, {Sped0000(kCnpj, "01012024", "15012024")},
-       {Sped0000(kCnpj, "16012024", "31012024")}, {}, ""},
-      {"SPED, a gap between the periods", Formato::Sped, {Sped0000(kCnpj, "01022024", "10022024")},
-       {Sped0000(kCnpj, "20022024", "29022024")}, {TipoErro::PeriodoIncompleto},
+      {"SPED, halves of the month: a pair",
+       Formato::Sped,
+       {Sped0000(kCnpj, "01012024", "15012024")},
+       {Sped0000(kCnpj, "16012024", "31012024")},
+       {},
+       ""},
+      {"SPED, a gap between the periods",
+       Formato::Sped,
+       {Sped0000(kCnpj, "01022024", "10022024")},
+       {Sped0000(kCnpj, "20022024", "29022024")},
+       {TipoErro::PeriodoIncompleto},
        "Os períodos dos arquivos não formam juntos um mês inteiro: Dovrela de 01/02/2024 a 10/02/2024, Morlanis de "
        "20/02/2024 a 29/02/2024. Selecione os dois arquivos do mês da conversão."},
-      {"SPED, a period past the month's end", Formato::Sped, {Sped0000(kCnpj, "01012024", "15022024")},
-       {janeiro}, {TipoErro::PeriodoIncompleto},
+      {"SPED, a period past the month's end",
+       Formato::Sped,
+       {Sped0000(kCnpj, "01012024", "15022024")},
+       {janeiro},
+       {TipoErro::PeriodoIncompleto},
        "Os períodos dos arquivos não formam juntos um mês inteiro: Dovrela de 01/01/2024 a 15/02/2024, Morlanis de "
        "01/01/2024 a 31/01/2024. Selecione os dois arquivos do mês da conversão."},
-      {"SINTEGRA, records 50 and 60M of A after B's", Formato::Sintegra,
+      {"SINTEGRA, records 50 and 60M of A after B's",
+       Formato::Sintegra,
        {r10, Sintegra50("20240125", "000001"), Sintegra60M("20240130"), Sintegra90(kCnpj)},
        {r10, Sintegra50("20240102", "000002"), Sintegra60M("20240110"), Sintegra90(kCnpj)},
        {TipoErro::ArquivosTrocados},
        "Os arquivos parecem trocados: todos os documentos do arquivo do Dovrela (a.txt), de 25/01/2024 a "
        "30/01/2024, são posteriores aos do arquivo do Morlanis (b.txt), de 02/01/2024 a 10/01/2024. O arquivo do "
        "Dovrela é o de antes da conversão: selecione-o no lugar do arquivo A e o do Morlanis no lugar do arquivo B."},
-      {"SINTEGRA, another company and another month: both, then the period", Formato::Sintegra,
-       {r10, Sintegra90(kCnpj)}, {Sintegra10("99999999000199", "20240201", "20240229"), Sintegra90("99999999000199")},
+      {"SINTEGRA, another company and another month: both, then the period",
+       Formato::Sintegra,
+       {r10, Sintegra90(kCnpj)},
+       {Sintegra10("99999999000199", "20240201", "20240229"), Sintegra90("99999999000199")},
        {TipoErro::EmpresasDiferentes, TipoErro::PeriodosDiferentes},
        "Os arquivos selecionados não parecem as duas partes do mês de uma empresa (2 problemas):\n\n"
        "- Os arquivos são de empresas diferentes: Dovrela CNPJ 12345678000190, Morlanis CNPJ 99999999000199. "
        "Selecione os dois arquivos da mesma empresa.\n\n"
        "- Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024. Selecione os dois arquivos do "
        "mesmo mês."},
-      {"SINTEGRA, a short period and swapped files", Formato::Sintegra,
+      {"SINTEGRA, a short period and swapped files",
+       Formato::Sintegra,
        {Sintegra10(kCnpj, "20240101", "20240120"), Sintegra50("20240118", "000001"), Sintegra90(kCnpj)},
        {Sintegra10(kCnpj, "20240101", "20240120"), Sintegra50("20240103", "000002"), Sintegra90(kCnpj)},
-       {TipoErro::PeriodoIncompleto, TipoErro::ArquivosTrocados}, ""},
+       {TipoErro::PeriodoIncompleto, TipoErro::ArquivosTrocados},
+       ""},
   };
   for (const CasoPar& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -155,7 +186,7 @@ TEST(AchadosDoPar, AllOfThemInOneRefusalAndForcedTheyAreSaid) {
     ASSERT_EQ(j["achados"].lista.size(), caso.achados.size());
     const std::string primeiro = caso.achados[0] == TipoErro::ArquivosTrocados    ? "arquivos_trocados"
                                  : caso.achados[0] == TipoErro::PeriodoIncompleto ? "periodo_incompleto"
-                                                                                   : "empresas_diferentes";
+                                                                                  : "empresas_diferentes";
     EXPECT_EQ(j["achados"].lista[0]["tipo"].texto, primeiro);
   }
 }
@@ -193,8 +224,7 @@ TEST(RecusaDeArquivo, NamesTheBoxTheFileAndTheRemedy) {
     TipoErro tipo;
     std::string mensagem;  // with A for file a's path and B for file b's
   } casos[] = {
-      {"a SINTEGRA file in the SPED box of Dovrela", Formato::Sped, sintegra, sped, Origem::Dovrela,
-       TipoErro::AssinaturaErrada,
+      {"a SINTEGRA file in the SPED box of Dovrela", Formato::Sped, sintegra, sped, Origem::Dovrela, TipoErro::AssinaturaErrada,
        "Selecione arquivos do SPED Fiscal. O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque Sintegra."},
       {"a SPED file in the SINTEGRA box of Morlanis", Formato::Sintegra, sintegra, sped, Origem::Morlanis,
        TipoErro::AssinaturaErrada,
@@ -204,20 +234,17 @@ TEST(RecusaDeArquivo, NamesTheBoxTheFileAndTheRemedy) {
        TipoErro::AssinaturaErrada,
        "Selecione arquivos do SPED Fiscal. O arquivo do Dovrela (A) é um arquivo compactado (zip): extraia o .txt e "
        "selecione-o."},
-      {"a PDF", Formato::Sintegra, sintegra, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", Origem::Morlanis,
-       TipoErro::AssinaturaErrada,
+      {"a PDF", Formato::Sintegra, sintegra, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", Origem::Morlanis, TipoErro::AssinaturaErrada,
        "Selecione arquivos do Sintegra. O arquivo do Morlanis (B) é um PDF, não o arquivo que o validador recebe: "
        "selecione o arquivo de texto gerado pelo Morlanis."},
       {"another binary file", Formato::Sped, sped, std::string("MZ\x90\x00\x03\x00\x00\x00", 8), Origem::Morlanis,
        TipoErro::AssinaturaErrada,
        "Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (B) não é um arquivo de texto: selecione o arquivo "
        "de texto gerado pelo Morlanis."},
-      {"a text that is no SPED file", Formato::Sped, "Relatório de vendas\r\n", sped, Origem::Dovrela,
-       TipoErro::AssinaturaErrada,
+      {"a text that is no SPED file", Formato::Sped, "Relatório de vendas\r\n", sped, Origem::Dovrela, TipoErro::AssinaturaErrada,
        "Selecione arquivos do SPED Fiscal. O arquivo do Dovrela (A) não começa com |0000|, como todo arquivo do SPED "
        "Fiscal: selecione o arquivo de texto gerado pelo Dovrela."},
-      {"a text that is no SINTEGRA file", Formato::Sintegra, sintegra, "11xyz\r\n", Origem::Morlanis,
-       TipoErro::AssinaturaErrada,
+      {"a text that is no SINTEGRA file", Formato::Sintegra, sintegra, "11xyz\r\n", Origem::Morlanis, TipoErro::AssinaturaErrada,
        "Selecione arquivos do Sintegra. O arquivo do Morlanis (B) não começa com o registro 10, como todo arquivo do "
        "Sintegra: selecione o arquivo de texto gerado pelo Morlanis."},
       {"an empty file", Formato::Sped, sped, "", Origem::Morlanis, TipoErro::ArquivoVazio,
@@ -249,8 +276,8 @@ TEST(RecusaDeArquivo, NamesTheBoxTheFileAndTheRemedy) {
   pasta.Escrever("a.txt", sped);
   const Execucao e = ExecutarCli(pasta.caminho(), "sped a.txt falta.txt -o u.txt");
   EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.erros,
-            std::string("Não foi possível abrir o arquivo do Morlanis \"falta.txt\": ") + kMotivoArquivoInexistente + ".\n");
+  EXPECT_EQ(e.erros, std::string("Não foi possível abrir o arquivo do Morlanis \"falta.txt\": ") +
+                         kMotivoArquivoInexistente + ".\n");
 }
 
 }  // namespace

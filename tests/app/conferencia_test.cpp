@@ -18,8 +18,10 @@ std::string FimDoMes(const std::string& inicio) {
 }
 
 std::string Sped(const std::string& cnpj, const std::string& cpf, const std::string& inicio, const std::string& item) {
-  return "|0000|017|0|" + inicio + "|" + FimDoMes(inicio) + "|EMPRESA|" + cnpj + "|" + cpf + "|SP|1|3550308|||A|1|\r\n"
-         "|0001|0|\r\n|0200|" + item + "|ITEM|||UN|00|22030000||22||18,00||\r\n|0990|4|\r\n|9999|5|\r\n";
+  return "|0000|017|0|" + inicio + "|" + FimDoMes(inicio) + "|EMPRESA|" + cnpj + "|" + cpf +
+         "|SP|1|3550308|||A|1|\r\n"
+         "|0001|0|\r\n|0200|" +
+         item + "|ITEM|||UN|00|22030000||22||18,00||\r\n|0990|4|\r\n|9999|5|\r\n";
 }
 
 // Record 10: CNPJ in columns 3-16, the period's start (AAAAMMDD) in 108-115; then one 50 and a 90.
@@ -28,9 +30,8 @@ std::string Sintegra(const std::string& cnpj, const std::string& inicio, const s
   r10.resize(107, ' ');
   r10 += inicio;
   if (inicio.size() == 8) r10 += "20240131331";
-  const std::string r50 = ("50" + std::string("99888777000166") + "ISENTO        20240105SP551  " + documento)
-                              .append(126, ' ')
-                              .substr(0, 126);
+  const std::string r50 =
+      ("50" + std::string("99888777000166") + "ISENTO        20240105SP551  " + documento).append(126, ' ').substr(0, 126);
   const std::string r90 = (std::string("90") + cnpj + "1234567890  ").append(126, ' ').substr(0, 126);
   return r10 + "\r\n" + r50 + "\r\n" + r90 + "\r\n";
 }
@@ -53,8 +54,7 @@ TEST(ConferirPar, RefusesAnotherCompanyOrMonthAndSkipsWhatIsMissing) {
        Sped("99999999000199", "", "01012024", "2"),
        "Os arquivos são de empresas diferentes: Dovrela CNPJ  , Morlanis CNPJ 99999999000199. Selecione os dois "
        "arquivos da mesma empresa.\n"},
-      {"SPED, no CNPJ: other CPF", "sped", Sped("", "11111111111", "01012024", "1"),
-       Sped("", "22222222222", "01012024", "2"),
+      {"SPED, no CNPJ: other CPF", "sped", Sped("", "11111111111", "01012024", "1"), Sped("", "22222222222", "01012024", "2"),
        "Os arquivos são de empresas diferentes: Dovrela CPF 11111111111, Morlanis CPF 22222222222. Selecione os "
        "dois arquivos da mesma empresa.\n"},
       {"SPED, one CNPJ empty and one CPF empty: nothing to compare", "sped", Sped("", "11111111111", "01012024", "1"),

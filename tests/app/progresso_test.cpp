@@ -34,7 +34,7 @@ TEST(BarraDaUniao, CoversTheWholeRun) {
   const struct {
     Progresso progresso;
     double fracao;
-  } passos[] = {{{Etapa::LendoA, 0, 120}, 0.0},  {{Etapa::LendoA, 120, 120}, 0.3}, {{Etapa::LendoB, 40, 80}, 0.4},
+  } passos[] = {{{Etapa::LendoA, 0, 120}, 0.0},    {{Etapa::LendoA, 120, 120}, 0.3}, {{Etapa::LendoB, 40, 80}, 0.4},
                 {{Etapa::Unindo, 100, 200}, 0.75}, {{Etapa::Unindo, 400, 200}, 1.0}, {{Etapa::Gravando, 0, 0}, 1.0}};
   for (const auto& passo : passos) EXPECT_DOUBLE_EQ(barra.Fracao(passo.progresso), passo.fracao);
   EXPECT_DOUBLE_EQ(BarraDaUniao(0).Fracao({Etapa::LendoA, 0, 0}), 0.0) << "empty inputs divide by nothing";

@@ -65,7 +65,8 @@ Contado Contar(const std::vector<std::string>& linhas, bool sped) {
     // The report names a type as a person reads it: UTF-8, control characters hidden.
     const std::string tipo = Citar(sped ? TipoSped(linha) : TipoSintegra(linha));
     // A line "||x|" has a type, the empty one: it is counted under it.
-    const bool semTipo = sped ? (linha.find('|') == std::string::npos || linha.find('|') + 1 >= linha.size()) : tipo.empty();
+    const bool semTipo = sped ? (linha.find('|') == std::string::npos || linha.find('|') + 1 >= linha.size())
+                              : tipo.empty();
     if (semTipo) {
       ++c.semTipo;
     } else {
@@ -76,8 +77,7 @@ Contado Contar(const std::vector<std::string>& linhas, bool sped) {
 }
 
 // Merges a and b in a fresh folder and holds the report against the files.
-void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::path& b, bool forcar,
-                       bool completo = false) {
+void ConferirRelatorio(const std::string& formato, const fs::path& a, const fs::path& b, bool forcar, bool completo = false) {
   PastaTemporaria pasta;
   std::vector<std::string> argumentos{formato, a.string(), b.string(), "-o", "u.txt", "--json"};
   if (forcar) argumentos.push_back("--forcar");
@@ -228,18 +228,19 @@ TEST(Relatorio, TheTableWithReasonsAndLegend) {
   const std::string texto = TextoRelatorio(pedido, resultado);
   const std::size_t tabela = texto.find("Registro  ");
   ASSERT_NE(tabela, std::string::npos) << texto;
-  EXPECT_EQ(texto.substr(tabela),
-            "Registro  No Dovrela  No Morlanis  Do Dovrela  Do Morlanis  Repetidos  Não unidos  Recontados  Gerados  Motivo\n"
-            "10                 1            1           1            0          0           1           0        0  "
-            "os dados da empresa vêm só do arquivo A\n"
-            "50                 2            3           2            3          0           0           0        0\n"
-            "Total              3            4           3            3          0           1           0        0\n"
-            "\n" +
-                [] {
-                  std::string legenda;
-                  for (const char* frase : kLegendaRelatorio) legenda += std::string(frase) + "\n";
-                  return legenda;
-                }());
+  EXPECT_EQ(
+      texto.substr(tabela),
+      "Registro  No Dovrela  No Morlanis  Do Dovrela  Do Morlanis  Repetidos  Não unidos  Recontados  Gerados  Motivo\n"
+      "10                 1            1           1            0          0           1           0        0  "
+      "os dados da empresa vêm só do arquivo A\n"
+      "50                 2            3           2            3          0           0           0        0\n"
+      "Total              3            4           3            3          0           1           0        0\n"
+      "\n" +
+          [] {
+            std::string legenda;
+            for (const char* frase : kLegendaRelatorio) legenda += std::string(frase) + "\n";
+            return legenda;
+          }());
   EXPECT_NE(texto.find("Repetidos: linhas deixadas de fora"), std::string::npos);
 }
 

@@ -159,11 +159,17 @@ TEST_F(SessaoTeste, RecusasDoOk) {
       {"both paths empty", Formato::Sintegra, {}, {}, {dovrela, "foco: seletor A", morlanis, "foco: seletor B"}},
       {"path A empty", Formato::Sintegra, {}, kSintegra, {dovrela, "foco: seletor A"}},
       {"path B empty", Formato::Sped, kSped, {}, {morlanis, "foco: seletor B"}},
-      {"sintegra, A is SPED", Formato::Sintegra, kSped, kSintegra,
+      {"sintegra, A is SPED",
+       Formato::Sintegra,
+       kSped,
+       kSintegra,
        {"informação: Selecione arquivos do Sintegra. O arquivo do Dovrela (A) parece um arquivo do SPED Fiscal: "
         "marque SPED Fiscal.",
         "foco: seletor A"}},
-      {"sped, B is SINTEGRA: back to A", Formato::Sped, kSped, kSintegra,
+      {"sped, B is SINTEGRA: back to A",
+       Formato::Sped,
+       kSped,
+       kSintegra,
        {"informação: Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (B) parece um arquivo do Sintegra: "
         "marque Sintegra.",
         "foco: seletor A"}},
@@ -232,10 +238,10 @@ TEST_F(SessaoTeste, UniaoGeradaMostraOResultadoEFecha) {
   sessao_->Ok(pedido);
   ASSERT_TRUE(AtenderAteOFim());
   const std::uint64_t bytes = kSped.size() * 3;
-  EXPECT_EQ(vista_.eventos, (V{"OK desabilitado", "salvar: Sped_Unificado.txt",
-                               "progresso: Por favor, aguarde, unindo os arquivos selecionados... (" +
-                                   std::to_string(bytes) + " bytes)",
-                               "progresso fechado", "resultado: " + saida + ": Arquivo gerado com sucesso.", "fechar"}));
+  EXPECT_EQ(vista_.eventos,
+            (V{"OK desabilitado", "salvar: Sped_Unificado.txt",
+               "progresso: Por favor, aguarde, unindo os arquivos selecionados... (" + std::to_string(bytes) + " bytes)",
+               "progresso fechado", "resultado: " + saida + ": Arquivo gerado com sucesso.", "fechar"}));
   ASSERT_EQ(nucleo_.Pedidos().size(), 1u);
   const Pedido enviado = nucleo_.Pedidos()[0];
   EXPECT_EQ(enviado.saida, saida);
@@ -264,10 +270,11 @@ TEST_F(SessaoTeste, ComONucleoDeVerdade) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_FALSE(vista_.eventos.empty());
-  EXPECT_EQ(vista_.eventos.end()[-2].rfind("resultado: " + saida + ": Arquivo gerado com sucesso.\n\nAtenção: Verifique "
-                                            "o campo \"Valor total do estoque\" do Registro H005, pode ser necessário "
-                                            "fazer ajuste.\n\nO validador do SPED vai recusar este arquivo: ",
-                                            0),
+  EXPECT_EQ(vista_.eventos.end()[-2].rfind("resultado: " + saida +
+                                               ": Arquivo gerado com sucesso.\n\nAtenção: Verifique "
+                                               "o campo \"Valor total do estoque\" do Registro H005, pode ser necessário "
+                                               "fazer ajuste.\n\nO validador do SPED vai recusar este arquivo: ",
+                                           0),
             0u)
       << vista_.eventos.end()[-2];
   EXPECT_TRUE(std::filesystem::exists(saida));
@@ -317,7 +324,8 @@ TEST_F(SessaoTeste, FalhasECancelamento) {
   };
   const auto cancelado = [](const Pedido&, const Acompanhar&) { return ResultadoCancelado(); };
   const Caso casos[] = {
-      {"a line the merge cannot use", [](const Pedido&, const Acompanhar&) {
+      {"a line the merge cannot use",
+       [](const Pedido&, const Acompanhar&) {
          Resultado r;
          r.desfecho = Desfecho::Falhou;
          r.mensagens = {{{"Arquivo gerado no Dovrela (a.txt), linha 2: ..."}, TipoErro::LinhaInvalida, Origem::Dovrela}};
@@ -326,7 +334,8 @@ TEST_F(SessaoTeste, FalhasECancelamento) {
        "erro: Arquivo gerado no Dovrela (a.txt), linha 2: ..."},
       {"cancelled", cancelado, "informação: União cancelada: o arquivo de saída ficou como estava."},
       // Only a stand-in can throw: the core itself never does.
-      {"an exception on the worker", [](const Pedido&, const Acompanhar&) -> Resultado { throw std::length_error("vector"); },
+      {"an exception on the worker",
+       [](const Pedido&, const Acompanhar&) -> Resultado { throw std::length_error("vector"); },
        "erro: Falha inesperada ao unir os arquivos (vector). O arquivo de saída ficou como estava."},
       {"something else thrown", [](const Pedido&, const Acompanhar&) -> Resultado { throw 7; },
        "erro: Falha inesperada ao unir os arquivos. O arquivo de saída ficou como estava."},
@@ -427,8 +436,8 @@ TEST_F(SessaoTeste, Seletores) {
   vista_.caminhos = {std::nullopt, "b.txt"};
   EXPECT_EQ(sessao_->Selecionar(Origem::Morlanis, {}), "");
   EXPECT_EQ(sessao_->Selecionar(Origem::Morlanis, a), "b.txt");
-  EXPECT_EQ(vista_.eventos, (V{"abrir: ", "abrir: " + a, "abrir: ", "foco: OK",
-                               "abrir:  em " + pasta_.caminho().string(), "foco: OK"}));
+  EXPECT_EQ(vista_.eventos,
+            (V{"abrir: ", "abrir: " + a, "abrir: ", "foco: OK", "abrir:  em " + pasta_.caminho().string(), "foco: OK"}));
   // Each dialog says which file it picks; the save dialog, what it saves.
   const std::string tituloA = formulario::kTituloArquivoA, tituloB = formulario::kTituloArquivoB;
   EXPECT_EQ(vista_.titulos, (V{tituloA, tituloA, tituloB, tituloB}));
@@ -480,8 +489,9 @@ TEST_F(SessaoTeste, PerguntaComArquivosTrocados) {
     sessao_->Ok(pedido);
     ASSERT_TRUE(AtenderAteOFim());
 
-    std::string pergunta = "pergunta: Os arquivos selecionados não parecem as duas partes do mês de uma empresa:\n\n"
-                           "- Empresas diferentes.";
+    std::string pergunta =
+        "pergunta: Os arquivos selecionados não parecem as duas partes do mês de uma empresa:\n\n"
+        "- Empresas diferentes.";
     if (caso.trocados) pergunta += "\n\n- Os arquivos parecem trocados.";
     pergunta += caso.trocados ? "\n\nDeseja unir mesmo assim? [&Sim / &Trocar os arquivos e unir / &Não]"
                               : "\n\nDeseja unir mesmo assim? [&Sim / &Não]";
@@ -532,13 +542,14 @@ TEST_F(SessaoTeste, VariosAchadosEUniaoForcada) {
   };
   const std::string pergunta = evento("pergunta: ");
   EXPECT_NE(pergunta.find("(2 problemas):\n\n- Os arquivos são de empresas diferentes"), std::string::npos) << pergunta;
-  EXPECT_NE(pergunta.find("\n\n- Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024."),
-            std::string::npos) << pergunta;
+  EXPECT_NE(pergunta.find("\n\n- Os arquivos são de meses diferentes: Dovrela 01/2024, Morlanis 02/2024."), std::string::npos)
+      << pergunta;
   EXPECT_TRUE(pergunta.ends_with("Deseja unir mesmo assim? [&Sim / &Não]")) << pergunta;
   const std::string resultado = evento("resultado: ");
   EXPECT_NE(resultado.find("Os arquivos foram unidos mesmo assim (união forçada), apesar de:\n\n- Os arquivos são de "
                            "empresas diferentes"),
-            std::string::npos) << resultado;
+            std::string::npos)
+      << resultado;
   EXPECT_EQ(vista_.eventos.back(), "fechar");
 }
 

@@ -42,7 +42,7 @@ TEST(ConferirEntradas, MessagesSayWhichProblemOfWhichFile) {
   ASSERT_TRUE(r);
   ASSERT_EQ(r->mensagens.size(), 1u);
   EXPECT_EQ(r->mensagens[0].paragrafos, V{"Selecione arquivos do SPED Fiscal. O arquivo do Morlanis (" +
-                                             pedido.arquivoB + ") parece um arquivo do Sintegra: marque Sintegra."});
+                                          pedido.arquivoB + ") parece um arquivo do Sintegra: marque Sintegra."});
   EXPECT_EQ(r->mensagens[0].problema, TipoErro::AssinaturaErrada);
   EXPECT_EQ(r->mensagens[0].arquivo, Origem::Morlanis);
   EXPECT_EQ(r->erro->tipo, TipoErro::AssinaturaErrada);
@@ -79,27 +79,49 @@ TEST(Unir, EachFindingIsOneWarning) {
   const std::string r90 = std::string("9012345678000190ISENTO        ").append(96, ' ');
   const CasoAviso casos[] = {
       {"nothing to say", Formato::Sped, {k0000, item}, {k0000, "|0200|13|ITEM|||UN|00|22030000||22||18,00||"}, {}},
-      {"records not carried", Formato::Sped, {k0000, "|E100|01012024|31012024|"}, {k0000},
+      {"records not carried",
+       Formato::Sped,
+       {k0000, "|E100|01012024|31012024|"},
+       {k0000},
        {"Registros que não foram levados ao arquivo unificado: E100 (1 no Dovrela, 0 no Morlanis). Confira se fazem "
         "falta a ele."}},
-      {"lines without a record type", Formato::Sped, {k0000, "", "texto solto"}, {k0000},
+      {"lines without a record type",
+       Formato::Sped,
+       {k0000, "", "texto solto"},
+       {k0000},
        {"Linhas sem tipo de registro, ignoradas: 2 no Dovrela, 0 no Morlanis."}},
-      {"fields past the declared layout", Formato::Sped, {k0000, item + "X|"}, {k0000},
+      {"fields past the declared layout",
+       Formato::Sped,
+       {k0000, item + "X|"},
+       {k0000},
        {"Linhas do Dovrela gravadas sem os campos além do leiaute declarado: 0200 (1 linha)."}},
-      {"item codes that padding would make one", Formato::Sped, {k0000, item, "|0200|012|ITEM|||UN|00|22030000||22||18,00||"},
+      {"item codes that padding would make one",
+       Formato::Sped,
+       {k0000, item, "|0200|012|ITEM|||UN|00|22030000||22||18,00||"},
        {k0000},
        {"Códigos de item do Dovrela que ficariam iguais com oito caracteres, mantidos como estavam para que "
         "continuem dois itens: \"12\" e \"012\" (00000012)."}},
-      {"other layouts", Formato::Sped, {k0000}, {"|0000|016|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|"},
+      {"other layouts",
+       Formato::Sped,
+       {k0000},
+       {"|0000|016|0|01012024|31012024|EMPRESA|12345678000190||SP|1|3550308|||A|1|"},
        {"Os arquivos declaram leiautes diferentes: Dovrela 017, Morlanis 016."}},
       // All of them later is a finding about the pair (ConferirTroca); overlapping is a warning.
-      {"file A's documents begin and end after file B's", Formato::Sped, {k0000, c100("05012024"), c100("25012024")},
+      {"file A's documents begin and end after file B's",
+       Formato::Sped,
+       {k0000, c100("05012024"), c100("25012024")},
        {k0000, c100("02012024"), c100("10012024")},
        {"Os documentos do Dovrela são de datas posteriores aos do Morlanis (Dovrela de 05/01/2024 a 25/01/2024, "
         "Morlanis de 02/01/2024 a 10/01/2024): confira se os arquivos não foram trocados."}},
-      {"an inventory total summed", Formato::Sped, {k0000, "|H001|0|", "|H005|31122023|10|01|"},
-       {k0000, "|H001|0|", "|H005|31122023|5|01|"}, {kAvisoH005}},
-      {"SINTEGRA lines of another width", Formato::Sintegra, {kSintegra10, r50.substr(0, 120), r90}, {kSintegra10, r90},
+      {"an inventory total summed",
+       Formato::Sped,
+       {k0000, "|H001|0|", "|H005|31122023|10|01|"},
+       {k0000, "|H001|0|", "|H005|31122023|5|01|"},
+       {kAvisoH005}},
+      {"SINTEGRA lines of another width",
+       Formato::Sintegra,
+       {kSintegra10, r50.substr(0, 120), r90},
+       {kSintegra10, r90},
        {"Linhas que não têm 126 colunas: 1 no Dovrela, 0 no Morlanis. O validador pode recusá-las."}},
   };
   for (const CasoAviso& caso : casos) {

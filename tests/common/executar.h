@@ -97,8 +97,8 @@ inline Execucao ExecutarCli(const std::filesystem::path& pasta, const std::strin
   e.saida = SemCRLF(PastaTemporaria::Ler(saida));
   e.erros = SemCRLF(PastaTemporaria::Ler(erros));
 #else
-  const std::string comando = "cd " + Aspas(pasta.string()) + " && " + Aspas(FENTRAVO_CLI) + " " + argumentos +
-                              " >" + Aspas(saida.string()) + " 2>" + Aspas(erros.string());
+  const std::string comando = "cd " + Aspas(pasta.string()) + " && " + Aspas(FENTRAVO_CLI) + " " + argumentos + " >" +
+                              Aspas(saida.string()) + " 2>" + Aspas(erros.string());
   const int estado = std::system(comando.c_str());
   e.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
   e.saida = PastaTemporaria::Ler(saida);

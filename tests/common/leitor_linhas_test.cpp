@@ -88,7 +88,9 @@ TEST(LeitorLinhas, SameLinesAsTheWholeFileAndRereadsFromOffsets) {
       {"a final break adds no line", "a\r\nb\r\n"},
       {"lone CR and CR LF", "a\rb\r\nc\n\rd"},
       {"Windows-1252, short", curto},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" "10 a\r\n50 \xC3\xA7\xC3\xA3o \xE4\xB8\xAD\n\xFFz\r"},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF"
+       "10 a\r\n50 \xC3\xA7\xC3\xA3o \xE4\xB8\xAD\n\xFFz\r"},
       {"UTF-16 LE", EmUtf16("10\r\n50\r\r\n\n75", false)},
       {"UTF-16 BE", EmUtf16("10\r\n50\r\r\n\n75", true)},
       {"UTF-16 LE odd last byte", EmUtf16("10\r\n", false) + "X"},

@@ -50,15 +50,36 @@ TEST(Decodificar, ByteOrderMarksSelectTheEncoding) {
     std::string esperado;
   } casos[] = {
       {"no mark: Windows-1252 kept as read", "a\xE7\xE3o", "a\xE7\xE3o"},
-      {"UTF-8", "\xEF\xBB\xBF" "a\xC3\xA7\xC3\xA3o", "a\xE7\xE3o"},
+      {"UTF-8",
+       "\xEF\xBB\xBF"
+       "a\xC3\xA7\xC3\xA3o",
+       "a\xE7\xE3o"},
       {"UTF-8 euro sign", "\xEF\xBB\xBF\xE2\x82\xAC", "\x80"},
-      {"UTF-8 character outside 1252", "\xEF\xBB\xBF" "a\xE4\xB8\xADz", "a?z"},
-      {"UTF-8 invalid byte", "\xEF\xBB\xBF" "a\xFFz", "a?z"},
+      {"UTF-8 character outside 1252",
+       "\xEF\xBB\xBF"
+       "a\xE4\xB8\xADz",
+       "a?z"},
+      {"UTF-8 invalid byte",
+       "\xEF\xBB\xBF"
+       "a\xFFz",
+       "a?z"},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", ""},
-      {"UTF-16 LE", std::string("\xFF\xFE" "a\0\xE7\0\x0D\0\x0A\0", 10), "a\xE7\r\n"},
+      {"UTF-16 LE",
+       std::string("\xFF\xFE"
+                   "a\0\xE7\0\x0D\0\x0A\0",
+                   10),
+       "a\xE7\r\n"},
       {"UTF-16 BE", std::string("\xFE\xFF\0a\0\xE7\x20\xAC", 8), "a\xE7\x80"},
-      {"UTF-16 LE odd last byte", std::string("\xFF\xFE" "a\0b", 5), "a?"},
-      {"UTF-16 LE surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE" "b\0", 8), "?b"},
+      {"UTF-16 LE odd last byte",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "a?"},
+      {"UTF-16 LE surrogate pair",
+       std::string("\xFF\xFE\x3D\xD8\x00\xDE"
+                   "b\0",
+                   8),
+       "?b"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -68,7 +89,12 @@ TEST(Decodificar, ByteOrderMarksSelectTheEncoding) {
 
 TEST(CarregarLinhas, ReadsTheFileWholeAndKeepsItsOrigin) {
   PastaTemporaria pasta;
-  const auto caminho = pasta.Escrever("a.txt", std::string("\xFF\xFE" "1\0" "0\0\r\0\n\0" "9\0" "0\0", 14));
+  const auto caminho = pasta.Escrever("a.txt", std::string("\xFF\xFE"
+                                                           "1\0"
+                                                           "0\0\r\0\n\0"
+                                                           "9\0"
+                                                           "0\0",
+                                                           14));
   const ListaLinhas lista = CarregarLinhas(caminho, Origem::Morlanis);
   EXPECT_EQ(Linhas(lista), (V{"10", "90"}));
   EXPECT_EQ(lista.origem(), Origem::Morlanis);
@@ -98,10 +124,10 @@ TEST(CarregarLinhas, FolderIsRefusedWithTheSystemsReason) {
     // and what the path is in either case.
     EXPECT_EQ(erro.tipo(), TipoErro::ArquivoIlegivel);
     EXPECT_EQ(erro.caminho(), pasta.caminho().string());
-    EXPECT_TRUE(mensagem == "Não foi possível ler o arquivo do Dovrela \"" + pasta.caminho().string() + "\": " +
-                               MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + "." ||
-                mensagem == "Não foi possível abrir o arquivo do Dovrela \"" + pasta.caminho().string() + "\": " +
-                                MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + ".")
+    EXPECT_TRUE(mensagem == "Não foi possível ler o arquivo do Dovrela \"" + pasta.caminho().string() +
+                                "\": " + MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + "." ||
+                mensagem == "Não foi possível abrir o arquivo do Dovrela \"" + pasta.caminho().string() +
+                                "\": " + MotivoDoSistema(std::make_error_code(std::errc::is_a_directory)) + ".")
         << mensagem;
   }
 }

@@ -31,8 +31,7 @@ class PastaTemporaria {
     if (teste) nome += std::string(teste->test_suite_name()) + "-" + teste->name() + "-";
     for (char& c : nome)
       if (c == '/') c = '_';
-    nome += std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-            std::to_string(contador++);
+    nome += std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" + std::to_string(contador++);
     caminho_ = std::filesystem::temp_directory_path() / nome;
     std::filesystem::create_directories(caminho_);
   }

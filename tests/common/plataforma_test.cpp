@@ -19,8 +19,9 @@ TEST(MotivoDoWindows, EveryKnownCodeInPortuguese) {
   } casos[] = {
       {2, "arquivo inexistente"},
       {3, "pasta inexistente"},
-      {5, "acesso negado: o arquivo pode ser somente leitura, estar numa pasta protegida ou aberto em outro programa "
-          "(feche-o no outro programa)"},
+      {5,
+       "acesso negado: o arquivo pode ser somente leitura, estar numa pasta protegida ou aberto em outro programa "
+       "(feche-o no outro programa)"},
       {32, "o arquivo está aberto em outro programa: feche-o no outro programa e tente de novo"},
       {33, "o arquivo está aberto em outro programa: feche-o no outro programa e tente de novo"},
       {1224, "o arquivo está aberto em outro programa: feche-o no outro programa e tente de novo"},

@@ -41,8 +41,7 @@ inline Par DividirEntrada(const std::uint8_t* dados, std::size_t tamanho) {
 // The lines as CarregarLinhas gives them for a file of these bytes: a byte-order mark decoded, then
 // split at the line breaks.
 inline ListaLinhas ListaDeBytes(std::string_view bytes, Origem origem) {
-  return ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem,
-                              origem == Origem::Dovrela ? kCaminhoA : kCaminhoB);
+  return ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem, origem == Origem::Dovrela ? kCaminhoA : kCaminhoB);
 }
 
 // A finding: said on standard error, then an abort, on which libFuzzer keeps the input.

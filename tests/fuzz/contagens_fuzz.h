@@ -24,8 +24,7 @@ inline std::string_view Campo1(std::string_view linha) {
   const std::size_t primeiro = linha.find('|');
   if (primeiro == std::string_view::npos || primeiro + 1 >= linha.size()) return {};
   const std::size_t segundo = linha.find('|', primeiro + 1);
-  return linha.substr(primeiro + 1,
-                      segundo == std::string_view::npos ? std::string_view::npos : segundo - primeiro - 1);
+  return linha.substr(primeiro + 1, segundo == std::string_view::npos ? std::string_view::npos : segundo - primeiro - 1);
 }
 
 // Decimal digits without a sign, separator or leading zero.
@@ -60,7 +59,7 @@ inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
     const char* abertura;
     const char* fechamento;
     bool opcional;
-  } kBlocos[] = {{nullptr, "0990", false}, {"B001", "B990", true}, {"C001", "C990", false},
+  } kBlocos[] = {{nullptr, "0990", false}, {"B001", "B990", true},  {"C001", "C990", false},
                  {"D001", "D990", false},  {"E001", "E990", false}, {"G001", "G990", false},
                  {"H001", "H990", false},  {"K001", "K990", true},  {"1001", "1990", false}};
   std::size_t inicio = 0;
@@ -118,8 +117,8 @@ inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
     if (achado == declarados.end())
       return "o registro \"" + std::string(tipo) + "\" (" + std::to_string(quantidade) + " linhas) não tem linha 9900";
     if (achado->second != quantidade)
-      return "a linha 9900 do registro \"" + std::string(tipo) + "\" diz " + std::to_string(achado->second) + " e o arquivo tem " +
-             std::to_string(quantidade);
+      return "a linha 9900 do registro \"" + std::string(tipo) + "\" diz " + std::to_string(achado->second) +
+             " e o arquivo tem " + std::to_string(quantidade);
   }
   if (declarados.size() != presentes.size()) return "há linha 9900 de um registro que não está no arquivo";
   return {};

@@ -84,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const std::string_view bytes(reinterpret_cast<const char*>(dados), tamanho);
 
   const std::string texto = fentravo::DecodificarParaWindows1252(bytes);
-  const bool temMarca = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                        bytes.starts_with("\xFE\xFF");
+  const bool temMarca = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   if (!temMarca && texto != bytes) Achado("um arquivo sem marca de ordem de bytes mudou ao ser lido");
   if (texto.size() > bytes.size()) Achado("a decodificação cresceu o texto");
   const ListaLinhas lista = fentravo::fuzz::ListaDeBytes(bytes, Origem::Dovrela);
@@ -96,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
       Achado("texto Windows-1252 não volta igual pela marca " + std::to_string(static_cast<unsigned char>(codificado[0])));
 
   {
-    std::ofstream(ArquivoDeTrabalho(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(ArquivoDeTrabalho(), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   try {
     const ListaLinhas doArquivo = fentravo::CarregarLinhas(ArquivoDeTrabalho(), Origem::Dovrela);

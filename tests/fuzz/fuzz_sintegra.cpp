@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const Relatorio relatorio = sintegra::MesclarSintegra(a, b, saida, andamento);
     if (relatorio.linhas != saida.linhas.size()) fuzz::Achado("o relatório conta linhas que não foram escritas");
     fuzz::ConferirSemQuebras(saida.linhas);
-    if (const std::string problema = fuzz::ProblemaSintegra(saida.linhas, a); !problema.empty())
-      fuzz::Achado(problema);
+    if (const std::string problema = fuzz::ProblemaSintegra(saida.linhas, a); !problema.empty()) fuzz::Achado(problema);
   });
   return 0;
 }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (const std::string problema = fuzz::ProblemaSped(saida.linhas); !problema.empty()) fuzz::Achado(problema);
     bool temH005 = false;
     for (const auto& linha : saida.linhas) temH005 = temH005 || fuzz::Campo1(linha) == "H005";
-    if (relatorio.achados.totalDoEstoque != temH005) fuzz::Achado("o aviso do H005 não corresponde às linhas H005 escritas");
+    if (relatorio.achados.totalDoEstoque != temH005)
+      fuzz::Achado("o aviso do H005 não corresponde às linhas H005 escritas");
   });
   return 0;
 }

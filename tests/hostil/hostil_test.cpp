@@ -185,14 +185,12 @@ TEST(Hostil, BrokenInputs) {
        "Selecione arquivos do Sintegra. O arquivo do Morlanis (b.txt) não é um arquivo de texto: selecione o arquivo "
        "de texto gerado pelo Morlanis.\n"},
       {"binary garbage after the signature", "sped", "|0000|" + Lixo(65536, 3), "|0000|" + Lixo(65536, 4), 0, kSucesso},
-      {"binary garbage between records 10 and 90", "sintegra", "10" + Lixo(65536, 5) + "\r\n" + kSintegraA.substr(kSintegraA.rfind("\r\n90") + 2),
-       "10" + Lixo(65536, 6), 0, kSucesso},
+      {"binary garbage between records 10 and 90", "sintegra",
+       "10" + Lixo(65536, 5) + "\r\n" + kSintegraA.substr(kSintegraA.rfind("\r\n90") + 2), "10" + Lixo(65536, 6), 0, kSucesso},
       {"a file of NUL bytes", "sped", std::string(4096, '\0'), kSpedB, 1, kBinarioA},
       {"NUL bytes inside the lines are kept", "sped", comNul, kSpedB, 0, kSucessoH005, {}, linhaComNul},
-      {"a 10 MB line of a carried record", "sped", TrocarLinha(kSpedA, 4, linha10MB), kSpedB, 0, kSucessoH005, {},
-       linha10MB},
-      {"a 10 MB line inside a SINTEGRA file", "sintegra", kSintegraA, TrocarLinha(kSintegraB, 2, sintegra10MB), 0,
-       kSucesso, {}, sintegra10MB},
+      {"a 10 MB line of a carried record", "sped", TrocarLinha(kSpedA, 4, linha10MB), kSpedB, 0, kSucessoH005, {}, linha10MB},
+      {"a 10 MB line inside a SINTEGRA file", "sintegra", kSintegraA, TrocarLinha(kSintegraB, 2, sintegra10MB), 0, kSucesso, {}, sintegra10MB},
       {"a 10 MB line and no line break at all", "sped", "|0000|" + std::string(10u << 20, 'Z'), kSpedB, 0, kSucessoH005},
       {"file A only a UTF-8 byte-order mark", "sped", "\xEF\xBB\xBF", kSpedB, 1,
        "Arquivo gerado no Dovrela (a.txt): o arquivo está vazio.\n"},
@@ -222,11 +220,9 @@ TEST(Hostil, BrokenInputs) {
        Inserir(Inserir(kSpedA, 12, "|0150|C077|CLIENTE NO BLOCO C|01058|44555666000172||||3550308||RUA|1||C|"), 4,
                "|C170|1|7|ARROZ NO BLOCO 0|2|UN|40,00|0,00|0|000|5102|5102|40,00|18,00|7,20|0,00|0,00|0,00|0|||"
                "0,00|0,00|0,00|01|0,00|0,00|0,00|0,00|0,00|01|0,00|0,00|0,00|0,00|0,00||"),
-       kSpedB + "|0200|999|ITEM DEPOIS DO FIM||||UN|00|10063021||10|7,00||\r\n|H010|999|UN|1|1|1|0||||\r\n", 0,
-       kSucessoH005},
+       kSpedB + "|0200|999|ITEM DEPOIS DO FIM||||UN|00|10063021||10|7,00||\r\n|H010|999|UN|1|1|1|0||||\r\n", 0, kSucessoH005},
       {"SINTEGRA records after the record 90 and 60 records after a 70", "sintegra",
-       kSintegraA + "50" + std::string(124, '0') + "\r\n", kSintegraB + "60M" + std::string(123, '1') + "\r\n", 0,
-       kSucesso},
+       kSintegraA + "50" + std::string(124, '0') + "\r\n", kSintegraB + "60M" + std::string(123, '1') + "\r\n", 0, kSucesso},
   };
   for (const auto& caso : casos) Executar(caso);
 }
@@ -258,8 +254,14 @@ TEST(Hostil, BrokenInputsInTheCompleteMerge) {
        MesclaNormal(completa, kSpedA, kSpedB)},
       {"a truncated last line without its break", completa, kSpedA.substr(0, kSpedA.size() - 2), kSpedB, 0, kSucesso,
        MesclaNormal(completa, kSpedA, kSpedB)},
-      {"an item record cut short is carried as it is", completa, TrocarLinha(kSpedA, 7, "|0200|7|ARROZ TIPO 1 5KG"),
-       kSpedB, 0, kSucesso, {}, "|0200|00000007|ARROZ TIPO 1 5KG"},
+      {"an item record cut short is carried as it is",
+       completa,
+       TrocarLinha(kSpedA, 7, "|0200|7|ARROZ TIPO 1 5KG"),
+       kSpedB,
+       0,
+       kSucesso,
+       {},
+       "|0200|00000007|ARROZ TIPO 1 5KG"},
       {"only the first line of each file", completa, kSpedA.substr(0, kSpedA.find('\n') + 1),
        kSpedB.substr(0, kSpedB.find('\n') + 1), 0, kSucesso},
       {"blocks C, D and H only in file B", completa, kSpedA.substr(0, kSpedA.find("|C001|")), kSpedB, 0, kSucesso},
@@ -290,12 +292,16 @@ TEST(Hostil, BrokenInputsInTheCompleteSintegraMerge) {
        "de texto gerado pelo Morlanis.\n"},
       {"binary garbage between records 10 and 90", completa, "10" + Lixo(65536, 5) + "\r\n" + fim90,
        "10" + Lixo(65536, 6), 0, kSucesso},
-      {"NUL bytes inside the lines are kept", completa, kSintegraA, TrocarLinha(kSintegraB, 2, linhaComNul), 0, kSucesso,
-       {}, linhaComNul},
-      {"a 10 MB line of file B", completa, kSintegraA, TrocarLinha(kSintegraB, 2, sintegra10MB), 0, kSucesso, {},
-       sintegra10MB},
-      {"a 10 MB product line of file A, cut after column 126", completa, TrocarLinha(kSintegraA, 2, produto10MB),
-       kSintegraB, 0, kSucesso, {}, "75" + std::string(16, '7') + "0" + std::string(107, '7')},
+      {"NUL bytes inside the lines are kept", completa, kSintegraA, TrocarLinha(kSintegraB, 2, linhaComNul), 0, kSucesso, {}, linhaComNul},
+      {"a 10 MB line of file B", completa, kSintegraA, TrocarLinha(kSintegraB, 2, sintegra10MB), 0, kSucesso, {}, sintegra10MB},
+      {"a 10 MB product line of file A, cut after column 126",
+       completa,
+       TrocarLinha(kSintegraA, 2, produto10MB),
+       kSintegraB,
+       0,
+       kSucesso,
+       {},
+       "75" + std::string(16, '7') + "0" + std::string(107, '7')},
       {"UTF-16 with an odd number of bytes", completa, ComoUtf16Le(kSintegraA) + "X", kSintegraB, 0, kSucesso,
        MesclaNormal(completa, kSintegraA, kSintegraB)},
       {"a SINTEGRA file cut inside its record 90", completa, kSintegraA.substr(0, kSintegraA.rfind("\r\n90") + 22),
@@ -305,9 +311,8 @@ TEST(Hostil, BrokenInputsInTheCompleteSintegraMerge) {
        "Arquivo gerado no Dovrela (a.txt): o arquivo não tem o registro 90 (totalização), de onde o arquivo "
        "unificado tira o CNPJ e a inscrição estadual. Gere o arquivo do Sintegra novamente no Dovrela, completo, "
        "e tente de novo.\n"},
-      {"records after the record 90 and 60 records after a 70", completa,
-       kSintegraA + "50" + std::string(124, '0') + "\r\n", kSintegraB + "60M" + std::string(123, '1') + "\r\n", 0,
-       kSucesso},
+      {"records after the record 90 and 60 records after a 70", completa, kSintegraA + "50" + std::string(124, '0') + "\r\n",
+       kSintegraB + "60M" + std::string(123, '1') + "\r\n", 0, kSucesso},
       {"file A's lines last to first", completa, aoContrario, kSintegraB, 0, kSucesso},
       {"only the first line of each file and A's record 90", completa, kSintegraA.substr(0, kSintegraA.find('\n') + 1) + fim90,
        kSintegraB.substr(0, kSintegraB.find('\n') + 1), 0, kSucesso},
@@ -326,8 +331,7 @@ std::map<std::string, std::string> Conteudo(const std::filesystem::path& pasta) 
 }
 
 // fentravo-cli run in the folder after a shell prefix (a limit, say), as ExecutarCli runs it.
-Execucao ExecutarComPrefixo(const std::filesystem::path& pasta, const std::string& prefixo,
-                            const std::string& argumentos) {
+Execucao ExecutarComPrefixo(const std::filesystem::path& pasta, const std::string& prefixo, const std::string& argumentos) {
   const auto saida = pasta.parent_path() / (pasta.filename().string() + ".stdout");
   const auto erros = pasta.parent_path() / (pasta.filename().string() + ".stderr");
   const std::string comando = "cd " + Aspas(pasta.string()) + " && " + prefixo + " && " + Aspas(FENTRAVO_CLI) + " " +
@@ -393,7 +397,9 @@ void Executar(const CasoCaminhos& caso) {
 
 TEST(Hostil, PathsOfInputAndOutput) {
   const std::string c0200Cortada = TrocarLinha(kSpedA, 7, "|0200|7|ARROZ TIPO 1 5KG");
-  auto pasta = [](const char* nome) { return [nome](const std::filesystem::path& p) { std::filesystem::create_directory(p / nome); }; };
+  auto pasta = [](const char* nome) {
+    return [nome](const std::filesystem::path& p) { std::filesystem::create_directory(p / nome); };
+  };
   const CasoCaminhos casos[] = {
       {"the same file as A and B", "sped a.txt a.txt -o saida.txt", 1,
        "Os dois arquivos selecionados são o mesmo arquivo (a.txt). Selecione o arquivo gerado no Dovrela e o gerado "
@@ -409,29 +415,70 @@ TEST(Hostil, PathsOfInputAndOutput) {
                    .mensagem = kSaidaSobreB,
                    .a = kSintegraA,
                    .b = kSintegraB},
-      {"output path equal to file A, through another spelling of it", "sped a.txt b.txt -o ./x/../a.txt", 1,
-       kSaidaSobreA, {}, {}, kSpedA, pasta("x")},
-      {"output path a symbolic link to file A", "sped a.txt b.txt -o ligacao.txt", 1, kSaidaSobreA, {}, {}, kSpedA,
+      {"output path equal to file A, through another spelling of it",
+       "sped a.txt b.txt -o ./x/../a.txt",
+       1,
+       kSaidaSobreA,
+       {},
+       {},
+       kSpedA,
+       pasta("x")},
+      {"output path a symbolic link to file A",
+       "sped a.txt b.txt -o ligacao.txt",
+       1,
+       kSaidaSobreA,
+       {},
+       {},
+       kSpedA,
        [](const std::filesystem::path& p) { std::filesystem::create_symlink("a.txt", p / "ligacao.txt"); }},
-      {"output path a hard link to file B", "sped a.txt b.txt -o outro.txt", 1, kSaidaSobreB, {}, {}, kSpedA,
+      {"output path a hard link to file B",
+       "sped a.txt b.txt -o outro.txt",
+       1,
+       kSaidaSobreB,
+       {},
+       {},
+       kSpedA,
        [](const std::filesystem::path& p) { std::filesystem::create_hard_link(p / "b.txt", p / "outro.txt"); }},
-      {"output path equal to file A when the merge would fail", "sped a.txt b.txt -o a.txt", 1, kSaidaSobreA, {}, {},
-       c0200Cortada},
+      {"output path equal to file A when the merge would fail", "sped a.txt b.txt -o a.txt", 1, kSaidaSobreA, {}, {}, c0200Cortada},
       {"an output folder that does not exist", "sped a.txt b.txt -o nada/saida.txt", 1,
        "Não foi possível gravar o arquivo \"nada/saida.txt\": arquivo ou pasta inexistente.\n"},
-      {"an output path that is a folder", "sped a.txt b.txt -o pasta", 1,
-       "Não foi possível gravar o arquivo \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
-      {"an input path that is a folder", "sped pasta b.txt -o saida.txt", 1,
-       "Não foi possível ler o arquivo do Dovrela \"pasta\": é uma pasta.\n", {}, {}, kSpedA, pasta("pasta")},
-      {"a read-only existing output file", "sped a.txt b.txt -o saida.txt", 1,
-       "Não foi possível gravar o arquivo \"saida.txt\": permissão negada.\n", {}, {}, kSpedA,
+      {"an output path that is a folder",
+       "sped a.txt b.txt -o pasta",
+       1,
+       "Não foi possível gravar o arquivo \"pasta\": é uma pasta.\n",
+       {},
+       {},
+       kSpedA,
+       pasta("pasta")},
+      {"an input path that is a folder",
+       "sped pasta b.txt -o saida.txt",
+       1,
+       "Não foi possível ler o arquivo do Dovrela \"pasta\": é uma pasta.\n",
+       {},
+       {},
+       kSpedA,
+       pasta("pasta")},
+      {"a read-only existing output file",
+       "sped a.txt b.txt -o saida.txt",
+       1,
+       "Não foi possível gravar o arquivo \"saida.txt\": permissão negada.\n",
+       {},
+       {},
+       kSpedA,
        [](const std::filesystem::path& p) {
-         std::filesystem::permissions(p / "saida.txt", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+         std::filesystem::permissions(p / "saida.txt",
+                                      std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
        }},
       // A file size limit makes the save's writes fail part way, as a full disk would.
-      {"a write that fails during the save", "sped a.txt b.txt -o saida.txt", 1,
-       "Não foi possível gravar o arquivo \"saida.txt\": arquivo grande demais.\n", {}, {},
-       "|0000|017|\r\n|0150|" + std::string(200000, 'X') + "|\r\n", nullptr, "trap '' XFSZ && ulimit -f 64"},
+      {"a write that fails during the save",
+       "sped a.txt b.txt -o saida.txt",
+       1,
+       "Não foi possível gravar o arquivo \"saida.txt\": arquivo grande demais.\n",
+       {},
+       {},
+       "|0000|017|\r\n|0150|" + std::string(200000, 'X') + "|\r\n",
+       nullptr,
+       "trap '' XFSZ && ulimit -f 64"},
   };
   for (const auto& caso : casos) Executar(caso);
 }
@@ -450,10 +497,14 @@ TEST(Hostil, OutputFolderThatCannotBeWritten) {
   const auto travar = root ? "chattr +i " : "chmod a-w ";
   const auto destravar = root ? "chattr -i " : "chmod u+w ";
   Executar(CasoCaminhos{
-      "an output folder that cannot be written", "sped a.txt b.txt -o protegida/saida.txt", 1,
+      "an output folder that cannot be written",
+      "sped a.txt b.txt -o protegida/saida.txt",
+      1,
       "Não foi possível gravar o arquivo \"protegida/saida.txt\": " +
           std::string(root ? "operação não permitida" : "permissão negada") + ".\n",
-      {}, {}, kSpedA,
+      {},
+      {},
+      kSpedA,
       [&](const std::filesystem::path& p) {
         std::filesystem::create_directory(p / "protegida");
         std::ofstream(p / "protegida" / "saida.txt", std::ios::binary) << kAntes;
@@ -474,17 +525,21 @@ TEST(Hostil, DiskThatFillsUpDuringTheSave) {
                       "Hostil.PathsOfInputAndOutput";
     ::umount(sonda.caminho().c_str());
   }
-  Executar(CasoCaminhos{
-      "a disk that fills up during the save", "sped a.txt b.txt -o cheio/saida.txt", 1,
-      "Não foi possível gravar o arquivo \"cheio/saida.txt\": não há espaço livre no disco.\n", {}, {},
-      "|0000|017|\r\n|0150|" + std::string(200000, 'X') + "|\r\n",
-      [](const std::filesystem::path& p) {
-        std::filesystem::create_directory(p / "cheio");
-        ASSERT_EQ(::mount("tmpfs", (p / "cheio").c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
-        std::ofstream(p / "cheio" / "saida.txt", std::ios::binary) << kAntes;
-      },
-      {},
-      [](const std::filesystem::path& p) { ::umount((p / "cheio").c_str()); }});
+  Executar(CasoCaminhos{"a disk that fills up during the save",
+                        "sped a.txt b.txt -o cheio/saida.txt",
+                        1,
+                        "Não foi possível gravar o arquivo \"cheio/saida.txt\": não há espaço livre no disco.\n",
+                        {},
+                        {},
+                        "|0000|017|\r\n|0150|" + std::string(200000, 'X') + "|\r\n",
+                        [](const std::filesystem::path& p) {
+                          std::filesystem::create_directory(p / "cheio");
+                          ASSERT_EQ(::mount("tmpfs", (p / "cheio").c_str(), "tmpfs", 0, "size=64k"), 0)
+                              << std::strerror(errno);
+                          std::ofstream(p / "cheio" / "saida.txt", std::ios::binary) << kAntes;
+                        },
+                        {},
+                        [](const std::filesystem::path& p) { ::umount((p / "cheio").c_str()); }});
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ class Pasta {
   QString GravarBytes(const QString& nome, const QByteArray& conteudo) const {
     const QString caminho = Caminho(nome);
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size()) qFatal("cannot write test file");
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size())
+      qFatal("cannot write test file");
     return caminho;
   }
   QByteArray Ler(const QString& nome) const {

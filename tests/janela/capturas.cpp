@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   ok = Capturar(form, pasta + QStringLiteral("/janela-ajuda.png")) && ok;
 
   {
-    fentravo::janela::TFJanelaProgress progresso(QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."), 400u << 20);
+    fentravo::janela::TFJanelaProgress progresso(
+        QStringLiteral("Por favor, aguarde, unindo os arquivos selecionados..."), 400u << 20);
     progresso.Atualizar({fentravo::Etapa::LendoB, 120u << 20, 200u << 20});
     progresso.show();
     ok = Capturar(progresso, pasta + QStringLiteral("/janela-progresso.png")) && ok;
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     }
     fentravo::janela::TJanelaResultado janelaResultado(pedido, resultado, !resultado.recusaDoValidador.empty(), &form);
     janelaResultado.show();
-    const QString nome = completo ? QStringLiteral("/janela-resultado-completa.png") : QStringLiteral("/janela-resultado.png");
+    const QString nome = completo ? QStringLiteral("/janela-resultado-completa.png")
+                                  : QStringLiteral("/janela-resultado.png");
     ok = Capturar(janelaResultado, pasta + nome) && ok;
   }
   return ok ? 0 : 1;

@@ -158,8 +158,8 @@ class TesteFormFentravo : public QObject {
     QCOMPARE(cadeia(inicio, Qt::ClickFocus), (QStringList{"rbSintegra", "rbSped", "edtArquivo1", "btnSelecionar1",
                                                           "edtArquivo2", "btnSelecionar2", "chkCompleto", "btnOk"}));
     QVERIFY(Controle("chkCompleto")->isEnabled());
-    QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSintegra", "edtArquivo1", "btnSelecionar1",
-                                                        "edtArquivo2", "btnSelecionar2", "chkCompleto", "btnOk"}));
+    QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSintegra", "edtArquivo1", "btnSelecionar1", "edtArquivo2",
+                                                        "btnSelecionar2", "chkCompleto", "btnOk"}));
     // The complete merge is offered with either format.
     QTest::mouseClick(Controle("rbSped"), Qt::LeftButton);
     QCOMPARE(cadeia(inicio, Qt::TabFocus), (QStringList{"rbSped", "edtArquivo1", "btnSelecionar1", "edtArquivo2",
@@ -171,8 +171,8 @@ class TesteFormFentravo : public QObject {
 
   void textosCabem() {
     const QStringList cortados = form_->TextosCortados();
-    QVERIFY2(cortados.isEmpty(), qPrintable(QStringLiteral("clipped at %1: %2")
-                                                .arg(form_->font().toString(), cortados.join(QLatin1Char(' ')))));
+    QVERIFY2(cortados.isEmpty(),
+             qPrintable(QStringLiteral("clipped at %1: %2").arg(form_->font().toString(), cortados.join(QLatin1Char(' ')))));
     qInfo("font: %s", qPrintable(form_->font().toString()));
     QVERIFY(form_->font().pixelSize() >= 10);
   }
@@ -246,27 +246,23 @@ class TesteFormFentravo : public QObject {
     const QString sped = QStringLiteral("Selecione arquivos do SPED Fiscal.");
     QTest::newRow("both paths empty") << false << QByteArray() << QByteArray() << QStringList{dovrela, morlanis}
                                       << "btnSelecionar2";
-    QTest::newRow("path B empty") << false << kLinhaSintegra << QByteArray() << QStringList{morlanis}
-                                  << "btnSelecionar2";
-    QTest::newRow("path A empty") << false << QByteArray() << kLinhaSintegra << QStringList{dovrela}
-                                  << "btnSelecionar1";
+    QTest::newRow("path B empty") << false << kLinhaSintegra << QByteArray() << QStringList{morlanis} << "btnSelecionar2";
+    QTest::newRow("path A empty") << false << QByteArray() << kLinhaSintegra << QStringList{dovrela} << "btnSelecionar1";
     // The refusal names the box and its file ("(A)" and "(B)" stand for the paths) and what to do.
-    QTest::newRow("sintegra, A is SPED")
-        << false << kLinhaSped << kLinhaSintegra
-        << QStringList{sintegra + QStringLiteral(" O arquivo do Dovrela (A) parece um arquivo do SPED Fiscal: marque "
-                                                 "SPED Fiscal.")}
-        << "btnSelecionar1";
+    QTest::newRow("sintegra, A is SPED") << false << kLinhaSped << kLinhaSintegra
+                                         << QStringList{sintegra + QStringLiteral(" O arquivo do Dovrela (A) parece um arquivo do SPED Fiscal: marque "
+                                                                                  "SPED Fiscal.")}
+                                         << "btnSelecionar1";
     QTest::newRow("sintegra, B starts 11")
         << false << kLinhaSintegra << QByteArray("11")
         << QStringList{sintegra + QStringLiteral(" O arquivo do Morlanis (B) não começa com o registro 10, como todo "
                                                  "arquivo do Sintegra: selecione o arquivo de texto gerado pelo "
                                                  "Morlanis.")}
         << "btnSelecionar1";
-    QTest::newRow("sped, A is SINTEGRA")
-        << true << kLinhaSintegra << kLinhaSped
-        << QStringList{sped + QStringLiteral(" O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque "
-                                             "Sintegra.")}
-        << "btnSelecionar1";
+    QTest::newRow("sped, A is SINTEGRA") << true << kLinhaSintegra << kLinhaSped
+                                         << QStringList{sped + QStringLiteral(" O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque "
+                                                                              "Sintegra.")}
+                                         << "btnSelecionar1";
     QTest::newRow("sped, B |0000 short")
         << true << kLinhaSped << QByteArray("|0000")
         << QStringList{sped + QStringLiteral(" O arquivo do Morlanis (B) não começa com |0000|, como todo arquivo do "
@@ -477,9 +473,9 @@ class TesteFormFentravo : public QObject {
     QCOMPARE(caixa->text(), QStringLiteral("Arquivo gerado com sucesso.\n\nAtenção: <H005>"));
 
     // A question: its answers as buttons in the order given, the last the default and Esc.
-    const auto pergunta = CriarCaixaMensagem(QStringLiteral("Unir?"), TipoCaixa::Pergunta, nullptr,
-                                             {QStringLiteral("&Sim"), QStringLiteral("&Trocar os arquivos e unir"),
-                                              QStringLiteral("&Não")});
+    const auto pergunta = CriarCaixaMensagem(
+        QStringLiteral("Unir?"), TipoCaixa::Pergunta, nullptr,
+        {QStringLiteral("&Sim"), QStringLiteral("&Trocar os arquivos e unir"), QStringLiteral("&Não")});
     QCOMPARE(pergunta->windowTitle(), QStringLiteral("Confirmação"));
     QStringList botoes;
     for (QAbstractButton* b : pergunta->buttons()) botoes << b->text();
@@ -551,8 +547,8 @@ class TesteFormFentravo : public QObject {
   }
 
   void dialogosDeArquivo() {
-    const auto salvar = CriarDialogoSalvar(nullptr, QStringLiteral("Salvar o arquivo unificado"),
-                                           QStringLiteral("Sped_Unificado.txt"));
+    const auto salvar =
+        CriarDialogoSalvar(nullptr, QStringLiteral("Salvar o arquivo unificado"), QStringLiteral("Sped_Unificado.txt"));
     QCOMPARE(salvar->windowTitle(), QStringLiteral("Salvar o arquivo unificado"));
     QCOMPARE(salvar->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(salvar->nameFilters(), QStringList{QStringLiteral("Arquivo texto (*.txt)")});

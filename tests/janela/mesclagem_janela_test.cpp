@@ -37,17 +37,52 @@ QByteArray Campos(std::initializer_list<std::pair<const char*, int>> campos) {
 // Records 10, 11, one 50 and the totals record 90 (left out with comTotais false).
 QList<QByteArray> Sintegra(const char* data, const char* numero, bool comTotais = true) {
   QList<QByteArray> linhas = {
-      Campos({{"10", 2}, {"11222333000181", 14}, {"123456789012", 14}, {"EMPRESA TESTE LTDA", 35},
-              {"SAO PAULO", 30}, {"SP", 2}, {"1133334444", 10}, {"20220701", 8}, {"20220731", 8}, {"331", 3}}),
-      Campos({{"11", 2}, {"RUA DAS FLORES", 34}, {"00010", 5}, {"SALA 1", 22}, {"CENTRO", 15}, {"01001000", 8},
-              {"JOSE DA SILVA", 28}, {"011333344444", 12}}),
-      Campos({{"50", 2}, {"99888777000166", 14}, {"ISENTO", 14}, {data, 8}, {"SP", 2}, {"55", 2}, {"1", 3},
-              {numero, 6}, {"5102", 4}, {"P", 1}, {"0000000010000", 13}, {"0000000010000", 13},
-              {"0000000001800", 13}, {"0000000000000", 13}, {"0000000000000", 13}, {"1800", 4}, {"N", 1}}),
+      Campos({{"10", 2},
+              {"11222333000181", 14},
+              {"123456789012", 14},
+              {"EMPRESA TESTE LTDA", 35},
+              {"SAO PAULO", 30},
+              {"SP", 2},
+              {"1133334444", 10},
+              {"20220701", 8},
+              {"20220731", 8},
+              {"331", 3}}),
+      Campos({{"11", 2},
+              {"RUA DAS FLORES", 34},
+              {"00010", 5},
+              {"SALA 1", 22},
+              {"CENTRO", 15},
+              {"01001000", 8},
+              {"JOSE DA SILVA", 28},
+              {"011333344444", 12}}),
+      Campos({{"50", 2},
+              {"99888777000166", 14},
+              {"ISENTO", 14},
+              {data, 8},
+              {"SP", 2},
+              {"55", 2},
+              {"1", 3},
+              {numero, 6},
+              {"5102", 4},
+              {"P", 1},
+              {"0000000010000", 13},
+              {"0000000010000", 13},
+              {"0000000001800", 13},
+              {"0000000000000", 13},
+              {"0000000000000", 13},
+              {"1800", 4},
+              {"N", 1}}),
   };
   if (comTotais) {
-    linhas << Campos({{"90", 2}, {"11222333000181", 14}, {"123456789012", 14}, {"50", 2}, {"00000001", 8},
-                      {"99", 2}, {"00000004", 8}, {"", 75}, {"1", 1}});
+    linhas << Campos({{"90", 2},
+                      {"11222333000181", 14},
+                      {"123456789012", 14},
+                      {"50", 2},
+                      {"00000001", 8},
+                      {"99", 2},
+                      {"00000004", 8},
+                      {"", 75},
+                      {"1", 1}});
   }
   for (const QByteArray& linha : linhas) {
     if (linha.size() != 126) qFatal("a SINTEGRA record of %d columns", int(linha.size()));
@@ -178,7 +213,8 @@ class TesteMesclagemJanela : public QObject {
     const QByteArray salvo = pasta_->Ler("unido_relatorio.txt");
     QVERIFY(salvo.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(QString::fromUtf8(salvo.mid(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), relatorioCopiado);
-    QCOMPARE(ganchos_->Textos(), QStringList{QStringLiteral("Relatório salvo em %1.").arg(pasta_->Caminho("unido_relatorio.txt"))});
+    QCOMPARE(ganchos_->Textos(),
+             QStringList{QStringLiteral("Relatório salvo em %1.").arg(pasta_->Caminho("unido_relatorio.txt"))});
   }
 
   // A pair of two companies: the finding and the question; Não leaves everything as it was, Sim
@@ -267,7 +303,8 @@ class TesteMesclagemJanela : public QObject {
       QList<QByteArray> linhas = Sped(item);
       const auto c001 = linhas.indexOf("|C001|1|");
       linhas[c001] = "|C001|0|";
-      linhas.insert(c001 + 1, QByteArray("|C100|1|0||55|00|1|123||") + data + "|" + data + "|10,00|0|0|0|10,00|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+      linhas.insert(c001 + 1, QByteArray("|C100|1|0||55|00|1|123||") + data + "|" + data +
+                                  "|10,00|0|0|0|10,00|0|0|0|0|0|0|0|0|0|0|0|0|0|");
       linhas[linhas.indexOf("|C990|2|")] = "|C990|3|";
       return linhas;
     };

@@ -66,9 +66,11 @@ TEST(CliSintegra, AccentedCharactersAreSingleBytes) {
     EXPECT_EQ(execucao.codigo, 0) << execucao.erros;
     return PastaTemporaria::Ler(pasta.caminho() / "u.txt");
   }();
-  EXPECT_NE(unificado.find("A\xC7\xDA" "CAR CRISTAL"), std::string::npos);  // from Windows-1252
-  EXPECT_NE(unificado.find("FEIJ\xC3O"), std::string::npos);                // from UTF-8
-  EXPECT_NE(unificado.find("1L \x96 CX"), std::string::npos);               // en dash, from UTF-8
+  EXPECT_NE(unificado.find("A\xC7\xDA"
+                           "CAR CRISTAL"),
+            std::string::npos);                                // from Windows-1252
+  EXPECT_NE(unificado.find("FEIJ\xC3O"), std::string::npos);   // from UTF-8
+  EXPECT_NE(unificado.find("1L \x96 CX"), std::string::npos);  // en dash, from UTF-8
   EXPECT_EQ(unificado.find("\xC3\x83"), std::string::npos);
   EXPECT_EQ(unificado.substr(0, 2), "10");  // no byte-order mark
   EXPECT_EQ(unificado.substr(unificado.size() - 3), "1\r\n");

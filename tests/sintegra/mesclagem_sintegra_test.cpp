@@ -25,8 +25,8 @@ std::string R10(std::string_view marca) { return Registro({{1, "10"}, {3, "11222
 std::string R11(std::string_view marca) { return Registro({{1, "11"}, {3, "RUA DAS PALMEIRAS"}, {87, marca}}); }
 std::string R(std::string_view tipo, std::string_view marca) { return Registro({{1, tipo}, {60, marca}}); }
 std::string R54(std::string_view documento, std::string_view codigo) {
-  return Registro({{1, "54"}, {3, "44555666000177"}, {17, "551"}, {22, documento}, {28, "1102"}, {38, codigo},
-                   {52, "00000100000"}});
+  return Registro(
+      {{1, "54"}, {3, "44555666000177"}, {17, "551"}, {22, documento}, {28, "1102"}, {38, codigo}, {52, "00000100000"}});
 }
 std::string R60D(std::string_view codigo) { return Registro({{1, "60D"}, {4, "20240305"}, {32, codigo}, {46, "QTD"}}); }
 std::string R60I(std::string_view codigo) { return Registro({{1, "60I"}, {4, "20240305"}, {43, codigo}, {57, "QTD"}}); }
@@ -98,24 +98,40 @@ TEST(MesclarSintegra, Stages) {
        {R10("A"), R11("A"), R("50", "N1"), R60R("P1"), R75("P2", "B"), Totais(p, {1, 0, 0, 1, 0, 0, 0, 1, 6})}},
 
       {"every stage in its order, whatever the order of the input; other types and B's 10, 11, 90 dropped",
-       {R10("A"), R11("A"), R("60M", "A"), R75("P1", "A"), R74("P1"), R("70", "A"), R61R("P1"), R("61", "A"),
-        R60R("P1"), R54("000001", "P1"), R("53", "A"), R("51", "A"), R("50", "A"), R("88", "A"), R("60X", "A"),
-        R90(p), R90("90SEGUNDO")},
-       {R10("B"), R11("B"), R("50", "B"), R("53", "B"), R54("000002", "P2"), R("55", "B"), R("60M", "B"),
-        R("60X", "B"), R60R("P2"), R("61", "B"), R61R("P2"), R("70", "B"), R74("P2"), R75("P2", "B"), R("88", "B"),
-        R90("90B")},
-       {R10("A"), R11("A"), R("50", "A"), R("50", "B"), R("53", "A"), R("53", "B"), R54("000001", "0P1"),
-        R54("000002", "P2"), R("60M", "A"), R("60M", "B"), R60R("0P1"), R60R("P2"), R("61", "A"), R("61", "B"),
-        R61R("0P1"), R61R("P2"), R("70", "A"), R("70", "B"), R74("0P1"), R74("P2"), R75("0P1", "A"), R75("P2", "B"),
+       {R10("A"), R11("A"), R("60M", "A"), R75("P1", "A"), R74("P1"), R("70", "A"), R61R("P1"), R("61", "A"), R60R("P1"),
+        R54("000001", "P1"), R("53", "A"), R("51", "A"), R("50", "A"), R("88", "A"), R("60X", "A"), R90(p), R90("90SEGUNDO")},
+       {R10("B"), R11("B"), R("50", "B"), R("53", "B"), R54("000002", "P2"), R("55", "B"), R("60M", "B"), R("60X", "B"),
+        R60R("P2"), R("61", "B"), R61R("P2"), R("70", "B"), R74("P2"), R75("P2", "B"), R("88", "B"), R90("90B")},
+       {R10("A"),
+        R11("A"),
+        R("50", "A"),
+        R("50", "B"),
+        R("53", "A"),
+        R("53", "B"),
+        R54("000001", "0P1"),
+        R54("000002", "P2"),
+        R("60M", "A"),
+        R("60M", "B"),
+        R60R("0P1"),
+        R60R("P2"),
+        R("61", "A"),
+        R("61", "B"),
+        R61R("0P1"),
+        R61R("P2"),
+        R("70", "A"),
+        R("70", "B"),
+        R74("0P1"),
+        R74("P2"),
+        R75("0P1", "A"),
+        R75("P2", "B"),
         Totais(p, {2, 2, 2, 4, 4, 2, 2, 2, 23})}},
 
       {"54: file A de-duplicated by code alone, blank codes included; file B all kept",
-       {R10("A"), R11("A"), R54("000001", "1234"), R54("000002", "1234"), R54("000001", blank),
-        R54("000002", blank), R54("000003", "5678"), R90(p)},
+       {R10("A"), R11("A"), R54("000001", "1234"), R54("000002", "1234"), R54("000001", blank), R54("000002", blank),
+        R54("000003", "5678"), R90(p)},
        {R54("000009", "1234"), R54("000009", "1234"), R54("000010", "01234")},
-       {R10("A"), R11("A"), R54("000001", "01234"), R54("000001", blank), R54("000003", "05678"),
-        R54("000009", "1234"), R54("000009", "1234"), R54("000010", "01234"),
-        Totais(p, {0, 0, 6, 0, 0, 0, 0, 0, 9})}},
+       {R10("A"), R11("A"), R54("000001", "01234"), R54("000001", blank), R54("000003", "05678"), R54("000009", "1234"),
+        R54("000009", "1234"), R54("000010", "01234"), Totais(p, {0, 0, 6, 0, 0, 0, 0, 0, 9})}},
 
       {"75: A's rebuilt key wins over B's equal key; equal codes as exported differ once A's is rebuilt",
        {R10("A"), R11("A"), R75("XYZ123", "A1"), R75("ABC", "A2"), R90(p)},
@@ -126,15 +142,14 @@ TEST(MesclarSintegra, Stages) {
       {"the key is 13 columns: codes that differ in their last characters are one product",
        {R10("A"), R11("A"), R75("ABCDEFGHIJKLMN", "A1"), R75("ABCDEFGHIJKLZZ", "A2"), R90(p)},
        {R75("0ABCDEFGHIJKLX", "B1"), R75("0ABCDEFGHIJKM", "B2")},
-       {R10("A"), R11("A"), R75("0ABCDEFGHIJKLM", "A1"), R75("0ABCDEFGHIJKM", "B2"),
-        Totais(p, {0, 0, 0, 0, 0, 0, 0, 2, 5})}},
+       {R10("A"), R11("A"), R75("0ABCDEFGHIJKLM", "A1"), R75("0ABCDEFGHIJKM", "B2"), Totais(p, {0, 0, 0, 0, 0, 0, 0, 2, 5})}},
 
       {"60: file A's scan stops at its first 60R; file B's does not; 60D and 60I rebuilt for A only",
-       {R10("A"), R11("A"), R("60M", "A1"), R("60A", "A1"), R60D("P1"), R60I("P2"), R60R("P1", "A"),
-        R("60M", "A2"), R("60A", "A2"), R60D("P3"), R90(p)},
+       {R10("A"), R11("A"), R("60M", "A1"), R("60A", "A1"), R60D("P1"), R60I("P2"), R60R("P1", "A"), R("60M", "A2"),
+        R("60A", "A2"), R60D("P3"), R90(p)},
        {R60R("P9"), R("60M", "B1"), R("60A", "B1"), R60D("P1"), R60I("P2"), R60R("0P1", "B")},
-       {R10("A"), R11("A"), R("60M", "A1"), R("60A", "A1"), R60D("0P1"), R60I("0P2"), R("60M", "B1"),
-        R("60A", "B1"), R60D("P1"), R60I("P2"), R60R("0P1", "A"), R60R("P9"), Totais(p, {0, 0, 0, 10, 0, 0, 0, 0, 13})}},
+       {R10("A"), R11("A"), R("60M", "A1"), R("60A", "A1"), R60D("0P1"), R60I("0P2"), R("60M", "B1"), R("60A", "B1"),
+        R60D("P1"), R60I("P2"), R60R("0P1", "A"), R60R("P9"), Totais(p, {0, 0, 0, 10, 0, 0, 0, 0, 13})}},
 
       {"60: a 70 or a 75 in file A also ends its scan",
        {R10("A"), R11("A"), R("70", "A"), R("60M", "A"), R60D("P1"), R90(p)},

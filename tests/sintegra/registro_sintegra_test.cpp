@@ -13,9 +13,8 @@ TEST(Colunas, ClipsAtTheEndOfTheLine) {
     std::size_t inicio, quantidade;
     const char* esperado;
   } casos[] = {
-      {"60Rabc", 1, 3, "60R"}, {"60Rabc", 4, 3, "abc"}, {"60Rabc", 5, 13, "bc"},
-      {"60Rabc", 6, 1, "c"},   {"60Rabc", 7, 1, ""},    {"60Rabc", 40, 13, ""},
-      {"", 1, 2, ""},          {"6", 1, 2, "6"},
+      {"60Rabc", 1, 3, "60R"}, {"60Rabc", 4, 3, "abc"}, {"60Rabc", 5, 13, "bc"}, {"60Rabc", 6, 1, "c"},
+      {"60Rabc", 7, 1, ""},    {"60Rabc", 40, 13, ""},  {"", 1, 2, ""},          {"6", 1, 2, "6"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.linha) + " @" + std::to_string(caso.inicio));
@@ -29,10 +28,10 @@ TEST(ClassificarRegistro, ComparesTheFirstColumnsExactly) {
     TipoRegistro tipo;
   } casos[] = {{"60R032024", TipoRegistro::R60R}, {"54", TipoRegistro::R54},
                {"61R", TipoRegistro::R61R},  // the 61 stage never takes 61R
-               {"61X", TipoRegistro::R61},   {"60", TipoRegistro::Outro},
-               {"60r", TipoRegistro::Outro}, {"60X", TipoRegistro::Outro},
-               {"5", TipoRegistro::Outro},   {"", TipoRegistro::Vazia},
-               {" 54", TipoRegistro::Outro}, {"90", TipoRegistro::R90}};
+               {"61X", TipoRegistro::R61},        {"60", TipoRegistro::Outro},
+               {"60r", TipoRegistro::Outro},      {"60X", TipoRegistro::Outro},
+               {"5", TipoRegistro::Outro},        {"", TipoRegistro::Vazia},
+               {" 54", TipoRegistro::Outro},      {"90", TipoRegistro::R90}};
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.linha);
     EXPECT_EQ(ClassificarRegistro(caso.linha), caso.tipo);
@@ -40,8 +39,7 @@ TEST(ClassificarRegistro, ComparesTheFirstColumnsExactly) {
 }
 
 // A 126-column line of blanks with each text placed from its column.
-std::string Registro(std::initializer_list<std::pair<std::size_t, std::string_view>> campos,
-                     std::size_t largura = 126) {
+std::string Registro(std::initializer_list<std::pair<std::size_t, std::string_view>> campos, std::size_t largura = 126) {
   std::string s(largura, ' ');
   for (const auto& [coluna, texto] : campos) s.replace(coluna - 1, texto.size(), texto);
   return s;
@@ -135,9 +133,8 @@ TEST(MontarRegistro90, TheExampleLineColumnByColumn) {
 TEST(MontarRegistro90, ZerosShortPrefixAndLongCounts) {
   const ContadoresSintegra zeros;
   EXPECT_EQ(MontarRegistro90("90" + std::string(28, 'P'), zeros, 3),
-            "90" + std::string(28, 'P') +
-                "5000000000530000000054000000006000000000610000000070000000007400000000750000000099" + "00000003" +
-                "     1");
+            "90" + std::string(28, 'P') + "5000000000530000000054000000006000000000610000000070000000007400000000750000000099" +
+                "00000003" + "     1");
   // A prefix of 20 columns moves every pair ten columns to the left.
   EXPECT_EQ(MontarRegistro90("90112223330001811234", zeros, 3),
             "90112223330001811234"

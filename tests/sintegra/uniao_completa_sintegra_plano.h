@@ -50,8 +50,9 @@ inline V Unir(const V& a, const V& b) {
       if (!deB && d.colunaCodigo) {
         const std::size_t k = d.colunaCodigo;
         const bool branco = Cols(linha, k, 14) == std::string(14, ' ');
-        texto = d.codigoEmBrancoMantido && branco ? Cols(linha, 1, 126)
-                                                   : Cols(linha, 1, k - 1) + "0" + Cols(linha, k, 13) + Cols(linha, k + 14, 126 - (k + 13));
+        texto = d.codigoEmBrancoMantido && branco
+                    ? Cols(linha, 1, 126)
+                    : Cols(linha, 1, k - 1) + "0" + Cols(linha, k, 13) + Cols(linha, k + 14, 126 - (k + 13));
       }
       todas.push_back({texto, static_cast<std::size_t>(r), deB});
     }
@@ -80,10 +81,8 @@ inline V Unir(const V& a, const V& b) {
     const std::string tipo(RegistrosSintegra()[l.registro].totalizado);
     if (tipo.empty()) continue;
     auto par = std::find_if(pares.begin(), pares.end(), [&](const auto& p) { return p.first == tipo; });
-    if (par == pares.end())
-      pares.push_back({tipo, 1});
-    else
-      ++par->second;
+    if (par == pares.end()) pares.push_back({tipo, 1});
+    else ++par->second;
   }
   std::string prefixo;
   for (const std::string& linha : a)

@@ -49,7 +49,8 @@ Uniao UnirCompleto(const PastaTemporaria& pasta, const std::string& a, const std
   u.codigo = execucao.codigo;
   EXPECT_EQ(execucao.erros, "");
   u.resultado = teste::LerJson(execucao.saida);
-  if (fs::exists(pasta.caminho() / "out.txt")) u.linhas = LinhasNaoVazias(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
+  if (fs::exists(pasta.caminho() / "out.txt"))
+    u.linhas = LinhasNaoVazias(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
   return u;
 }
 
@@ -91,8 +92,7 @@ TEST_P(CasoSintegraCompleto, SaidaIgualAoEsperado) {
   teste::ConferirAvisosEsperados(caso, u.resultado);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, CasoSintegraCompleto, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)),
-                         teste::NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Casos, CasoSintegraCompleto, ::testing::ValuesIn(teste::ListarCasos(kPastaCasos)), teste::NomeDoCaso);
 
 // ------------------------------------------------------------------------------------------------
 // The real samples.
@@ -107,7 +107,9 @@ std::vector<fs::path> ArquivosSintegraReais() {
   return arquivos;
 }
 
-int Registro(const std::string& linha) { return sintegra::ProcurarRegistroSintegra(sintegra::TipoParaRelatorio(linha)); }
+int Registro(const std::string& linha) {
+  return sintegra::ProcurarRegistroSintegra(sintegra::TipoParaRelatorio(linha));
+}
 
 // A line of file A as the unified file writes it: its product code rebuilt.
 std::string ComoDoDovrela(const std::string& linha) {
@@ -116,10 +118,8 @@ std::string ComoDoDovrela(const std::string& linha) {
   const sintegra::RegistroSintegra& d = sintegra::RegistrosSintegra()[static_cast<std::size_t>(r)];
   if (d.colunaCodigo == 0) return linha;
   std::string reconstruida;
-  if (d.codigoEmBrancoMantido)
-    sintegra::ReconstruirCodigoOuBranco(linha, d.colunaCodigo, reconstruida);
-  else
-    sintegra::ReconstruirCodigo(linha, d.colunaCodigo, reconstruida);
+  if (d.codigoEmBrancoMantido) sintegra::ReconstruirCodigoOuBranco(linha, d.colunaCodigo, reconstruida);
+  else sintegra::ReconstruirCodigo(linha, d.colunaCodigo, reconstruida);
   return reconstruida;
 }
 
@@ -228,7 +228,7 @@ std::string LinhaAleatoria(std::mt19937& gerador) {
   std::uniform_int_distribution<std::size_t> registro(0, tabela.size());
   std::uniform_int_distribution<int> cento(0, 99);
   std::string tipo = registro(gerador) == tabela.size() ? std::string("6") + "0X9E"[cento(gerador) % 4]
-                                                         : std::string(tabela[registro(gerador) % tabela.size()].tipo);
+                                                        : std::string(tabela[registro(gerador) % tabela.size()].tipo);
   static const char kLetras[] = "00 1A";
   const std::size_t tamanho = cento(gerador) < 85 ? 126 : static_cast<std::size_t>(cento(gerador)) * 2;
   std::string linha = tipo;
@@ -293,7 +293,9 @@ TEST(SintegraCompletoPlano, LinhasLongasRelidas) {
       {"88 made one with file A's, the field's limit", {m}, {m}},
       {"88 made one with file A's, far beyond", {longa("88", 40000, '7')}, {longa("88", 40000, '7'), longa("88", 40000, '8')}},
       {"88 repeated in file A", {m, m, longa("88", 40000, '7')}, {m}},
-      {"54 of file A's key, other columns", {longa("54", 33000, '1')}, {longa("54", 33000, '1').substr(0, 60) + longa("54", 33000, '2').substr(60)}},
+      {"54 of file A's key, other columns",
+       {longa("54", 33000, '1')},
+       {longa("54", 33000, '1').substr(0, 60) + longa("54", 33000, '2').substr(60)}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -85,8 +85,7 @@ inline std::optional<V> Plano(const V& A, const V& B, std::size_t limite = SIZE_
       std::size_t destino = iPos;
       for (std::size_t k = y + 1; k < B.size(); ++k) {
         if (!temTipo(B[k])) continue;
-        if (k == y + 1 ? (Eh(B[k], "C500") || Eh(B[k], "C990"))
-                       : (Eh(B[k], "C400") || Eh(B[k], "C500") || Eh(B[k], "C990")))
+        if (k == y + 1 ? (Eh(B[k], "C500") || Eh(B[k], "C990")) : (Eh(B[k], "C400") || Eh(B[k], "C500") || Eh(B[k], "C990")))
           break;
         L.insert(L.begin() + static_cast<std::ptrdiff_t>(destino++), B[k]);
         if (L.size() > limite) return std::nullopt;
@@ -111,8 +110,7 @@ inline std::optional<V> Plano(const V& A, const V& B, std::size_t limite = SIZE_
         L.push_back(l);
       }
       if (!achou) continue;
-      if (Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C425") || Eh(l, "C460") || Eh(l, "C470") ||
-          Eh(l, "C490"))
+      if (Eh(l, "C405") || Eh(l, "C410") || Eh(l, "C420") || Eh(l, "C425") || Eh(l, "C460") || Eh(l, "C470") || Eh(l, "C490"))
         L.push_back(l);
       if (Eh(l, "C500") || Eh(l, "C990") || (Eh(l, "C400") && l != c)) break;
       if (L.size() > limite) return std::nullopt;

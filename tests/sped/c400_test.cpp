@@ -34,8 +34,8 @@ const char* const R = "|C400|2D|ECF|R1|3|";
 TEST(C400, WorkedExampleOfTwoFiles) {
   const V A = {P, "|C405|01|", "|C490|a1|", "|C405|02|", "|C490|a2|", Q, "|C405|01q|", "|C490|q1|", "|C990|9|"};
   const V B = {P, "|C405|20|", "|C490|b20|", R, "|C405|21|", "|C490|b21|", "|C500|x|"};
-  const V esperado = {P,   "|C405|01|",  "|C490|a1|", "|C405|02|", "|C490|a2|", "|C405|20|", "|C490|b20|",
-                      Q,   "|C405|01q|", "|C490|q1|", R,           "|C405|21|", "|C490|b21|"};
+  const V esperado = {P, "|C405|01|",  "|C490|a1|", "|C405|02|", "|C490|a2|", "|C405|20|", "|C490|b20|",
+                      Q, "|C405|01q|", "|C490|q1|", R,           "|C405|21|", "|C490|b21|"};
   EXPECT_EQ(Consolidar(A, B), esperado);
   EXPECT_EQ(Literal(A, B), esperado);
 }
@@ -78,10 +78,7 @@ TEST(C400, EdgeCases) {
        {P, "|C405|1|", "|C465|a|", "|C490|1|"},
        {P, "", "|C405|2|", "|C465|b|", "|", "|C490|2|", "|C990|1|"},
        {P, "|C405|1|", "|C490|1|", "|C405|2|", "|C465|b|", "|C490|2|"}},
-      {"B's C400 ending in E counts as marked",
-       {},
-       {"|C400|2D|ECF|P1|1E", "|C405|1|"},
-       {}},
+      {"B's C400 ending in E counts as marked", {}, {"|C400|2D|ECF|P1|1E", "|C405|1|"}, {}},
       {"C400 of B after its C500: used to insert, never appended",
        {P, "|C405|1|", "|C490|1|"},
        {"|C500|x|", R, "|C405|r|", P, "|C405|2|", "|C490|2|"},
@@ -148,9 +145,12 @@ TEST(C400, AgreesWithThePlainAlgorithmOnRandomFiles) {
     for (int i = 0; i < n; ++i) {
       const std::string k = std::string(1, lado) + std::to_string(i);
       switch (gerador() % 14) {
-        case 0: case 1: case 2: linhas.push_back(impressoras[gerador() % impressoras.size()]); break;
+        case 0:
+        case 1:
+        case 2: linhas.push_back(impressoras[gerador() % impressoras.size()]); break;
         case 3: linhas.push_back("|C405|" + k + "|"); break;
-        case 4: case 5: linhas.push_back("|C490|" + k + "|"); break;
+        case 4:
+        case 5: linhas.push_back("|C490|" + k + "|"); break;
         case 6: linhas.push_back("|C425|" + k + "|1|UN|2|0|0|"); break;
         case 7: linhas.push_back("|C470|" + k + "|1|2|3|4|5|6|7|8|9|"); break;
         case 8: linhas.push_back("|C495|" + k + "|7|3|4|5|6|7|8|9|10|11|12|13|14|15|"); break;
@@ -170,8 +170,11 @@ TEST(C400, AgreesWithThePlainAlgorithmOnRandomFiles) {
     const V esperado = Literal(A, B);
     const V obtido = Consolidar(A, B);
     if (obtido != esperado) {
-      ADD_FAILURE() << "round " << rodada << "\nA:\n" << Juntar(A) << "B:\n" << Juntar(B) << "expected:\n"
-                    << Juntar(esperado) << "got:\n" << Juntar(obtido);
+      ADD_FAILURE() << "round " << rodada << "\nA:\n"
+                    << Juntar(A) << "B:\n"
+                    << Juntar(B) << "expected:\n"
+                    << Juntar(esperado) << "got:\n"
+                    << Juntar(obtido);
       return;
     }
   }

@@ -50,8 +50,8 @@ TEST_P(CasoSped, SaidaIgualAoEsperado) {
     EXPECT_EQ(codigo, 1) << erros;
     const auto trechos = LinhasNaoVazias(PastaTemporaria::Ler(caso / "expected_error.txt"));
     ASSERT_FALSE(trechos.empty()) << "expected_error.txt vazio";
-    for (const auto& trecho : trechos) EXPECT_NE(erros.find(trecho), std::string::npos) << "falta \"" << trecho
-                                                                                         << "\" em: " << erros;
+    for (const auto& trecho : trechos)
+      EXPECT_NE(erros.find(trecho), std::string::npos) << "falta \"" << trecho << "\" em: " << erros;
     EXPECT_FALSE(fs::exists(saidaGerada)) << "arquivo de saída gravado apesar do erro";
     EXPECT_EQ(pasta.Arquivos(), (std::vector<std::string>{"a.txt", "b.txt"}));
     return;

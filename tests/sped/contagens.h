@@ -120,11 +120,10 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
     const char* fechamento;
     bool opcional;
   };
-  static constexpr Bloco kBlocos[] = {{'0', nullptr, "0990", false}, {'B', "B001", "B990", true},
-                                      {'C', "C001", "C990", false},  {'D', "D001", "D990", false},
-                                      {'E', "E001", "E990", false},  {'G', "G001", "G990", false},
-                                      {'H', "H001", "H990", false},  {'K', "K001", "K990", true},
-                                      {'1', "1001", "1990", false}};
+  static constexpr Bloco kBlocos[] = {
+      {'0', nullptr, "0990", false}, {'B', "B001", "B990", true},  {'C', "C001", "C990", false},
+      {'D', "D001", "D990", false},  {'E', "E001", "E990", false}, {'G', "G001", "G990", false},
+      {'H', "H001", "H990", false},  {'K', "K001", "K990", true},  {'1', "1001", "1990", false}};
   std::size_t fimAnterior = 0;
   bool primeiro = true;
   for (const auto& bloco : kBlocos) {
@@ -154,8 +153,8 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
   if (i9999) {
     EXPECT_EQ(*i9999, linhas.size() - 1) << DescreverLinha(linhas, *i9999) << ": não é a última linha";
     if (const auto contagem = ContagemDe(*i9999)) {
-      EXPECT_EQ(*contagem, linhas.size()) << DescreverLinha(linhas, *i9999) << ": o arquivo tem " << linhas.size()
-                                          << " linhas";
+      EXPECT_EQ(*contagem, linhas.size())
+          << DescreverLinha(linhas, *i9999) << ": o arquivo tem " << linhas.size() << " linhas";
     }
   }
   if (i9001 && i9999 && i9990 && *i9001 < *i9999) {
@@ -168,8 +167,8 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
 
   // The 9900 lines: one per record type present, with its number of lines, in order.
   const auto achados9900 = posicoes.find("9900");
-  const std::vector<std::size_t> linhas9900 =
-      achados9900 == posicoes.end() ? std::vector<std::size_t>() : achados9900->second;
+  const std::vector<std::size_t> linhas9900 = achados9900 == posicoes.end() ? std::vector<std::size_t>()
+                                                                            : achados9900->second;
   std::map<std::string, std::size_t, std::less<>> declarados;
   std::optional<std::tuple<int, int, std::string>> ordemAnterior;
   for (std::size_t k = 0; k < linhas9900.size(); ++k) {
@@ -203,9 +202,8 @@ inline void VerificarContagens(const std::vector<std::string>& linhas) {
     ordemAnterior = ordem;
   }
   for (const auto& [tipo, quantidade] : quantidades)
-    EXPECT_TRUE(declarados.count(tipo)) << "o registro " << tipo << " (" << quantidade
-                                        << " linhas, a primeira na linha " << posicoes[tipo].front() + 1
-                                        << ") não tem linha 9900";
+    EXPECT_TRUE(declarados.count(tipo)) << "o registro " << tipo << " (" << quantidade << " linhas, a primeira na linha "
+                                        << posicoes[tipo].front() + 1 << ") não tem linha 9900";
   if (const auto i = declarados.find("9900"); i != declarados.end()) {
     const auto campos = CamposDaLinha(linhas[i->second]);
     EXPECT_EQ(LerContagem((*campos)[2]), std::optional<std::uint64_t>(linhas9900.size()))
@@ -226,8 +224,7 @@ inline std::vector<std::string> LinhasDoArquivo(const std::string& bytes) {
       break;
     }
     linhas.push_back(bytes.substr(inicio, fim - inicio));
-    EXPECT_EQ(linhas.back().find_first_of("\r\n"), std::string::npos)
-        << "CR ou LF solto na linha " << linhas.size();
+    EXPECT_EQ(linhas.back().find_first_of("\r\n"), std::string::npos) << "CR ou LF solto na linha " << linhas.size();
     inicio = fim + 2;
   }
   return linhas;

@@ -81,7 +81,8 @@ TEST(CamposDoLeiaute, FileAKeepsTheFieldsOfItsDeclaredVersion) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     V a = {Abertura(caso.versao)};
-    if (caso.tipo == "C170") a.push_back("|C100|0|1||55|00|1|1||01012024|01012024|10|0|0|0|10|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+    if (caso.tipo == "C170")
+      a.push_back("|C100|0|1||55|00|1|1||01012024|01012024|10|0|0|0|10|0|0|0|0|0|0|0|0|0|0|0|0|0|");
     if (caso.tipo == "H010") {
       a.push_back("|H001|0|");
       a.push_back("|H005|31122023|10|01|");
@@ -116,8 +117,7 @@ TEST(CodigosIguais, FileAsItemsStayApart) {
       {"two codes, one of eight already", {"7", "00000007"}, {}, {"7", "00000007"}, 1},
       {"123 and 0123; another code is padded", {"123", "0123", "9"}, {}, {"123", "0123", "00000009"}, 1},
       {"three codes", {"5", "05", "005", "6"}, {}, {"5", "05", "005", "00000006"}, 2},
-      {"a long code against a short one", {"SC0000002788", "2788", "123456789"}, {},
-       {"SC0000002788", "2788", "23456789"}, 1},
+      {"a long code against a short one", {"SC0000002788", "2788", "123456789"}, {}, {"SC0000002788", "2788", "23456789"}, 1},
       {"a code also in file B", {"123", "0123"}, {"123", "00000123", "0123"}, {"123", "0123", "00000123"}, 1},
       {"one code twice is one item", {"7", "7"}, {"00000007"}, {"00000007"}, 0},
   };
@@ -207,18 +207,17 @@ TEST(Participantes, ARepeatedCodeIsWrittenOnceWithoutTheChangesThatFollowIt) {
                "|0175|03012024|03|DO UM REPETIDO|",
                "|0190|UN|UNIDADE|",
                "|0150|C9|DEPOIS DA UNIDADE|01058|99999999000199|||3550308||R|1||C|"};
-  const V b = {Abertura("017"), "|0150|C1|UM DE B|01058|11111111000111|||3550308||R|1||C|",
-               "|0175|04012024|03|DO UM DE B|", "|0150|C2|DOIS|01058|22222222000122|||3550308||R|1||C|",
-               "|0175|05012024|03|DO DOIS|"};
+  const V b = {Abertura("017"), "|0150|C1|UM DE B|01058|11111111000111|||3550308||R|1||C|", "|0175|04012024|03|DO UM DE B|",
+               "|0150|C2|DOIS|01058|22222222000122|||3550308||R|1||C|", "|0175|05012024|03|DO DOIS|"};
   ColetorLinhas saida;
   Andamento andamento;
   const Relatorio r = MesclarSped(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
   V participantes;
   for (const auto& l : saida.linhas)
     if (l.rfind("|0150|", 0) == 0 || l.rfind("|0175|", 0) == 0) participantes.push_back(l);
-  EXPECT_EQ(participantes, (V{"|0175|01012024|03|ANTES DE TODOS|", "|0150|C1|UM|01058|11111111000111|||3550308||R|1||C|",
-                              "|0175|02012024|03|DO UM|", "|0150|C2|DOIS|01058|22222222000122|||3550308||R|1||C|",
-                              "|0175|05012024|03|DO DOIS|"}));
+  EXPECT_EQ(participantes, (V{"|0175|01012024|03|ANTES DE TODOS|",
+                              "|0150|C1|UM|01058|11111111000111|||3550308||R|1||C|", "|0175|02012024|03|DO UM|",
+                              "|0150|C2|DOIS|01058|22222222000122|||3550308||R|1||C|", "|0175|05012024|03|DO DOIS|"}));
   for (const auto& l : r.registros) {
     if (l.tipo == "0150" || l.tipo == "0175") {
       EXPECT_EQ(l.repetidos, 2u) << l.tipo;

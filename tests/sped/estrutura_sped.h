@@ -14,10 +14,10 @@
 namespace fentravo::teste {
 
 struct Problema {
-  std::string regra;     // "campos", "versao", "desconhecido", "bloco", "hierarquia", "ordem", "ocorrencia", "chave", "codigo"
-  std::string registro;  // the record type
-  std::string detalhe;   // what is wrong, the same wherever the line stands
-  std::size_t linha = 0; // 1-based, to find it
+  std::string regra;  // "campos", "versao", "desconhecido", "bloco", "hierarquia", "ordem", "ocorrencia", "chave", "codigo"
+  std::string registro;   // the record type
+  std::string detalhe;    // what is wrong, the same wherever the line stands
+  std::size_t linha = 0;  // 1-based, to find it
 
   auto Identidade() const { return std::tie(regra, registro, detalhe); }
   bool operator<(const Problema& outro) const { return Identidade() < outro.Identidade(); }

@@ -116,20 +116,26 @@ TEST(EstruturaSped, CadaRegraQuebradaEAchada) {
     Problema esperado;
   };
   const Caso casos[] = {
-      {"um campo a mais", Trocar(kValido, Indice("|C190|"), kC190 + "|"),
+      {"um campo a mais",
+       Trocar(kValido, Indice("|C190|"), kC190 + "|"),
        {"campos", "C190", "13 campos, o leiaute 017 pede 12", Indice("|C190|") + 1}},
-      {"registro que a versão não tem", Inserir(kValido, Indice("|0990|"), "|0210|00000007|1|0|"),
+      {"registro que a versão não tem",
+       Inserir(kValido, Indice("|0990|"), "|0210|00000007|1|0|"),
        {"versao", "0210", "fora do leiaute 017", Indice("|0990|") + 1}},
-      {"registro que o leiaute não tem", Inserir(kValido, Indice("|C990|"), "|C999|X|"),
+      {"registro que o leiaute não tem",
+       Inserir(kValido, Indice("|C990|"), "|C999|X|"),
        {"desconhecido", "C999", "registro fora do leiaute", Indice("|C990|") + 1}},
-      {"filho sem o pai", Inserir(kValido, Indice("|C100|"), kC190),
+      {"filho sem o pai",
+       Inserir(kValido, Indice("|C100|"), kC190),
        {"hierarquia", "C190", "sem o registro C100 antes dele", Indice("|C100|") + 1}},
-      {"filhos fora da ordem da tabela", Inserir(Tirar(kValido, Indice("|C190|")), Indice("|C170|"), kC190),
+      {"filhos fora da ordem da tabela",
+       Inserir(Tirar(kValido, Indice("|C190|")), Indice("|C170|"), kC190),
        {"ordem", "C170", "depois de C190 sob C100", Indice("|C170|") + 2}},
       {"registro único repetido sob o pai",
        Inserir(Inserir(kValido, Indice("|C190|"), "|C172|0|0|0|"), Indice("|C190|"), "|C172|0|0|0|"),
        {"ocorrencia", "C172", "mais de uma vez sob C170", Indice("|C190|") + 2}},
-      {"chave repetida", Inserir(kValido, Indice("|0190|"), kValido[Indice("|0150|")]),
+      {"chave repetida",
+       Inserir(kValido, Indice("|0190|"), kValido[Indice("|0150|")]),
        {"chave", "0150", "chave repetida sob 0001: P1|", Indice("|0190|") + 1}},
       {"código sem cadastro",
        Trocar(kValido, Indice("|C100|"), "|C100|0|1|P9|55|00|1|100||05012023|05012023|10,00|0|||10,00|9|||||||||||||"),
@@ -138,30 +144,39 @@ TEST(EstruturaSped, CadaRegraQuebradaEAchada) {
       {"bloco fora da ordem",
        Inserir(Inserir(Tirar(kValido, Indice("|D001|"), 2), Indice("|B001|"), "|D990|2|"), Indice("|B001|"), "|D001|1|"),
        {"bloco", "B001", "o bloco B depois do bloco D", Indice("|B001|") + 3}},
-      {"indicador de movimento que não confere", Trocar(kValido, Indice("|C001|"), "|C001|1|"),
+      {"indicador de movimento que não confere",
+       Trocar(kValido, Indice("|C001|"), "|C001|1|"),
        {"bloco", "C001", "indicador de movimento 1 em bloco com registros", Indice("|C001|") + 1}},
       {"bloco sem encerramento", Tirar(kValido, Indice("|D990|")), {"bloco", "D990", "bloco sem encerramento", 0}},
-      {"registro que todo arquivo tem", Tirar(kValido, Indice("|0005|")),
+      {"registro que todo arquivo tem",
+       Tirar(kValido, Indice("|0005|")),
        {"obrigatorio", "0005", "registro obrigatório ausente", 0}},
       {"1010 em todo arquivo", Tirar(kValido, Indice("|1010|")), {"obrigatorio", "1010", "registro obrigatório ausente", 0}},
-      {"período de apuração sem a sua apuração", Tirar(kValido, Indice("|E110|")),
+      {"período de apuração sem a sua apuração",
+       Tirar(kValido, Indice("|E110|")),
        {"obrigatorio", "E100", "sem o registro E110 abaixo dele", Indice("|E100|") + 1}},
-      {"0000 fora do início", Inserir(kValido, 0, "|0001|0|"),
-       {"obrigatorio", "0000", "fora da primeira linha do arquivo", 2}},
-      {"contagem de um bloco", Trocar(kValido, Indice("|C990|"), "|C990|6|"),
+      {"0000 fora do início", Inserir(kValido, 0, "|0001|0|"), {"obrigatorio", "0000", "fora da primeira linha do arquivo", 2}},
+      {"contagem de um bloco",
+       Trocar(kValido, Indice("|C990|"), "|C990|6|"),
        {"contagem", "C990", "informa 6 linhas, o bloco C tem 5", Indice("|C990|") + 1}},
-      {"contagem ilegível", Trocar(kValido, Indice("|C990|"), "|C990|cinco|"),
+      {"contagem ilegível",
+       Trocar(kValido, Indice("|C990|"), "|C990|cinco|"),
        {"contagem", "C990", "contagem ilegível: \"cinco\"", Indice("|C990|") + 1}},
-      {"9900 que não confere", Trocar(kValido, Indice("|9900|C170|"), "|9900|C170|2|"),
+      {"9900 que não confere",
+       Trocar(kValido, Indice("|9900|C170|"), "|9900|C170|2|"),
        {"contagem", "9900", "C170 com 2 linhas, o arquivo tem 1", Indice("|9900|C170|") + 1}},
       {"tipo sem 9900", Tirar(kValido, Indice("|9900|C190|")), {"contagem", "C190", "sem linha 9900", 0}},
-      {"9900 repetida", Inserir(kValido, Indice("|9900|C190|"), "|9900|C190|1|"),
+      {"9900 repetida",
+       Inserir(kValido, Indice("|9900|C190|"), "|9900|C190|1|"),
        {"contagem", "9900", "segunda linha 9900 de C190", Indice("|9900|C190|") + 2}},
-      {"9900 de um tipo ausente", Inserir(kValido, Indice("|9900|C190|"), "|9900|C195|1|"),
+      {"9900 de um tipo ausente",
+       Inserir(kValido, Indice("|9900|C190|"), "|9900|C195|1|"),
        {"contagem", "9900", "C195 com 1 linhas, o arquivo tem 0", Indice("|9900|C190|") + 1}},
-      {"9999 que não confere", Trocar(kValido, kValido.size() - 1, "|9999|68|"),
+      {"9999 que não confere",
+       Trocar(kValido, kValido.size() - 1, "|9999|68|"),
        {"contagem", "9999", "informa 68 linhas, o arquivo tem 67", kValido.size()}},
-      {"9990 que não confere", Trocar(kValido, kValido.size() - 2, "|9990|36|"),
+      {"9990 que não confere",
+       Trocar(kValido, kValido.size() - 2, "|9990|36|"),
        {"contagem", "9990", "informa 36 linhas, o bloco 9 tem 37", kValido.size() - 1}},
   };
   for (const Caso& c : casos) {
@@ -195,8 +210,10 @@ TEST(EstruturaSped, ListaLimitadaPorRegraContaTodos) {
 TEST(EstruturaSped, CodigoAusenteUmaVezPorCampo) {
   const std::string semCadastro = "|C100|0|1|P9|55|00|1|100||05012023|05012023|10,00|0|||10,00|9|||||||||||||";
   std::vector<std::string> linhas = Trocar(kValido, Indice("|C100|"), semCadastro);
-  const auto problemas = ProblemasEstruturais(Inserir(Inserir(linhas, Indice("|C990|"), semCadastro), Indice("|C990|"), semCadastro));
-  const auto codigos = std::count_if(problemas.begin(), problemas.end(), [](const Problema& p) { return p.regra == "codigo"; });
+  const auto problemas =
+      ProblemasEstruturais(Inserir(Inserir(linhas, Indice("|C990|"), semCadastro), Indice("|C990|"), semCadastro));
+  const auto codigos =
+      std::count_if(problemas.begin(), problemas.end(), [](const Problema& p) { return p.regra == "codigo"; });
   EXPECT_EQ(codigos, 1);
 }
 
@@ -220,8 +237,8 @@ TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
     SCOPED_TRACE(caso.nome);
     const std::vector<std::string> linhas = Inserir(kValido, Indice("|C190|") + 1, caso.segunda);
     const auto Repetidas = [](const std::vector<sped::ProblemaEstrutura>& problemas) {
-      return static_cast<std::size_t>(std::count_if(problemas.begin(), problemas.end(),
-                                                    [](const sped::ProblemaEstrutura& p) { return p.regra == "chave"; }));
+      return static_cast<std::size_t>(std::count_if(
+          problemas.begin(), problemas.end(), [](const sped::ProblemaEstrutura& p) { return p.regra == "chave"; }));
     };
     const auto comVistas = ProblemasEstruturais(linhas);
     EXPECT_EQ(static_cast<std::size_t>(std::count_if(comVistas.begin(), comVistas.end(),

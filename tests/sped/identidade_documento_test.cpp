@@ -77,12 +77,14 @@ TEST(IdentidadeDocumento, UmDocumentoQualquerQueSejaAGrafia) {
 }
 
 TEST(IdentidadeDocumento, EmissaoPropriaSemParticipanteEChaveDeAcessoAParte) {
-  const Identidade propria = De("|C100|1|0|P1|55|00|1|100|35230111222333000181550010000001001000001001|05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
+  const Identidade propria = De(
+      "|C100|1|0|P1|55|00|1|100|35230111222333000181550010000001001000001001|05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
   const Identidade outroCliente = De("|C100|1|0|P2|55|00|1|100||05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
   EXPECT_EQ(propria.texto, outroCliente.texto);
   EXPECT_EQ(propria.acesso, "35230111222333000181550010000001001000001001");
   EXPECT_EQ(outroCliente.acesso, "");
-  const Identidade cancelada = De("|C100|1|0||55|02|001|100|35230111222333000181550010000001001000001001|||||||||||||||||||||");
+  const Identidade cancelada =
+      De("|C100|1|0||55|02|001|100|35230111222333000181550010000001001000001001|||||||||||||||||||||");
   EXPECT_EQ(cancelada.texto, propria.texto);
   EXPECT_TRUE(cancelada.cancelado);
   EXPECT_FALSE(propria.cancelado);

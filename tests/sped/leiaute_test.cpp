@@ -86,8 +86,8 @@ TEST_F(LeiauteArquivosReais, CadaLinhaTemOsCamposDaSuaVersao) {
       if (esperados == ContarCampos(linhas[i])) continue;
       divergentes.insert(static_cast<int>(i + 1));
       if (!arquivo.divergentes.count(static_cast<int>(i + 1)))
-        ADD_FAILURE() << "linha " << i + 1 << " (" << tipo << "): " << ContarCampos(linhas[i]) << " campos, a tabela diz "
-                      << esperados;
+        ADD_FAILURE() << "linha " << i + 1 << " (" << tipo << "): " << ContarCampos(linhas[i])
+                      << " campos, a tabela diz " << esperados;
     }
     EXPECT_EQ(divergentes, arquivo.divergentes);
   }
@@ -126,19 +126,16 @@ const Contagem kContagens[] = {
     {"C170", 12, 37}, {"C170", 13, 38},  // VL_ABAT_NT from 2019
     {"H010", 8, 10},  {"H010", 9, 11},   // VL_ITEM_IR from 2015
     {"H005", 5, 3},   {"H005", 6, 4},    // MOT_INV from July 2012
-    {"1010", 5, 0},   {"1010", 6, 10},  {"1010", 13, 13}, {"1010", 14, 14},
-    {"0210", 9, 0},   {"0210", 10, 4},  {"0210", 15, 4},  {"0210", 16, 0},  // 2016 to 2021 only
-    {"1600", 15, 4},  {"1600", 16, 0},  {"1601", 16, 6},
-    {"C177", 12, 3},  {"C177", 13, 2},   // selo de controle until 2018, then COD_INF_ITEM
+    {"1010", 5, 0},   {"1010", 6, 10},  {"1010", 13, 13}, {"1010", 14, 14}, {"0210", 9, 0},   {"0210", 10, 4},
+    {"0210", 15, 4},  {"0210", 16, 0},                                                        // 2016 to 2021 only
+    {"1600", 15, 4},  {"1600", 16, 0},  {"1601", 16, 6},  {"C177", 12, 3},  {"C177", 13, 2},  // selo de controle until 2018, then COD_INF_ITEM
     {"E310", 9, 0},   {"E310", 10, 14}, {"E310", 11, 22},  // DIFAL EC 87/15: first layout only in 2016
-    {"C176", 10, 9},  {"C176", 11, 26}, {"C176", 13, 27},
-    {"C500", 13, 27}, {"C500", 14, 33}, {"C500", 16, 40},
-    {"D100", 11, 23}, {"D100", 12, 25}, {"K220", 11, 5},  {"K220", 12, 6},
-    {"D700", 16, 0},  {"D700", 18, 31}, {"D700", 19, 32}, {"D750", 18, 16}, {"D750", 19, 17},
-    {"1391", 17, 20}, {"1391", 18, 23}, {"1310", 19, 10}, {"1310", 20, 11},
-    {"0221", 16, 0},  {"0221", 17, 3},  {"K010", 17, 2},  {"K001", 9, 0},   {"K001", 10, 2},
-    {"K290", 12, 0},  {"K290", 13, 4},  {"B001", 12, 0},  {"B001", 13, 2},  {"B020", 13, 21},
-    {"G110", 3, 11},  {"G110", 4, 10},  {"ZZZZ", 11, 0},
+    {"C176", 10, 9},  {"C176", 11, 26}, {"C176", 13, 27}, {"C500", 13, 27}, {"C500", 14, 33}, {"C500", 16, 40},
+    {"D100", 11, 23}, {"D100", 12, 25}, {"K220", 11, 5},  {"K220", 12, 6},  {"D700", 16, 0},  {"D700", 18, 31},
+    {"D700", 19, 32}, {"D750", 18, 16}, {"D750", 19, 17}, {"1391", 17, 20}, {"1391", 18, 23}, {"1310", 19, 10},
+    {"1310", 20, 11}, {"0221", 16, 0},  {"0221", 17, 3},  {"K010", 17, 2},  {"K001", 9, 0},   {"K001", 10, 2},
+    {"K290", 12, 0},  {"K290", 13, 4},  {"B001", 12, 0},  {"B001", 13, 2},  {"B020", 13, 21}, {"G110", 3, 11},
+    {"G110", 4, 10},  {"ZZZZ", 11, 0},
 };
 
 TEST(LeiauteFatos, NumeroDeCamposPorVersao) {
@@ -158,12 +155,24 @@ TEST(LeiauteFatos, CamposPorNome) {
     std::optional<std::size_t> indice;
   };
   const Caso casos[] = {
-      {"0200", 11, "CEST", 13},          {"0200", 10, "CEST", std::nullopt}, {"C170", 13, "VL_ABAT_NT", 38},
-      {"C170", 12, "VL_ABAT_NT", std::nullopt}, {"H010", 9, "VL_ITEM_IR", 11}, {"1310", 20, "CAP_TANQUE", 11},
-      {"E310", 10, "IND_MOV_DIFAL", 2},  {"E310", 11, "IND_MOV_FCP_DIFAL", 2}, {"E310", 11, "VL_RECOL_FCP", 20},
-      {"E310", 10, "VL_RECOL", 12},      {"C177", 13, "COD_INF_ITEM", 2},     {"G110", 3, "ICMS_APROP", 11},
-      {"G110", 4, "ICMS_APROP", 9},      {"C100", 5, "CHV_NFE", 9},           {"E110", 5, "VL_SLD_CREDOR_TRANSPORTAR", 14},
-      {"0000", 5, "REG", 1},             {"C170", 13, "ALIQ_PIS_R", 29},      {"C100", 5, "NADA", std::nullopt},
+      {"0200", 11, "CEST", 13},
+      {"0200", 10, "CEST", std::nullopt},
+      {"C170", 13, "VL_ABAT_NT", 38},
+      {"C170", 12, "VL_ABAT_NT", std::nullopt},
+      {"H010", 9, "VL_ITEM_IR", 11},
+      {"1310", 20, "CAP_TANQUE", 11},
+      {"E310", 10, "IND_MOV_DIFAL", 2},
+      {"E310", 11, "IND_MOV_FCP_DIFAL", 2},
+      {"E310", 11, "VL_RECOL_FCP", 20},
+      {"E310", 10, "VL_RECOL", 12},
+      {"C177", 13, "COD_INF_ITEM", 2},
+      {"G110", 3, "ICMS_APROP", 11},
+      {"G110", 4, "ICMS_APROP", 9},
+      {"C100", 5, "CHV_NFE", 9},
+      {"E110", 5, "VL_SLD_CREDOR_TRANSPORTAR", 14},
+      {"0000", 5, "REG", 1},
+      {"C170", 13, "ALIQ_PIS_R", 29},
+      {"C100", 5, "NADA", std::nullopt},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.versao) + " " + std::string(c.nome));
@@ -311,22 +320,37 @@ TEST(LeiauteFatos, CodigosApontamParaOBloco0) {
     Cadastro cadastro;
   };
   const Caso casos[] = {
-      {"C170", "COD_ITEM", Cadastro::Item},          {"0200", "COD_ITEM", Cadastro::Nenhum},
-      {"0210", "COD_ITEM_COMP", Cadastro::Item},     {"0221", "COD_ITEM_ATOMICO", Cadastro::Item},
-      {"K210", "COD_ITEM_ORI", Cadastro::Item},      {"K215", "COD_ITEM_DES", Cadastro::Item},
-      {"K220", "COD_ITEM_DEST", Cadastro::Item},     {"K235", "COD_INS_SUBST", Cadastro::Item},
-      {"0205", "COD_ANT_ITEM", Cadastro::Nenhum},    {"0206", "COD_COMB", Cadastro::Nenhum},
-      {"C177", "COD_INF_ITEM", Cadastro::Nenhum},    {"1400", "COD_ITEM_IPM", Cadastro::Nenhum},
-      {"C100", "COD_PART", Cadastro::Participante},  {"0150", "COD_PART", Cadastro::Nenhum},
+      {"C170", "COD_ITEM", Cadastro::Item},
+      {"0200", "COD_ITEM", Cadastro::Nenhum},
+      {"0210", "COD_ITEM_COMP", Cadastro::Item},
+      {"0221", "COD_ITEM_ATOMICO", Cadastro::Item},
+      {"K210", "COD_ITEM_ORI", Cadastro::Item},
+      {"K215", "COD_ITEM_DES", Cadastro::Item},
+      {"K220", "COD_ITEM_DEST", Cadastro::Item},
+      {"K235", "COD_INS_SUBST", Cadastro::Item},
+      {"0205", "COD_ANT_ITEM", Cadastro::Nenhum},
+      {"0206", "COD_COMB", Cadastro::Nenhum},
+      {"C177", "COD_INF_ITEM", Cadastro::Nenhum},
+      {"1400", "COD_ITEM_IPM", Cadastro::Nenhum},
+      {"C100", "COD_PART", Cadastro::Participante},
+      {"0150", "COD_PART", Cadastro::Nenhum},
       {"C176", "COD_PART_NFE_RET", Cadastro::Participante},
-      {"0200", "UNID_INV", Cadastro::Unidade},       {"0220", "UNID_CONV", Cadastro::Unidade},
-      {"0190", "UNID", Cadastro::Nenhum},            {"C170", "UNID", Cadastro::Unidade},
-      {"C170", "COD_NAT", Cadastro::Natureza},       {"0400", "COD_NAT", Cadastro::Nenhum},
-      {"0500", "COD_NAT_CC", Cadastro::Nenhum},      {"C110", "COD_INF", Cadastro::InfComplementar},
-      {"C195", "COD_OBS", Cadastro::Observacao},     {"B020", "COD_INF_OBS", Cadastro::Observacao},
-      {"H010", "COD_CTA", Cadastro::Conta},          {"0500", "COD_CTA", Cadastro::Nenhum},
-      {"0305", "COD_CCUS", Cadastro::CentroCusto},   {"G125", "COD_IND_BEM", Cadastro::Bem},
-      {"0300", "COD_IND_BEM", Cadastro::Nenhum},     {"0300", "COD_PRNC", Cadastro::Bem},
+      {"0200", "UNID_INV", Cadastro::Unidade},
+      {"0220", "UNID_CONV", Cadastro::Unidade},
+      {"0190", "UNID", Cadastro::Nenhum},
+      {"C170", "UNID", Cadastro::Unidade},
+      {"C170", "COD_NAT", Cadastro::Natureza},
+      {"0400", "COD_NAT", Cadastro::Nenhum},
+      {"0500", "COD_NAT_CC", Cadastro::Nenhum},
+      {"C110", "COD_INF", Cadastro::InfComplementar},
+      {"C195", "COD_OBS", Cadastro::Observacao},
+      {"B020", "COD_INF_OBS", Cadastro::Observacao},
+      {"H010", "COD_CTA", Cadastro::Conta},
+      {"0500", "COD_CTA", Cadastro::Nenhum},
+      {"0305", "COD_CCUS", Cadastro::CentroCusto},
+      {"G125", "COD_IND_BEM", Cadastro::Bem},
+      {"0300", "COD_IND_BEM", Cadastro::Nenhum},
+      {"0300", "COD_PRNC", Cadastro::Bem},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.tipo) + " " + std::string(c.campo));
@@ -348,8 +372,9 @@ TEST(LeiauteVersoes, CodigoEPeriodo) {
     std::optional<int> numero;
     bool exata;
   };
-  const Codigo codigos[] = {{"002", 2, true}, {"011", 11, true}, {"020", 20, true}, {"021", 20, false},
-                            {"001", 2, false}, {"11", std::nullopt, false}, {"0a1", std::nullopt, false}};
+  const Codigo codigos[] = {
+      {"002", 2, true},  {"011", 11, true},           {"020", 20, true},           {"021", 20, false},
+      {"001", 2, false}, {"11", std::nullopt, false}, {"0a1", std::nullopt, false}};
   for (const Codigo& c : codigos) {
     SCOPED_TRACE(c.texto);
     const auto v = VersaoDoCodigo(c.texto);
@@ -358,11 +383,20 @@ TEST(LeiauteVersoes, CodigoEPeriodo) {
     EXPECT_EQ(v->numero, *c.numero);
     EXPECT_EQ(v->exata, c.exata);
   }
-  const Codigo periodos[] = {{"01012009", 2, true},  {"01122010", 3, true},  {"01012012", 5, true},
-                             {"01062012", 5, true},  {"01072012", 6, true},  {"01012013", 7, true},
-                             {"01012015", 9, true},  {"01012017", 11, true}, {"01072022", 16, true},
-                             {"01012026", 20, true}, {"01012027", 20, false}, {"31122008", std::nullopt, false},
-                             {"32012020", std::nullopt, false}, {"2020", std::nullopt, false}};
+  const Codigo periodos[] = {{"01012009", 2, true},
+                             {"01122010", 3, true},
+                             {"01012012", 5, true},
+                             {"01062012", 5, true},
+                             {"01072012", 6, true},
+                             {"01012013", 7, true},
+                             {"01012015", 9, true},
+                             {"01012017", 11, true},
+                             {"01072022", 16, true},
+                             {"01012026", 20, true},
+                             {"01012027", 20, false},
+                             {"31122008", std::nullopt, false},
+                             {"32012020", std::nullopt, false},
+                             {"2020", std::nullopt, false}};
   for (const Codigo& p : periodos) {
     SCOPED_TRACE(p.texto);
     const auto v = VersaoDoPeriodo(p.texto);
@@ -404,29 +438,45 @@ TEST(LeiauteApuracao, FormulasEmExemplos) {
   const Caso casos[] = {
       // Element 0 is unused and element 1 is REG. E110: 02 debits 03-05 adjustments, 06-09 credits, 10 previous credit, 11 balance, 12 deductions,
       // 13 to pay, 14 credit carried, 15 extra.
-      {"E110 devedor", "E110", 11,
+      {"E110 devedor",
+       "E110",
+       11,
        {0, 0, R(1000), R(10), R(20), R(5), R(600), R(15), R(25), R(5), R(100), 9, R(50), 9, 9, R(7)},
        {0, 0, R(1000), R(10), R(20), R(5), R(600), R(15), R(25), R(5), R(100), R(290), R(50), R(240), 0, R(7)}},
-      {"E110 credor", "E110", 11,
+      {"E110 credor",
+       "E110",
+       11,
        {0, 0, R(100), 0, 0, 0, R(300), 0, 0, 0, R(50), 9, 0, 9, 9, 0},
        {0, 0, R(100), 0, 0, 0, R(300), 0, 0, 0, R(50), 0, 0, 0, R(250), 0}},
-      {"E110 deducoes acima do saldo", "E110", 11,
+      {"E110 deducoes acima do saldo",
+       "E110",
+       11,
        {0, 0, R(100), 0, 0, 0, R(40), 0, 0, 0, 0, 9, R(70), 9, 9, 0},
        {0, 0, R(100), 0, 0, 0, R(40), 0, 0, 0, 0, R(60), R(70), 0, R(10), 0}},
-      {"E110 credor com deducoes", "E110", 11,
+      {"E110 credor com deducoes",
+       "E110",
+       11,
        {0, 0, R(100), 0, 0, 0, R(130), 0, 0, 0, 0, 9, R(20), 9, 9, 0},
        {0, 0, R(100), 0, 0, 0, R(130), 0, 0, 0, 0, 0, R(20), 0, R(50), 0}},
       // E210: 03 previous credit, 04-07 credits, 08-10 debits, 11 balance, 12 deductions, 13 to pay,
       // 14 credit carried.
-      {"E210 devedor", "E210", 11,
+      {"E210 devedor",
+       "E210",
+       11,
        {0, 0, 0, R(10), R(5), R(5), R(10), R(0), R(200), R(20), R(30), 9, R(30), 9, 9, 0},
        {0, 0, 0, R(10), R(5), R(5), R(10), R(0), R(200), R(20), R(30), R(220), R(30), R(190), 0, 0}},
-      {"E210 credor", "E210", 11,
+      {"E210 credor",
+       "E210",
+       11,
        {0, 0, 0, R(300), 0, 0, 0, 0, R(100), 0, 0, 9, R(5), 9, 9, 0},
        {0, 0, 0, R(300), 0, 0, 0, 0, R(100), 0, 0, 0, R(5), 0, R(205), 0}},
       // E520: 02 previous balance, 03 debits, 04 credits, 05 other debits, 06 other credits, 07 credit,
       // 08 to pay.
-      {"E520 devedor", "E520", 11, {0, 0, R(10), R(100), R(30), R(5), R(5), 9, 9}, {0, 0, R(10), R(100), R(30), R(5), R(5), 0, R(60)}},
+      {"E520 devedor",
+       "E520",
+       11,
+       {0, 0, R(10), R(100), R(30), R(5), R(5), 9, 9},
+       {0, 0, R(10), R(100), R(30), R(5), R(5), 0, R(60)}},
       {"E520 credor", "E520", 11, {0, 0, R(90), R(50), R(30), 0, 0, 9, 9}, {0, 0, R(90), R(50), R(30), 0, 0, R(70), 0}},
   };
   for (const Caso& c : casos) {
@@ -482,13 +532,20 @@ TEST(LeiauteApuracao, RecusasEPapeis) {
     PapelCampo papel;
   };
   const Caso casos[] = {
-      {"E110", "VL_TOT_DEBITOS", PapelCampo::Soma},        {"E110", "VL_SLD_CREDOR_ANT", PapelCampo::SaldoAnterior},
-      {"E110", "VL_SLD_APURADO", PapelCampo::Derivado},    {"E110", "DEB_ESP", PapelCampo::Soma},
-      {"E210", "VL_SLD_CRED_ANT_ST", PapelCampo::SaldoAnterior}, {"E210", "UF", PapelCampo::Outro},
-      {"E310", "VL_SLD_CRED_ANT_FCP", PapelCampo::SaldoAnterior}, {"E520", "VL_SD_IPI", PapelCampo::Derivado},
-      {"H005", "VL_INV", PapelCampo::SomaDosFilhos},       {"H005", "MOT_INV", PapelCampo::Outro},
-      {"E210", "IND_MOV_ST", PapelCampo::Movimento},       {"G110", "SALDO_IN_ICMS", PapelCampo::SaldoAnterior},
-      {"G110", "SOM_PARC", PapelCampo::SomaDosFilhos},     {"G110", "IND_PER_SAI", PapelCampo::Derivado},
+      {"E110", "VL_TOT_DEBITOS", PapelCampo::Soma},
+      {"E110", "VL_SLD_CREDOR_ANT", PapelCampo::SaldoAnterior},
+      {"E110", "VL_SLD_APURADO", PapelCampo::Derivado},
+      {"E110", "DEB_ESP", PapelCampo::Soma},
+      {"E210", "VL_SLD_CRED_ANT_ST", PapelCampo::SaldoAnterior},
+      {"E210", "UF", PapelCampo::Outro},
+      {"E310", "VL_SLD_CRED_ANT_FCP", PapelCampo::SaldoAnterior},
+      {"E520", "VL_SD_IPI", PapelCampo::Derivado},
+      {"H005", "VL_INV", PapelCampo::SomaDosFilhos},
+      {"H005", "MOT_INV", PapelCampo::Outro},
+      {"E210", "IND_MOV_ST", PapelCampo::Movimento},
+      {"G110", "SALDO_IN_ICMS", PapelCampo::SaldoAnterior},
+      {"G110", "SOM_PARC", PapelCampo::SomaDosFilhos},
+      {"G110", "IND_PER_SAI", PapelCampo::Derivado},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.tipo) + " " + std::string(c.campo));
@@ -514,17 +571,17 @@ TEST(LeiauteApuracao, LinhasDoMesmoPeriodoCombinadas) {
        {"|E210|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E210|1|0|0|0|0|0|50|0|0|0|0|0|0|0|"},
        {},
        "|E210|1|0|0|0|0|0|50,00|0|0|50,00|0|50,00|0|0|"},
-      {"H005: valor do inventário pelos itens", {"|H005|31122023|100,00|01|", "|H005|31122023|50,00|01|"},
-       {{"VL_INV", 1300000}}, "|H005|31122023|130,00|01|"},
-      {"H005 sem os itens: a soma das linhas", {"|H005|31122023|100,00|01|", "|H005|31122023|50,00|01|"},
-       {}, "|H005|31122023|150,00|01|"},
+      {"H005: valor do inventário pelos itens",
+       {"|H005|31122023|100,00|01|", "|H005|31122023|50,00|01|"},
+       {{"VL_INV", 1300000}},
+       "|H005|31122023|130,00|01|"},
+      {"H005 sem os itens: a soma das linhas", {"|H005|31122023|100,00|01|", "|H005|31122023|50,00|01|"}, {}, "|H005|31122023|150,00|01|"},
       {"G110: índice de oito casas e crédito apropriado refeitos",
        {"|G110|01012024|31012024|1000,00|100,00|300,00|1000,00|0,30000000|30,00|0,00|",
         "|G110|01012024|31012024|900,00|120,00|100,00|600,00|0,16666667|20,00|5,00|"},
        {{"SOM_PARC", 1000000}, {"SOM_ICMS_OC", 50000}},
        "|G110|01012024|31012024|1000,00|100,00|400,00|1600,00|0,25000000|25,00|5,00|"},
-      {"uma linha só sai como entrou", {"|E520|0|100,00|30,00|5,00|5,00|0,00|70,00|"}, {},
-       "|E520|0|100,00|30,00|5,00|5,00|0,00|70,00|"},
+      {"uma linha só sai como entrou", {"|E520|0|100,00|30,00|5,00|5,00|0,00|70,00|"}, {}, "|E520|0|100,00|30,00|5,00|5,00|0,00|70,00|"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -553,10 +610,9 @@ TEST(Leiaute, CamposParaReescreverUmaLinha) {
     std::size_t esperado;
   };
   const Caso casos[] = {
-      {"0200", 0, 13, 12},  {"0200", 10, 13, 12}, {"0200", 11, 13, 13}, {"0200", 11, 12, 12},
-      {"0200", 99, 14, 13}, {"C170", 12, 38, 37}, {"C170", 13, 38, 38}, {"C170", 13, 30, 37},
-      {"H010", 8, 11, 10},  {"H010", 9, 11, 11},  {"C321", 11, 5, 10},  {"C495", 20, 15, 15},
-      {"XXXX", 11, 5, 0},
+      {"0200", 0, 13, 12},  {"0200", 10, 13, 12}, {"0200", 11, 13, 13}, {"0200", 11, 12, 12}, {"0200", 99, 14, 13},
+      {"C170", 12, 38, 37}, {"C170", 13, 38, 38}, {"C170", 13, 30, 37}, {"H010", 8, 11, 10},  {"H010", 9, 11, 11},
+      {"C321", 11, 5, 10},  {"C495", 20, 15, 15}, {"XXXX", 11, 5, 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.tipo) + " versão " + std::to_string(c.versao));

@@ -141,9 +141,19 @@ TEST(Moeda, ReadsAndWritesTheRegionalForm) {
   const struct {
     const char* texto;
     std::int64_t valor;
-  } validos[] = {{"100,5", 1005000}, {"200,25", 2002500}, {"20", 200000}, {"0,3", 3000}, {" -1,25 ", -12500},
-                 {"+7", 70000}, {",5", 5000}, {"1,23456", 12346}, {"1,23455", 12346}, {"1,23465", 12346},
-                 {"1,5E2", 1500000}, {"000012,50", 125000}, {"922337203685477,5807", INT64_MAX}};
+  } validos[] = {{"100,5", 1005000},
+                 {"200,25", 2002500},
+                 {"20", 200000},
+                 {"0,3", 3000},
+                 {" -1,25 ", -12500},
+                 {"+7", 70000},
+                 {",5", 5000},
+                 {"1,23456", 12346},
+                 {"1,23455", 12346},
+                 {"1,23465", 12346},
+                 {"1,5E2", 1500000},
+                 {"000012,50", 125000},
+                 {"922337203685477,5807", INT64_MAX}};
   for (const auto& caso : validos) {
     SCOPED_TRACE(caso.texto);
     EXPECT_EQ(TextoParaMoeda(caso.texto), caso.valor);
@@ -164,7 +174,7 @@ TEST(OrdemDoBlocoSped, BlocksInTheLayoutsOrderAndUnknownBeforeBlock9) {
   const struct {
     std::string_view tipo;
     int ordem;
-  } casos[] = {{"0000", 0}, {"B001", 1}, {"C100", 2}, {"D100", 3}, {"E110", 4}, {"G110", 5},  {"H010", 6},
+  } casos[] = {{"0000", 0}, {"B001", 1}, {"C100", 2}, {"D100", 3}, {"E110", 4}, {"G110", 5}, {"H010", 6},
                {"K200", 7}, {"1010", 8}, {"X123", 9}, {"", 9},     {"a", 9},    {"9900", 10}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.tipo);

@@ -30,12 +30,12 @@ namespace fentravo {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::LinhasDoArquivo;
 using teste::ArquivosSpedReais;
-using teste::VerificarContagens;
-using teste::ComoMorlanis;
 using teste::Campo;
+using teste::ComoMorlanis;
+using teste::LinhasDoArquivo;
 using teste::OitoDigitos;
+using teste::VerificarContagens;
 
 // An input's lines as the program splits them.
 std::vector<std::string> Linhas(const std::string& bytes) {
@@ -114,9 +114,8 @@ TEST_F(DadosReais, ArquivoUnidoComOMesmoMesDoMorlanis) {
       inicio = fim + 1;
     }
     auto Contar = [&](std::string_view tipo) {
-      return static_cast<std::size_t>(std::count_if(linhas.begin(), linhas.end(), [&](const std::string& l) {
-        return std::string_view(l).substr(0, 6) == tipo;
-      }));
+      return static_cast<std::size_t>(std::count_if(
+          linhas.begin(), linhas.end(), [&](const std::string& l) { return std::string_view(l).substr(0, 6) == tipo; }));
     };
     EXPECT_EQ(Contar("|C400|"), impressorasA);
     EXPECT_EQ(Contar("|C405|"), 2 * diasA);
@@ -137,8 +136,8 @@ TEST_F(DadosReais, CadaItemDoDovrelaContinuaUmItem) {
     ColetorLinhas saida;
     Andamento andamento;
     const Relatorio r = sped::MesclarSped(a, b, saida, andamento);
-    const auto itens = std::find_if(r.registros.begin(), r.registros.end(),
-                                    [](const LinhaRelatorio& l) { return l.tipo == "0200"; });
+    const auto itens =
+        std::find_if(r.registros.begin(), r.registros.end(), [](const LinhaRelatorio& l) { return l.tipo == "0200"; });
     ASSERT_NE(itens, r.registros.end());
     EXPECT_EQ(itens->deA, codigos.size());
   }
@@ -149,8 +148,9 @@ TEST_F(DadosReais, CadaItemDoDovrelaContinuaUmItem) {
 // the validator will refuse it and why. The complete merge's file breaks no rule its inputs do not
 // break already (accounts that no 0500 defines, in the real file itself).
 TEST_F(DadosReais, EstruturaDoPar2017NasDuasUnioes) {
-  const auto real = std::find_if(arquivos_.begin(), arquivos_.end(),
-                                 [](const fs::path& p) { return p.filename().string().find("2017-01") != std::string::npos; });
+  const auto real = std::find_if(arquivos_.begin(), arquivos_.end(), [](const fs::path& p) {
+    return p.filename().string().find("2017-01") != std::string::npos;
+  });
   if (real == arquivos_.end()) GTEST_SKIP() << "sem o arquivo real de 2017";
   PastaTemporaria pasta;
   const std::string bytesA = PastaTemporaria::Ler(*real);
@@ -167,8 +167,8 @@ TEST_F(DadosReais, EstruturaDoPar2017NasDuasUnioes) {
   for (const auto& p : padrao.estrutura.problemas) regras.emplace(p.regra, p.registro);
   // Both files carry each document: the default merge writes them twice (C100's key repeated).
   const std::set<std::pair<std::string, std::string>> esperadas = {
-      {"bloco", "K001"},       {"obrigatorio", "E100"}, {"obrigatorio", "E110"}, {"obrigatorio", "1010"},
-      {"chave", "C100"},       {"codigo", "C170"},      {"codigo", "D100"},      {"codigo", "D500"}};
+      {"bloco", "K001"}, {"obrigatorio", "E100"}, {"obrigatorio", "E110"}, {"obrigatorio", "1010"},
+      {"chave", "C100"}, {"codigo", "C170"},      {"codigo", "D100"},      {"codigo", "D500"}};
   EXPECT_EQ(regras, esperadas);
   EXPECT_EQ(padrao.recusaDoValidador,
             "O validador do SPED vai recusar este arquivo: faltam o bloco K e os registros obrigatórios E100, E110 e "
@@ -183,8 +183,7 @@ TEST_F(DadosReais, EstruturaDoPar2017NasDuasUnioes) {
   EXPECT_EQ(completa.recusaDoValidador, "");
   const auto linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "u.txt"));
   VerificarContagens(linhas);
-  const auto novos = teste::ProblemasNovos(teste::ProblemasEstruturais(linhas),
-                                           teste::ProblemasEstruturais(Linhas(bytesA)),
+  const auto novos = teste::ProblemasNovos(teste::ProblemasEstruturais(linhas), teste::ProblemasEstruturais(Linhas(bytesA)),
                                            teste::ProblemasEstruturais(Linhas(bytesB)));
   for (const auto& p : novos) ADD_FAILURE() << p.Texto();
   EXPECT_GT(completa.estrutura.total, 0u);

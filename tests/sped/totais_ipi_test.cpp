@@ -51,7 +51,9 @@ std::map<std::string, std::string> ParaLer(const TotaisE510PorChave& totais) {
   return textos;
 }
 
-std::string C100(std::string dtDoc, std::string dtES) { return Registro("C100", {{"DT_DOC", dtDoc}, {"DT_E_S", dtES}}); }
+std::string C100(std::string dtDoc, std::string dtES) {
+  return Registro("C100", {{"DT_DOC", dtDoc}, {"DT_E_S", dtES}});
+}
 std::string C170(std::string cfop, std::string cst, std::string item, std::string bc, std::string ipi,
                  std::map<std::string, std::string> outros = {}) {
   outros.insert({{"CFOP", cfop}, {"CST_IPI", cst}, {"VL_ITEM", item}, {"VL_BC_IPI", bc}, {"VL_IPI", ipi}, {"IND_APUR", "0"}});
@@ -70,7 +72,8 @@ TEST(TotaisIpiDosDocumentos, E510PorCfopECstIpi) {
   };
   const Caso casos[] = {
       {"o valor contábil do item (VL_ITEM - VL_DESC + VL_ICMS_ST + VL_IPI); o que o C190 tem a mais (frete) no primeiro item do CFOP",
-       {C100("05012023", "05012023"), C170("5101", "50", "1000,00", "900,00", "90,00", {{"VL_DESC", "100,00"}, {"VL_ICMS_ST", "10,00"}}),
+       {C100("05012023", "05012023"),
+        C170("5101", "50", "1000,00", "900,00", "90,00", {{"VL_DESC", "100,00"}, {"VL_ICMS_ST", "10,00"}}),
         C170("5101", "51", "200,00", "0", "0"), C190("5101", "1250,00", "90,00")},
        '0',
        {{"5101|50", "1050,00|900,00|90,00"}, {"5101|51", "200,00|0,00|0,00"}}},
@@ -78,11 +81,14 @@ TEST(TotaisIpiDosDocumentos, E510PorCfopECstIpi) {
        {C100("05012023", "05012023"), C190("5101", "440,00", "40,00"), C190("6101", "100,00", "0"),
         C100("06012023", "06012023"), C190("1101", "220,00", "20,00"), C190("2102", "80,00", "")},
        '0',
-       {{"5101|50", "440,00|0,00|40,00"}, {"6101|99", "100,00|0,00|0,00"}, {"1101|00", "220,00|0,00|20,00"},
+       {{"5101|50", "440,00|0,00|40,00"},
+        {"6101|99", "100,00|0,00|0,00"},
+        {"1101|00", "220,00|0,00|20,00"},
         {"2102|49", "80,00|0,00|0,00"}}},
       {"dois C190 do mesmo CFOP (duas alíquotas) contra os itens desse CFOP uma vez",
-       {C100("05012023", "05012023"), C170("5101", "50", "100,00", "100,00", "10,00"), C170("5101", "50", "100,00", "100,00", "10,00"),
-        C190("5101", "110,00", "10,00", "18"), C190("5101", "115,00", "10,00", "12")},
+       {C100("05012023", "05012023"), C170("5101", "50", "100,00", "100,00", "10,00"),
+        C170("5101", "50", "100,00", "100,00", "10,00"), C190("5101", "110,00", "10,00", "18"),
+        C190("5101", "115,00", "10,00", "12")},
        '0',
        {{"5101|50", "225,00|200,00|20,00"}}},
       {"itens do período decendial fora da apuração mensal",
@@ -124,9 +130,11 @@ TEST(TotaisIpiDosDocumentos, AmostraRealComE510) {
   std::map<std::string, std::string> declarado;
   for (const std::string& linha : linhas)
     if (TipoDoRegistro(linha) == "E510") {
-      const auto [cont, bc, ipi] = std::tuple{Campo(linha, 4).value_or(""), Campo(linha, 5).value_or(""), Campo(linha, 6).value_or("")};
+      const auto [cont, bc, ipi] =
+          std::tuple{Campo(linha, 4).value_or(""), Campo(linha, 5).value_or(""), Campo(linha, 6).value_or("")};
       declarado[std::string(Campo(linha, 2).value_or("")) + "|" + std::string(Campo(linha, 3).value_or(""))] =
-          TextoDuasCasas(*TextoParaMoeda(cont)) + "|" + TextoDuasCasas(*TextoParaMoeda(bc)) + "|" + TextoDuasCasas(*TextoParaMoeda(ipi));
+          TextoDuasCasas(*TextoParaMoeda(cont)) + "|" + TextoDuasCasas(*TextoParaMoeda(bc)) + "|" +
+          TextoDuasCasas(*TextoParaMoeda(ipi));
     }
   ASSERT_EQ(declarado.size(), 27u);
   TotaisIpiDosDocumentos totais;

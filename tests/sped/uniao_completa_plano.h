@@ -31,15 +31,15 @@ struct Tipo {
 // The record types of the cases, in the guide's order.
 inline const std::vector<Tipo>& Tipos() {
   static const std::vector<Tipo> tipos = {
-      {"0000", 0, "", {}},     {"0001", 1, "", {}},     {"0005", 2, "0001", {}}, {"0150", 2, "0001", {}}, {"0175", 3, "0150", {}},
-      {"0190", 2, "0001", {}}, {"0200", 2, "0001", {2}}, {"0220", 3, "0200", {}}, {"0990", 1, "", {}},
-      {"C001", 1, "", {}},     {"C100", 2, "C001", {}}, {"C170", 3, "C100", {3}}, {"C190", 3, "C100", {}},
-      {"C400", 2, "C001", {}}, {"C405", 3, "C400", {}}, {"C420", 4, "C405", {}}, {"C425", 5, "C420", {2}},
-      {"C490", 4, "C405", {}}, {"C990", 1, "", {}},     {"E001", 1, "", {}},     {"E100", 2, "E001", {}},
-      {"E110", 3, "E100", {}}, {"E111", 4, "E110", {}}, {"E990", 1, "", {}},     {"H001", 1, "", {}},
-      {"H005", 2, "H001", {}}, {"H010", 3, "H005", {2}}, {"H990", 1, "", {}},     {"1001", 1, "", {}},
-      {"1010", 2, "1001", {}}, {"1990", 1, "", {}},     {"9001", 1, "", {}},     {"9900", 2, "9001", {}},
-      {"9990", 1, "", {}},     {"9999", 0, "", {}}};
+      {"0000", 0, "", {}},      {"0001", 1, "", {}},     {"0005", 2, "0001", {}},  {"0150", 2, "0001", {}},
+      {"0175", 3, "0150", {}},  {"0190", 2, "0001", {}}, {"0200", 2, "0001", {2}}, {"0220", 3, "0200", {}},
+      {"0990", 1, "", {}},      {"C001", 1, "", {}},     {"C100", 2, "C001", {}},  {"C170", 3, "C100", {3}},
+      {"C190", 3, "C100", {}},  {"C400", 2, "C001", {}}, {"C405", 3, "C400", {}},  {"C420", 4, "C405", {}},
+      {"C425", 5, "C420", {2}}, {"C490", 4, "C405", {}}, {"C990", 1, "", {}},      {"E001", 1, "", {}},
+      {"E100", 2, "E001", {}},  {"E110", 3, "E100", {}}, {"E111", 4, "E110", {}},  {"E990", 1, "", {}},
+      {"H001", 1, "", {}},      {"H005", 2, "H001", {}}, {"H010", 3, "H005", {2}}, {"H990", 1, "", {}},
+      {"1001", 1, "", {}},      {"1010", 2, "1001", {}}, {"1990", 1, "", {}},      {"9001", 1, "", {}},
+      {"9900", 2, "9001", {}},  {"9990", 1, "", {}},     {"9999", 0, "", {}}};
   return tipos;
 }
 
@@ -108,7 +108,8 @@ inline std::map<char, std::vector<No>> Arvore(const V& linhas, bool deB) {
         for (int j = static_cast<int>(lidas.size()) - 1; j >= 0; --j) {
           if (lidas[static_cast<std::size_t>(j)].nivel >= 2 && !lidas[static_cast<std::size_t>(j)].posta) continue;
           if (lidas[static_cast<std::size_t>(j)].nivel >= t.nivel) continue;
-          if (lidas[static_cast<std::size_t>(j)].nivel == t.nivel - 1 && TipoDe(lidas[static_cast<std::size_t>(j)].linha) == t.pai) {
+          if (lidas[static_cast<std::size_t>(j)].nivel == t.nivel - 1 &&
+              TipoDe(lidas[static_cast<std::size_t>(j)].linha) == t.pai) {
             lida.posta = true;
             lida.pai = j;
           }
@@ -137,7 +138,8 @@ inline std::map<char, std::vector<No>> Arvore(const V& linhas, bool deB) {
     if (!l.posta) continue;
     No& no = nos[static_cast<std::size_t>(i)];
     std::reverse(no.filhos.begin(), no.filhos.end());
-    std::stable_sort(no.filhos.begin(), no.filhos.end(), [](const No& a, const No& b) { return Ordem(a.tipo()) < Ordem(b.tipo()); });
+    std::stable_sort(no.filhos.begin(), no.filhos.end(),
+                     [](const No& a, const No& b) { return Ordem(a.tipo()) < Ordem(b.tipo()); });
     if (l.pai >= 0) {
       nos[static_cast<std::size_t>(l.pai)].filhos.push_back(no);
     } else {
@@ -146,7 +148,8 @@ inline std::map<char, std::vector<No>> Arvore(const V& linhas, bool deB) {
   }
   for (auto& [bloco, lista] : blocos) {
     std::reverse(lista.begin(), lista.end());
-    std::stable_sort(lista.begin(), lista.end(), [](const No& a, const No& b) { return Ordem(a.tipo()) < Ordem(b.tipo()); });
+    std::stable_sort(lista.begin(), lista.end(),
+                     [](const No& a, const No& b) { return Ordem(a.tipo()) < Ordem(b.tipo()); });
   }
   return blocos;
 }
@@ -157,7 +160,8 @@ inline void Escrever(const No& no, V& saida) {
 }
 
 inline int Data(const std::string& ddmmaaaa) {
-  return std::stoi(ddmmaaaa.substr(4, 4)) * 10000 + std::stoi(ddmmaaaa.substr(2, 2)) * 100 + std::stoi(ddmmaaaa.substr(0, 2));
+  return std::stoi(ddmmaaaa.substr(4, 4)) * 10000 + std::stoi(ddmmaaaa.substr(2, 2)) * 100 +
+         std::stoi(ddmmaaaa.substr(0, 2));
 }
 
 inline std::string Chave(const No& no) {
@@ -250,7 +254,8 @@ inline std::string AjustarE110Plano(const std::string& linha, const V& saida) {
 }
 
 // Records of one period from both files as one.
-inline void EscreverCombinado(const std::vector<const No*>& nos, V& saida, const std::string& dtIni, const std::string& dtFin) {
+inline void EscreverCombinado(const std::vector<const No*>& nos, V& saida, const std::string& dtIni,
+                              const std::string& dtFin) {
   const std::string t = nos.front()->tipo();
   std::string linha = nos.front()->linha;
   if (t == "E100") linha = TrocarCampo(TrocarCampo(linha, 2, dtIni), 3, dtFin);

@@ -73,11 +73,13 @@ V Arquivo(Sorteio& s) {
 
   V documentos, impressoras;
   for (int d = s.Ate(4); d > 0; --d) {
-    V doc = {"|C100|" + std::to_string(s.Ate(2)) + "|" + std::to_string(s.Ate(2)) + "|" + s.Um(kParticipantes) + "|55|" + s.Um(V{"00", "00", "02"}) + "|" + s.Um(V{"1", "001"}) + "|" +
-                 std::to_string(1 + s.Ate(3)) + "|" + s.Um(V{"", "K1", "K2"}) + "|05012023|05012023|10,00|0|||10,00|9|||||||||||||"};
+    V doc = {"|C100|" + std::to_string(s.Ate(2)) + "|" + std::to_string(s.Ate(2)) + "|" + s.Um(kParticipantes) +
+             "|55|" + s.Um(V{"00", "00", "02"}) + "|" + s.Um(V{"1", "001"}) + "|" + std::to_string(1 + s.Ate(3)) + "|" +
+             s.Um(V{"", "K1", "K2"}) + "|05012023|05012023|10,00|0|||10,00|9|||||||||||||"};
     V filhos;
     for (int i = s.Ate(3); i > 0; --i)
-      filhos.push_back("|C170|" + std::to_string(i) + "|" + s.Um(kItens) + "||1|UN|10,00||0|000|1102||||||||||||||||||||||||||||");
+      filhos.push_back("|C170|" + std::to_string(i) + "|" + s.Um(kItens) +
+                       "||1|UN|10,00||0|000|1102||||||||||||||||||||||||||||");
     filhos.push_back("|C190|000|1102|0|10,00|0|0|0|0|0|0||");
     if (s.Chance(20)) std::reverse(filhos.begin(), filhos.end());
     doc.insert(doc.end(), filhos.begin(), filhos.end());
@@ -150,8 +152,11 @@ TEST(UniaoCompletaPlano, ConcordaComOPlanoEmParesSorteados) {
     UnirSpedCompleto(Lista(a, Origem::Dovrela), Lista(b, Origem::Morlanis), saida, andamento);
     const V plano = plano_completo::Unir(a, b);
     if (saida.linhas != plano) {
-      ADD_FAILURE() << "semente " << semente << "\nA:\n" << Juntar(a) << "B:\n" << Juntar(b) << "unida:\n"
-                    << Juntar(saida.linhas) << "plano:\n" << Juntar(plano);
+      ADD_FAILURE() << "semente " << semente << "\nA:\n"
+                    << Juntar(a) << "B:\n"
+                    << Juntar(b) << "unida:\n"
+                    << Juntar(saida.linhas) << "plano:\n"
+                    << Juntar(plano);
       break;
     }
   }

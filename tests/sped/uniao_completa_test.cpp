@@ -39,8 +39,8 @@ using teste::ArquivosSpedReais;
 using teste::Json;
 using teste::LinhasDoArquivo;
 using teste::LinhasNaoVazias;
-using teste::ProblemasEstruturais;
 using teste::ProblemasDeValor;
+using teste::ProblemasEstruturais;
 using teste::ProblemasNovos;
 using teste::VerificarContagens;
 
@@ -113,7 +113,8 @@ Uniao UnirCompleto(const PastaTemporaria& pasta, const std::string& a, const std
   u.codigo = execucao.codigo;
   EXPECT_EQ(execucao.erros, "");
   u.resultado = teste::LerJson(execucao.saida);
-  if (fs::exists(pasta.caminho() / "out.txt")) u.linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
+  if (fs::exists(pasta.caminho() / "out.txt"))
+    u.linhas = LinhasDoArquivo(PastaTemporaria::Ler(pasta.caminho() / "out.txt"));
   return u;
 }
 
@@ -243,7 +244,8 @@ TEST(ValoresDoBlocoE, ApuracaoPorUfContraOsDocumentos) {
     const auto Problemas = [&] {
       std::vector<std::string> textos;
       for (const auto& p : ProblemasDeValor(linhas))
-        if (p.registro[0] == 'E' && p.registro != "E110" && p.registro != "E116") textos.push_back(p.registro + " " + p.detalhe);
+        if (p.registro[0] == 'E' && p.registro != "E110" && p.registro != "E116")
+          textos.push_back(p.registro + " " + p.detalhe);
       return textos;
     };
     EXPECT_EQ(Problemas(), std::vector<std::string>{caso.obrigacoes});
@@ -373,7 +375,8 @@ std::vector<std::string> ComE510DosDocumentos(const std::vector<std::string>& li
   TotaisIpiDosDocumentos documentos;
   const LeiauteDaVersao& leiaute = LeiauteDaVersao::DaVersao(versao);
   for (const std::string& linha : linhas)
-    if (const std::uint16_t r = LeiauteDaVersao::Linha(TipoDoRegistro(linha)); r != kSemRegistro) documentos.Somar(leiaute[r], linha);
+    if (const std::uint16_t r = LeiauteDaVersao::Linha(TipoDoRegistro(linha)); r != kSemRegistro)
+      documentos.Somar(leiaute[r], linha);
   documentos.Concluir();
   const auto E520 = [](long long anterior, long long debitos, long long creditos, long long od, long long oc) {
     const long long saldo = debitos + od - anterior - creditos - oc;
@@ -399,7 +402,8 @@ std::vector<std::string> ComE510DosDocumentos(const std::vector<std::string>& li
     }
     novas.push_back(linha);
     if (tipo != "E500") continue;
-    const int inicio = teste::valores::Dia(Campo(linha, 3).value_or("")), fim = teste::valores::Dia(Campo(linha, 4).value_or(""));
+    const int inicio = teste::valores::Dia(Campo(linha, 3).value_or("")),
+              fim = teste::valores::Dia(Campo(linha, 4).value_or(""));
     debitos = creditos = 0;
     semE520 = true;
     for (const auto& [chave, t] : documentos.NoPeriodo(inicio, fim, Campo(linha, 2).value_or("0").front())) {
@@ -414,7 +418,8 @@ std::vector<std::string> ComE510DosDocumentos(const std::vector<std::string>& li
 std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const std::vector<std::string>& linhas, int dia) {
   using namespace sped;
   const int versao = VersaoDoCodigo(Campo(linhas.front(), 2).value_or(""))->numero;
-  const bool comE510 = std::any_of(linhas.begin(), linhas.end(), [](const std::string& l) { return TipoDoRegistro(l) == "E510"; });
+  const bool comE510 =
+      std::any_of(linhas.begin(), linhas.end(), [](const std::string& l) { return TipoDoRegistro(l) == "E510"; });
   std::vector<std::string> a, b;
   bool paraB = false;
   for (const std::string& linha : linhas) {
@@ -429,7 +434,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const
     if ((bloco == 'C' || bloco == 'D') && d && d->nivel == 2) {
       std::string_view data;
       for (const std::string_view nome : {"DT_E_S", "DT_A_P", "DT_DOC", "DT_DOC_FIN"})
-        if (data.empty()) data = IndiceDoCampo(tipo, versao, nome) ? Campo(linha, *IndiceDoCampo(tipo, versao, nome)).value_or("") : "";
+        if (data.empty())
+          data = IndiceDoCampo(tipo, versao, nome) ? Campo(linha, *IndiceDoCampo(tipo, versao, nome)).value_or("") : "";
       paraB = data.size() == 8 && std::stoi(std::string(data.substr(0, 2))) > dia;
     } else if (!((bloco == 'C' || bloco == 'D') && d && d->nivel > 2)) {
       paraB = false;

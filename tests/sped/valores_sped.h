@@ -55,7 +55,7 @@ inline int Dia(std::string_view ddmmaaaa) {
 // field name: the document and adjustment totals of every E110 of the file, in file order.
 inline std::vector<std::map<std::string, long long>> E110DosDocumentos(const std::vector<std::string>& linhas);
 
-inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& linhas, 
+inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& linhas,
                                               std::vector<std::map<std::string, long long>>* doE110 = nullptr) {
   using namespace sped;
   using valores::Valor;
@@ -84,11 +84,12 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     long long ipiSaidas = 0, ipiEntradas = 0;  // C190's VL_IPI
   };
   const std::set<std::string, std::less<>> porDtES = {"C100", "C500", "D700"}, porDtAP = {"D100", "D500"},
-                                           porDtDoc = {"C300", "C350", "C405", "C600", "C800", "C860", "D300",
-                                                       "D355", "D400", "D600", "D750"},
+                                           porDtDoc = {"C300", "C350", "C405", "C600", "C800", "C860",
+                                                       "D300", "D355", "D400", "D600", "D750"},
                                            porDtDocFin = {"C700", "D695"};
-  const std::set<std::string, std::less<>> debito = {"C190", "C320", "C390", "C490", "C590", "C690", "C790", "C850", "C890",
-                                                     "D190", "D300", "D390", "D410", "D590", "D690", "D696", "D730", "D760"},
+  const std::set<std::string, std::less<>> debito = {"C190", "C320", "C390", "C490", "C590", "C690",
+                                                     "C790", "C850", "C890", "D190", "D300", "D390",
+                                                     "D410", "D590", "D690", "D696", "D730", "D760"},
                                            credito = {"C190", "C590", "D190", "D590", "D730"},
                                            ajuste = {"C197", "C597", "C857", "C897", "D197", "D737"};
   std::vector<Documento> documentos;
@@ -125,16 +126,19 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     if (tipo == "C100" || tipo == "C500" || tipo == "D500") {
       const std::string part(F(linha, "COD_PART"));
       ufDoDocumento = part.empty() ? (tipo == "C500" ? UfDoMunicipio(F(linha, "COD_MUN_DEST")) : std::string())
-                                   : ufDoParticipante.count(part) ? ufDoParticipante.at(part) : std::string();
+                      : ufDoParticipante.count(part) ? ufDoParticipante.at(part)
+                                                     : std::string();
       if (ufDoDocumento.empty()) ufDoDocumento = ufDoInformante;
     }
     if (tipo == "C600" || tipo == "D600") ufDoDocumento = UfDoMunicipio(F(linha, "COD_MUN"));
-    if (tipo == "D100") ufOrigem = UfDoMunicipio(F(linha, "COD_MUN_ORIG")), ufDestino = UfDoMunicipio(F(linha, "COD_MUN_DEST"));
+    if (tipo == "D100")
+      ufOrigem = UfDoMunicipio(F(linha, "COD_MUN_ORIG")), ufDestino = UfDoMunicipio(F(linha, "COD_MUN_DEST"));
     if (tipo == "C790") cfopC790 = F(linha, "CFOP");
     if (porDtES.count(tipo) || porDtAP.count(tipo) || porDtDoc.count(tipo) || porDtDocFin.count(tipo)) {
-      std::string_view data = F(linha, porDtES.count(tipo) ? "DT_E_S" : porDtAP.count(tipo) ? "DT_A_P"
-                                                          : porDtDoc.count(tipo)           ? "DT_DOC"
-                                                                                           : "DT_DOC_FIN");
+      std::string_view data = F(linha, porDtES.count(tipo)    ? "DT_E_S"
+                                       : porDtAP.count(tipo)  ? "DT_A_P"
+                                       : porDtDoc.count(tipo) ? "DT_DOC"
+                                                              : "DT_DOC_FIN");
       if (data.empty()) data = F(linha, "DT_DOC");
       const std::string_view sit = F(linha, "COD_SIT");
       documentos.push_back({valores::Dia(data), sit == "01" || sit == "07"});
@@ -143,8 +147,10 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
     Documento& d = documentos.back();
     const std::string cfop(F(linha, "CFOP"));
     const long long icms = V(linha, "VL_ICMS");
-    if (debito.count(tipo) && ((!cfop.empty() && cfop[0] >= '5' && cfop != "5605") || cfop == "1605")) d.debitos += icms;
-    if (credito.count(tipo) && ((!cfop.empty() && cfop[0] <= '3' && cfop != "1605") || cfop == "5605")) d.creditos += icms;
+    if (debito.count(tipo) && ((!cfop.empty() && cfop[0] >= '5' && cfop != "5605") || cfop == "1605"))
+      d.debitos += icms;
+    if (credito.count(tipo) && ((!cfop.empty() && cfop[0] <= '3' && cfop != "1605") || cfop == "5605"))
+      d.creditos += icms;
     if (tipo == "C190" && !cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) d.ipiSaidas += V(linha, "VL_IPI");
     if (tipo == "C190" && !cfop.empty() && cfop[0] >= '1' && cfop[0] <= '3') d.ipiEntradas += V(linha, "VL_IPI");
     const auto ST = [&](std::string uf, std::string campo, long long valor) {
@@ -177,13 +183,15 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       if (!cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) ST(ufDoDocumento, "VL_RETENCAO_ST", st);
       if (tipo == "C190" && devolucoesST.count(cfop)) ST(ufDoDocumento, "VL_DEVOL_ST", st);
       else if (tipo == "C190" && (cfop == "1603" || cfop == "2603")) ST(ufDoDocumento, "VL_RESSARC_ST", st);
-      else if (tipo == "C190" && !cfop.empty() && (cfop[0] == '1' || cfop[0] == '2')) ST(ufDoDocumento, "VL_OUT_CRED_ST", st);
+      else if (tipo == "C190" && !cfop.empty() && (cfop[0] == '1' || cfop[0] == '2'))
+        ST(ufDoDocumento, "VL_OUT_CRED_ST", st);
     }
     if (ajuste.count(tipo)) {
       const std::string aj(F(linha, "COD_AJ"));
       if (aj.size() >= 4 && aj[3] == '1') {
         if (std::string("012").find(aj[2]) != std::string::npos) ST(aj.substr(0, 2), "VL_AJ_CREDITOS_ST", icms);
-        if (std::string("345").find(aj[2]) != std::string::npos && !d.extemporaneo) ST(aj.substr(0, 2), "VL_AJ_DEBITOS_ST", icms);
+        if (std::string("345").find(aj[2]) != std::string::npos && !d.extemporaneo)
+          ST(aj.substr(0, 2), "VL_AJ_DEBITOS_ST", icms);
         if (aj[2] == '6') ST(aj.substr(0, 2), "VL_DEDUCOES_ST", icms);
       }
       if (aj.size() < 4) continue;
@@ -217,11 +225,10 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       fim = valores::Dia(F(linha, "DT_FIN"));
     }
     if (tipo == "E310" && versao >= 11) {
-      std::map<std::string, long long> esperados = {{"VL_TOT_DEBITOS_DIFAL", 0}, {"VL_TOT_CREDITOS_DIFAL", 0},
-                                                    {"VL_TOT_DEB_FCP", 0},       {"VL_TOT_CRED_FCP", 0},
-                                                    {"VL_OUT_DEB_DIFAL", 0},     {"VL_OUT_CRED_DIFAL", 0},
-                                                    {"VL_DEDUCOES_DIFAL", 0},    {"DEB_ESP_DIFAL", 0},
-                                                    {"DEB_ESP_FCP", 0}};
+      std::map<std::string, long long> esperados = {
+          {"VL_TOT_DEBITOS_DIFAL", 0}, {"VL_TOT_CREDITOS_DIFAL", 0}, {"VL_TOT_DEB_FCP", 0},
+          {"VL_TOT_CRED_FCP", 0},      {"VL_OUT_DEB_DIFAL", 0},      {"VL_OUT_CRED_DIFAL", 0},
+          {"VL_DEDUCOES_DIFAL", 0},    {"DEB_ESP_DIFAL", 0},         {"DEB_ESP_FCP", 0}};
       for (const Parcela& p : parcelas) {
         if (p.uf != uf || !esperados.count(p.campo)) continue;
         const bool noPeriodo = p.dia >= inicio && p.dia <= fim;
@@ -239,27 +246,33 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
           if (aj[3] == '4') esperados["VL_DEDUCOES_DIFAL"] += valor;
           if (aj[3] == '5') esperados["DEB_ESP_DIFAL"] += valor;
         }
-        if (filho == "E311" && aj.size() >= 4 && aj[2] == '3' && aj[3] == '5') esperados["DEB_ESP_FCP"] += V(linhas[j], "VL_AJ_APUR");
+        if (filho == "E311" && aj.size() >= 4 && aj[2] == '3' && aj[3] == '5')
+          esperados["DEB_ESP_FCP"] += V(linhas[j], "VL_AJ_APUR");
         if (filho == "E316") obrigacoes += V(linhas[j], "VL_OR");
       }
       for (const auto& [campo, esperado] : esperados)
-        if (V(linha, campo) != esperado) Anotar(tipo, "(" + uf + ") " + campo + " não é a soma do que o guia manda somar", i);
+        if (V(linha, campo) != esperado)
+          Anotar(tipo, "(" + uf + ") " + campo + " não é a soma do que o guia manda somar", i);
       const long long saldo = V(linha, "VL_TOT_DEBITOS_DIFAL") + V(linha, "VL_OUT_DEB_DIFAL") -
-                              V(linha, "VL_SLD_CRED_ANT_DIFAL") - V(linha, "VL_TOT_CREDITOS_DIFAL") - V(linha, "VL_OUT_CRED_DIFAL");
-      if (V(linha, "VL_SLD_DEV_ANT_DIFAL") != std::max(0LL, saldo)) Anotar(tipo, "(" + uf + ") VL_SLD_DEV_ANT_DIFAL fora da fórmula", i);
+                              V(linha, "VL_SLD_CRED_ANT_DIFAL") - V(linha, "VL_TOT_CREDITOS_DIFAL") -
+                              V(linha, "VL_OUT_CRED_DIFAL");
+      if (V(linha, "VL_SLD_DEV_ANT_DIFAL") != std::max(0LL, saldo))
+        Anotar(tipo, "(" + uf + ") VL_SLD_DEV_ANT_DIFAL fora da fórmula", i);
       if (V(linha, "VL_RECOL_DIFAL") != std::max(0LL, V(linha, "VL_SLD_DEV_ANT_DIFAL") - V(linha, "VL_DEDUCOES_DIFAL")))
         Anotar(tipo, "(" + uf + ") VL_RECOL_DIFAL fora da fórmula", i);
-      if (obrigacoes != V(linha, "VL_RECOL_DIFAL") + V(linha, "DEB_ESP_DIFAL") + V(linha, "VL_RECOL_FCP") + V(linha, "DEB_ESP_FCP"))
+      if (obrigacoes !=
+          V(linha, "VL_RECOL_DIFAL") + V(linha, "DEB_ESP_DIFAL") + V(linha, "VL_RECOL_FCP") + V(linha, "DEB_ESP_FCP"))
         Anotar("E316", "(" + uf + ") VL_OR não soma o que o E310 manda recolher", i);
     }
     if (tipo == "E210") {
-      std::map<std::string, long long> esperados = {{"VL_DEVOL_ST", 0},       {"VL_RESSARC_ST", 0},  {"VL_OUT_CRED_ST", 0},
-                                                    {"VL_AJ_CREDITOS_ST", 0}, {"VL_RETENCAO_ST", 0}, {"VL_OUT_DEB_ST", 0},
-                                                    {"VL_AJ_DEBITOS_ST", 0},  {"VL_DEDUCOES_ST", 0}};
+      std::map<std::string, long long> esperados = {
+          {"VL_DEVOL_ST", 0},    {"VL_RESSARC_ST", 0}, {"VL_OUT_CRED_ST", 0},   {"VL_AJ_CREDITOS_ST", 0},
+          {"VL_RETENCAO_ST", 0}, {"VL_OUT_DEB_ST", 0}, {"VL_AJ_DEBITOS_ST", 0}, {"VL_DEDUCOES_ST", 0}};
       for (const Parcela& p : parcelas) {
         const bool noPeriodo = p.dia >= inicio && p.dia <= fim;
         const bool primeiro = inicio == primeiroE200[uf];
-        if (p.uf == uf && esperados.count(p.campo) && (p.campo == "VL_AJ_CREDITOS_ST" && p.extemporaneo ? primeiro : noPeriodo))
+        if (p.uf == uf && esperados.count(p.campo) &&
+            (p.campo == "VL_AJ_CREDITOS_ST" && p.extemporaneo ? primeiro : noPeriodo))
           esperados[p.campo] += p.valor;
       }
       long long obrigacoes = 0;
@@ -276,7 +289,8 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
         if (filho == "E250") obrigacoes += V(linhas[j], "VL_OR");
       }
       for (const auto& [campo, esperado] : esperados)
-        if (V(linha, campo) != esperado) Anotar(tipo, "(" + uf + ") " + campo + " não é a soma do que o guia manda somar", i);
+        if (V(linha, campo) != esperado)
+          Anotar(tipo, "(" + uf + ") " + campo + " não é a soma do que o guia manda somar", i);
       const long long debitos = V(linha, "VL_RETENCAO_ST") + V(linha, "VL_OUT_DEB_ST") + V(linha, "VL_AJ_DEBITOS_ST");
       const long long creditos = V(linha, "VL_SLD_CRED_ANT_ST") + V(linha, "VL_DEVOL_ST") + V(linha, "VL_RESSARC_ST") +
                                  V(linha, "VL_OUT_CRED_ST") + V(linha, "VL_AJ_CREDITOS_ST");
@@ -313,12 +327,13 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
         if (filho == "E116") obrigacoes += V(linhas[j], "VL_OR");
       }
       const std::pair<std::string, long long> esperados[] = {
-          {"VL_TOT_DEBITOS", debitos},          {"VL_AJ_DEBITOS", ajDebitos},    {"VL_TOT_AJ_DEBITOS", e111[0]},
-          {"VL_ESTORNOS_CRED", e111[1]},        {"VL_TOT_CREDITOS", creditos},   {"VL_AJ_CREDITOS", ajCreditos},
-          {"VL_TOT_AJ_CREDITOS", e111[2]},      {"VL_ESTORNOS_DEB", e111[3]},    {"VL_TOT_DED", deducoes + e111[4]}};
+          {"VL_TOT_DEBITOS", debitos},     {"VL_AJ_DEBITOS", ajDebitos},  {"VL_TOT_AJ_DEBITOS", e111[0]},
+          {"VL_ESTORNOS_CRED", e111[1]},   {"VL_TOT_CREDITOS", creditos}, {"VL_AJ_CREDITOS", ajCreditos},
+          {"VL_TOT_AJ_CREDITOS", e111[2]}, {"VL_ESTORNOS_DEB", e111[3]},  {"VL_TOT_DED", deducoes + e111[4]}};
       if (doE110) doE110->emplace_back(std::begin(esperados), std::end(esperados));
       for (const auto& [campo, esperado] : esperados)
-        if (V(linha, campo) != esperado) Anotar(tipo, std::string(campo) + " não é a soma do que o guia manda somar", i);
+        if (V(linha, campo) != esperado)
+          Anotar(tipo, std::string(campo) + " não é a soma do que o guia manda somar", i);
       const long long saldo = V(linha, "VL_TOT_DEBITOS") + V(linha, "VL_AJ_DEBITOS") + V(linha, "VL_TOT_AJ_DEBITOS") +
                               V(linha, "VL_ESTORNOS_CRED") - V(linha, "VL_TOT_CREDITOS") - V(linha, "VL_AJ_CREDITOS") -
                               V(linha, "VL_TOT_AJ_CREDITOS") - V(linha, "VL_ESTORNOS_DEB") - V(linha, "VL_SLD_CREDOR_ANT");
@@ -326,7 +341,8 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
       const long long transportar = std::max(0LL, -saldo) + std::max(0LL, V(linha, "VL_TOT_DED") - apurado);
       if (V(linha, "VL_SLD_APURADO") != apurado) Anotar(tipo, "VL_SLD_APURADO fora da fórmula", i);
       if (V(linha, "VL_ICMS_RECOLHER") != recolher) Anotar(tipo, "VL_ICMS_RECOLHER fora da fórmula", i);
-      if (V(linha, "VL_SLD_CREDOR_TRANSPORTAR") != transportar) Anotar(tipo, "VL_SLD_CREDOR_TRANSPORTAR fora da fórmula", i);
+      if (V(linha, "VL_SLD_CREDOR_TRANSPORTAR") != transportar)
+        Anotar(tipo, "VL_SLD_CREDOR_TRANSPORTAR fora da fórmula", i);
       if (obrigacoes != V(linha, "VL_ICMS_RECOLHER") + V(linha, "DEB_ESP"))
         Anotar("E116", "VL_OR não soma VL_ICMS_RECOLHER + DEB_ESP", i);
     }
@@ -337,7 +353,8 @@ inline std::vector<Problema> ProblemasDeValor(const std::vector<std::string>& li
         if (!cfop.empty() && (cfop[0] == '5' || cfop[0] == '6')) debitos += V(linhas[j], "VL_IPI");
         if (!cfop.empty() && cfop[0] >= '1' && cfop[0] <= '3') creditos += V(linhas[j], "VL_IPI");
       }
-      for (std::size_t j = i + 1; j < linhas.size() && (TipoDoRegistro(linhas[j]) == "E530" || TipoDoRegistro(linhas[j]) == "E531"); ++j) {
+      for (std::size_t j = i + 1;
+           j < linhas.size() && (TipoDoRegistro(linhas[j]) == "E530" || TipoDoRegistro(linhas[j]) == "E531"); ++j) {
         if (TipoDoRegistro(linhas[j]) != "E530") continue;
         (F(linhas[j], "IND_AJ") == "0" ? od : oc) += V(linhas[j], "VL_AJ");
       }
@@ -380,7 +397,8 @@ inline std::string E110ComValores(const std::string& linha, int versao, std::map
   using namespace sped;
   const auto nomes = NomesDosCampos("E110", versao);
   for (std::size_t k = 0; k < nomes.size(); ++k)
-    if (!valores.count(std::string(nomes[k]))) valores[std::string(nomes[k])] = valores::Valor(Campo(linha, k + 1).value_or(""));
+    if (!valores.count(std::string(nomes[k])))
+      valores[std::string(nomes[k])] = valores::Valor(Campo(linha, k + 1).value_or(""));
   auto& v = valores;
   const long long saldo = v["VL_TOT_DEBITOS"] + v["VL_AJ_DEBITOS"] + v["VL_TOT_AJ_DEBITOS"] + v["VL_ESTORNOS_CRED"] -
                           v["VL_TOT_CREDITOS"] - v["VL_AJ_CREDITOS"] - v["VL_TOT_AJ_CREDITOS"] - v["VL_ESTORNOS_DEB"] -

@@ -84,7 +84,8 @@ std::wstring Pasta::Caminho(const std::wstring& nome) const { return caminho_ + 
 
 std::vector<std::wstring> Pasta::Arquivos() const {
   std::vector<std::wstring> nomes;
-  for (const auto& item : std::filesystem::directory_iterator(caminho_)) nomes.push_back(item.path().filename().wstring());
+  for (const auto& item : std::filesystem::directory_iterator(caminho_))
+    nomes.push_back(item.path().filename().wstring());
   std::sort(nomes.begin(), nomes.end());
   return nomes;
 }
@@ -152,10 +153,9 @@ void Teclar(std::initializer_list<WORD> teclas) {
 }
 
 std::wstring NomeDoFoco(const TFormFentravo& form) {
-  static const wchar_t* const nomes[] = {
-      L"imgAjuda",       L"Label2",      L"rbSintegra",   L"rbSped",         L"edtArquivo1",
-      L"btnSelecionar1", L"edtArquivo2", L"btnSelecionar2", L"chkCompleto",  L"btnOk",
-      L"pnlAjuda",       L"btnOK_Ajuda"};
+  static const wchar_t* const nomes[] = {L"imgAjuda",    L"Label2",         L"rbSintegra",  L"rbSped",
+                                         L"edtArquivo1", L"btnSelecionar1", L"edtArquivo2", L"btnSelecionar2",
+                                         L"chkCompleto", L"btnOk",          L"pnlAjuda",    L"btnOK_Ajuda"};
   HWND foco = GetFocus();
   for (const wchar_t* nome : nomes) {
     if (form.Controle(nome) == foco) return nome;

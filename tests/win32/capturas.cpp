@@ -84,8 +84,7 @@ HWND Filho(HWND pai, const std::wstring& classe, const std::wstring& texto) {
       pai,
       [](HWND janela, LPARAM dado) -> BOOL {
         auto* b = reinterpret_cast<Busca*>(dado);
-        if (!IsWindowVisible(janela) || _wcsicmp(Classe(janela).c_str(), b->classe.c_str()) != 0 ||
-            Texto(janela) != b->texto)
+        if (!IsWindowVisible(janela) || _wcsicmp(Classe(janela).c_str(), b->classe.c_str()) != 0 || Texto(janela) != b->texto)
           return TRUE;
         b->achado = janela;
         return FALSE;
@@ -108,7 +107,7 @@ void Pressionar(HWND botao) { PostMessageW(botao, BM_CLICK, 0, 0); }
 // A file dialog of the program: the name typed into its name box, then its default button.
 void ResponderDialogoDeArquivo(const std::wstring& caminho) {
   HWND dialogo = Esperar(L"o diálogo de arquivo", [] { return JanelaDoPrograma(L"#32770"); });
-  HWND nome = GetDlgItem(dialogo, 0x47C);  // cmb13, the name box of the common dialogs
+  HWND nome = GetDlgItem(dialogo, 0x47C);        // cmb13, the name box of the common dialogs
   if (!nome) nome = GetDlgItem(dialogo, 0x480);  // edt1 in older layouts
   if (!nome) Falhar(L"o diálogo de arquivo não tem a caixa do nome");
   SendMessageW(nome, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caminho.c_str()));
@@ -138,17 +137,17 @@ void Capturar(HWND janela, const std::wstring& arquivo) {
   IWICBitmapEncoder* codificador = nullptr;
   IWICBitmapFrameEncode* quadro = nullptr;
   WICPixelFormatGUID formato = GUID_WICPixelFormat24bppBGR;
-  const bool ok =
-      SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                 reinterpret_cast<void**>(&fabrica))) &&
-      SUCCEEDED(fabrica->CreateBitmapFromHBITMAP(imagem, nullptr, WICBitmapIgnoreAlpha, &bitmap)) &&
-      SUCCEEDED(fabrica->CreateStream(&fluxo)) && SUCCEEDED(fluxo->InitializeFromFilename(arquivo.c_str(), GENERIC_WRITE)) &&
-      SUCCEEDED(fabrica->CreateEncoder(GUID_ContainerFormatPng, nullptr, &codificador)) &&
-      SUCCEEDED(codificador->Initialize(fluxo, WICBitmapEncoderNoCache)) &&
-      SUCCEEDED(codificador->CreateNewFrame(&quadro, nullptr)) && SUCCEEDED(quadro->Initialize(nullptr)) &&
-      SUCCEEDED(quadro->SetSize(UINT(largura), UINT(altura))) && SUCCEEDED(quadro->SetPixelFormat(&formato)) &&
-      SUCCEEDED(quadro->WriteSource(bitmap, nullptr)) && SUCCEEDED(quadro->Commit()) &&
-      SUCCEEDED(codificador->Commit());
+  const bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IWICImagingFactory, reinterpret_cast<void**>(&fabrica))) &&
+                  SUCCEEDED(fabrica->CreateBitmapFromHBITMAP(imagem, nullptr, WICBitmapIgnoreAlpha, &bitmap)) &&
+                  SUCCEEDED(fabrica->CreateStream(&fluxo)) &&
+                  SUCCEEDED(fluxo->InitializeFromFilename(arquivo.c_str(), GENERIC_WRITE)) &&
+                  SUCCEEDED(fabrica->CreateEncoder(GUID_ContainerFormatPng, nullptr, &codificador)) &&
+                  SUCCEEDED(codificador->Initialize(fluxo, WICBitmapEncoderNoCache)) &&
+                  SUCCEEDED(codificador->CreateNewFrame(&quadro, nullptr)) && SUCCEEDED(quadro->Initialize(nullptr)) &&
+                  SUCCEEDED(quadro->SetSize(UINT(largura), UINT(altura))) &&
+                  SUCCEEDED(quadro->SetPixelFormat(&formato)) && SUCCEEDED(quadro->WriteSource(bitmap, nullptr)) &&
+                  SUCCEEDED(quadro->Commit()) && SUCCEEDED(codificador->Commit());
   for (IUnknown* objeto : std::initializer_list<IUnknown*>{quadro, codificador, fluxo, bitmap, fabrica}) {
     if (objeto) objeto->Release();
   }
@@ -214,19 +213,21 @@ int wmain(int argc, wchar_t** argv) {
   Pressionar(ok);
   ResponderDialogoDeArquivo(saida);
 
-  HWND resultado = Esperar(L"a janela do resultado", [] { return JanelaDoPrograma(L"TFJanelaResultado"); }, 120);
+  HWND resultado = Esperar(
+      L"a janela do resultado", [] { return JanelaDoPrograma(L"TFJanelaResultado"); }, 120);
   Capturar(resultado, pasta + L"\\win32-resultado.png");
   // The validator would refuse the default merge of the example pair: the same files again, with
   // the complete merge, into the same file.
   Pressionar(Esperar(L"o botão da união completa",
                      [resultado] { return Filho(resultado, L"Button", L"Unir de novo com a &união completa"); }));
   Esperar(L"o fim do primeiro resultado", [resultado] { return !IsWindow(resultado) || !IsWindowVisible(resultado); });
-  resultado = Esperar(L"a janela do resultado da união completa",
-                      [] { return JanelaDoPrograma(L"TFJanelaResultado"); }, 120);
+  resultado = Esperar(
+      L"a janela do resultado da união completa", [] { return JanelaDoPrograma(L"TFJanelaResultado"); }, 120);
   Capturar(resultado, pasta + L"\\win32-resultado-completa.png");
   Pressionar(Esperar(L"o botão Fechar", [resultado] { return Filho(resultado, L"Button", L"&Fechar"); }));
 
-  if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) Falhar(L"o programa não terminou ao fechar o resultado");
+  if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0)
+    Falhar(L"o programa não terminou ao fechar o resultado");
   DWORD codigo = 1;
   GetExitCodeProcess(info.hProcess, &codigo);
   if (codigo != 0) Falhar(L"o programa terminou com o código " + std::to_wstring(codigo));

@@ -136,10 +136,24 @@ TEST(DialogosReais, CaixasDeMensagem) {
   const std::vector<std::wstring> simNao = {L"&Sim", L"&Não"};
   const std::vector<std::wstring> tres = {L"&Sim", L"&Trocar os arquivos e unir", L"&Não"};
   const Linha linhas[] = {
-      {"information", [] { MensagemAlerta(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return 0; }, L"Informação",
-       {L"OK"}, L"OK", 0},
-      {"error", [] { MostrarErro(nullptr, L"Arquivo gerado.\n\nAtenção: H005"); return 0; }, L"Fentravo", {L"OK"},
-       L"OK", 0},
+      {"information",
+       [] {
+         MensagemAlerta(nullptr, L"Arquivo gerado.\n\nAtenção: H005");
+         return 0;
+       },
+       L"Informação",
+       {L"OK"},
+       L"OK",
+       0},
+      {"error",
+       [] {
+         MostrarErro(nullptr, L"Arquivo gerado.\n\nAtenção: H005");
+         return 0;
+       },
+       L"Fentravo",
+       {L"OK"},
+       L"OK",
+       0},
       {"question, Sim", [&] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005", simNao); }, L"Confirmação",
        simNao, L"&Sim", 0},
       {"question, Não", [&] { return Perguntar(nullptr, L"Arquivo gerado.\n\nAtenção: H005", simNao); }, L"Confirmação",
@@ -198,14 +212,27 @@ TEST(DialogosReais, ArquivosComAcentos) {
     bool substituir = false;  // asked before an existing file is replaced
   };
   const Linha linhas[] = {
-      {"open", PedidoAbrir(L"Selecione o arquivo gerado no Dovrela", L"", pasta.Raiz()), L"Março ção.txt",
-       {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"}, existente},
-      {"open, cancelled", PedidoAbrir(L"Selecione o arquivo gerado no Morlanis", existente, L""), L"",
-       {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"}, std::nullopt},
-      {"save, extension added", PedidoSalvar(L"Salvar o arquivo unificado", L"Sped_Unificado.txt"),
-       pasta.Caminho(L"unido ação"), {L"Arquivo texto"}, pasta.Caminho(L"unido ação.txt")},
-      {"save over an existing file, asked first", PedidoSalvar(L"Salvar o arquivo unificado", L"Sped_Unificado.txt"),
-       existente, {L"Arquivo texto"}, existente, true},
+      {"open",
+       PedidoAbrir(L"Selecione o arquivo gerado no Dovrela", L"", pasta.Raiz()),
+       L"Março ção.txt",
+       {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"},
+       existente},
+      {"open, cancelled",
+       PedidoAbrir(L"Selecione o arquivo gerado no Morlanis", existente, L""),
+       L"",
+       {L"Arquivos texto (*.txt)", L"Todos os arquivos (*.*)"},
+       std::nullopt},
+      {"save, extension added",
+       PedidoSalvar(L"Salvar o arquivo unificado", L"Sped_Unificado.txt"),
+       pasta.Caminho(L"unido ação"),
+       {L"Arquivo texto"},
+       pasta.Caminho(L"unido ação.txt")},
+      {"save over an existing file, asked first",
+       PedidoSalvar(L"Salvar o arquivo unificado", L"Sped_Unificado.txt"),
+       existente,
+       {L"Arquivo texto"},
+       existente,
+       true},
   };
   for (const Linha& l : linhas) {
     SCOPED_TRACE(l.caso);
@@ -214,27 +241,29 @@ TEST(DialogosReais, ArquivosComAcentos) {
     std::optional<std::wstring> escolhido;
     bool perguntou = false;
     {
-      Respondedor r([&](HWND dialogo) {
-        titulo = TextoDe(dialogo);
-        HWND tipos = GetDlgItem(dialogo, 0x470);  // cmb1, the file types
-        for (int i = 0; i < static_cast<int>(SendMessageW(tipos, CB_GETCOUNT, 0, 0)); ++i) {
-          wchar_t texto[128] = {};
-          SendMessageW(tipos, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(texto));
-          filtros.emplace_back(texto);
-        }
-        HWND nome = GetDlgItem(dialogo, 0x47C);  // cmb13, the name box
-        if (!nome) nome = GetDlgItem(dialogo, 0x480);
-        preenchido = TextoDe(nome);
-        if (l.digitado.empty()) {
-          PostMessageW(dialogo, WM_COMMAND, IDCANCEL, 0);
-        } else {
-          SetWindowTextW(nome, l.digitado.c_str());
-          PostMessageW(dialogo, WM_COMMAND, IDOK, 0);
-        }
-      }, [&](HWND pergunta) {
-        perguntou = true;
-        PostMessageW(pergunta, WM_COMMAND, IDYES, 0);
-      });
+      Respondedor r(
+          [&](HWND dialogo) {
+            titulo = TextoDe(dialogo);
+            HWND tipos = GetDlgItem(dialogo, 0x470);  // cmb1, the file types
+            for (int i = 0; i < static_cast<int>(SendMessageW(tipos, CB_GETCOUNT, 0, 0)); ++i) {
+              wchar_t texto[128] = {};
+              SendMessageW(tipos, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(texto));
+              filtros.emplace_back(texto);
+            }
+            HWND nome = GetDlgItem(dialogo, 0x47C);  // cmb13, the name box
+            if (!nome) nome = GetDlgItem(dialogo, 0x480);
+            preenchido = TextoDe(nome);
+            if (l.digitado.empty()) {
+              PostMessageW(dialogo, WM_COMMAND, IDCANCEL, 0);
+            } else {
+              SetWindowTextW(nome, l.digitado.c_str());
+              PostMessageW(dialogo, WM_COMMAND, IDOK, 0);
+            }
+          },
+          [&](HWND pergunta) {
+            perguntou = true;
+            PostMessageW(pergunta, WM_COMMAND, IDYES, 0);
+          });
       escolhido = PedirArquivo(nullptr, l.pedido);
     }
     EXPECT_EQ(titulo, l.pedido.titulo);

@@ -140,8 +140,8 @@ TEST_F(FormFentravo, Geometria) {
   for (const bool painel : {false, true}) {
     for (const formulario::Controle& c : painel ? std::span<const formulario::Controle>(formulario::kAjuda)
                                                 : std::span<const formulario::Controle>(formulario::kFormulario))
-      linhas.push_back({Largo(c.nome), {c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura},
-                        Largo(c.texto), painel});
+      linhas.push_back(
+          {Largo(c.nome), {c.caixa.esquerda, c.caixa.topo, c.caixa.largura, c.caixa.altura}, Largo(c.texto), painel});
   }
   for (const Linha& l : linhas) {
     SCOPED_TRACE(Utf8(l.nome));
@@ -165,16 +165,14 @@ TEST_F(FormFentravo, OrdemDeTabulacao) {
   };
   ASSERT_EQ(Foco(), L"rbSintegra");
   EXPECT_EQ(percorrer({VK_TAB}, 7), (std::vector<std::wstring>{L"edtArquivo1", L"btnSelecionar1", L"edtArquivo2",
-                                                                L"btnSelecionar2", L"chkCompleto", L"btnOk",
-                                                                L"rbSintegra"}));
+                                                               L"btnSelecionar2", L"chkCompleto", L"btnOk", L"rbSintegra"}));
   Teclar({VK_RIGHT});
   EXPECT_EQ(Foco(), L"rbSped");
   EXPECT_TRUE(Marcado(C(L"rbSped")));
   EXPECT_FALSE(Marcado(C(L"rbSintegra")));
   EXPECT_TRUE(IsWindowEnabled(C(L"chkCompleto")));
-  EXPECT_EQ(percorrer({VK_TAB}, 7),
-            (std::vector<std::wstring>{L"edtArquivo1", L"btnSelecionar1", L"edtArquivo2", L"btnSelecionar2",
-                                       L"chkCompleto", L"btnOk", L"rbSped"}));
+  EXPECT_EQ(percorrer({VK_TAB}, 7), (std::vector<std::wstring>{L"edtArquivo1", L"btnSelecionar1", L"edtArquivo2",
+                                                               L"btnSelecionar2", L"chkCompleto", L"btnOk", L"rbSped"}));
   EXPECT_EQ(percorrer({VK_SHIFT, VK_TAB}, 2), (std::vector<std::wstring>{L"btnOk", L"chkCompleto"}));
 
   // Behind the help panel nothing of the form is reached.
@@ -270,9 +268,9 @@ TEST_F(FormFentravo, ImagensTransparentes) {
   const auto escuro = [](COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 110; };
   const auto verde = [](COLORREF c) { return GetGValue(c) > 120 && GetRValue(c) < 100 && GetBValue(c) < 100; };
   const Linha linhas[] = {
-      {L"imgAjuda", {17, 36}, escuro},  // the dot of the question mark
+      {L"imgAjuda", {17, 36}, escuro},    // the dot of the question mark
       {L"imgMorlanis", {43, 30}, verde},  // the middle of the plus sign
-      {L"Image1", {12, 9}, escuro},  // the arrow
+      {L"Image1", {12, 9}, escuro},       // the arrow
   };
   for (const Linha& l : linhas) {
     SCOPED_TRACE(Utf8(l.nome));
@@ -349,16 +347,29 @@ TEST_F(FormFentravo, MensagensEFoco) {
       {"path B empty", false, kLinhaSintegra, {}, {morlanis}, L"btnSelecionar2"},
       {"path A empty", false, {}, kLinhaSintegra, {dovrela}, L"btnSelecionar1"},
       // The refusal names the box and its file ("(A)" and "(B)" stand for the paths) and what to do.
-      {"sintegra, A is SPED", false, kLinhaSped, kLinhaSintegra,
+      {"sintegra, A is SPED",
+       false,
+       kLinhaSped,
+       kLinhaSintegra,
        {sintegra + L" O arquivo do Dovrela (A) parece um arquivo do SPED Fiscal: marque SPED Fiscal."},
        L"btnSelecionar1"},
-      {"sintegra, B starts 11", false, kLinhaSintegra, "11",
+      {"sintegra, B starts 11",
+       false,
+       kLinhaSintegra,
+       "11",
        {sintegra + L" O arquivo do Morlanis (B) não começa com o registro 10, como todo arquivo do Sintegra: "
                    L"selecione o arquivo de texto gerado pelo Morlanis."},
        L"btnSelecionar1"},
-      {"sped, A is SINTEGRA", true, kLinhaSintegra, kLinhaSped,
-       {sped + L" O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque Sintegra."}, L"btnSelecionar1"},
-      {"sped, B |0000 short", true, kLinhaSped, "|0000",
+      {"sped, A is SINTEGRA",
+       true,
+       kLinhaSintegra,
+       kLinhaSped,
+       {sped + L" O arquivo do Dovrela (A) parece um arquivo do Sintegra: marque Sintegra."},
+       L"btnSelecionar1"},
+      {"sped, B |0000 short",
+       true,
+       kLinhaSped,
+       "|0000",
        {sped + L" O arquivo do Morlanis (B) não começa com |0000|, como todo arquivo do SPED Fiscal: selecione o "
                L"arquivo de texto gerado pelo Morlanis."},
        L"btnSelecionar1"},
@@ -712,9 +723,8 @@ TEST_F(FormFentravo, UmaUniaoPorVez) {
   ASSERT_TRUE(Clicar(C(L"btnOK_Ajuda")));
 
   // 3 of the 8 MB of B after the 5 of A (the two files' 10 MB are the first half of the bar).
-  ASSERT_TRUE(Esperar([&] {
-    return TextoDe(progresso->Controle(L"lProgresso")) == L"Lendo o arquivo do Morlanis: 3 de 8 MB";
-  }));
+  ASSERT_TRUE(
+      Esperar([&] { return TextoDe(progresso->Controle(L"lProgresso")) == L"Lendo o arquivo do Morlanis: 3 de 8 MB"; }));
   nucleo_.AbrirPortao();
   ASSERT_TRUE(Esperar([this] { return !form_->Unindo(); }));
   EXPECT_EQ(nucleo_.Pedidos().size(), 1u);
@@ -738,7 +748,8 @@ TEST_F(FormFentravo, RelatosNaoEsperamAJanela) {
   CloseHandle(relatado);
   const TFJanelaProgress* progresso = form_->JanelaProgresso();
   ASSERT_TRUE(progresso);
-  EXPECT_TRUE(Esperar([&] { return TextoDe(progresso->Controle(L"lProgresso")) == L"Unindo os registros: 102 MB gravados"; }));
+  EXPECT_TRUE(
+      Esperar([&] { return TextoDe(progresso->Controle(L"lProgresso")) == L"Unindo os registros: 102 MB gravados"; }));
   nucleo_.AbrirPortao();
   ASSERT_TRUE(Esperar([this] { return !form_->Unindo(); }));
 }
@@ -763,16 +774,12 @@ TEST_F(FormFentravo, InterromperUniao) {
     ASSERT_TRUE(progresso);
     HWND cancelar = progresso->Controle(L"btnCancelar"), etapa = progresso->Controle(L"lProgresso");
     switch (como) {
-      case Como::Botao:
-        ASSERT_TRUE(Clicar(cancelar));
-        break;
+      case Como::Botao: ASSERT_TRUE(Clicar(cancelar)); break;
       case Como::Esc:
         SetFocus(cancelar);
         Teclar({VK_ESCAPE});
         break;
-      case Como::FecharForm:
-        PostMessageW(form_->Janela(), WM_CLOSE, 0, 0);
-        break;
+      case Como::FecharForm: PostMessageW(form_->Janela(), WM_CLOSE, 0, 0); break;
     }
     Bombear();
     if (form_->Unindo()) {

@@ -52,8 +52,7 @@ TEST(JanelaProgresso, Aparencia) {
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(texto, WM_GETFONT, 0, 0)), sizeof fonte, &fonte);
   EXPECT_GE(fonte.lfWeight, FW_BOLD);
   EXPECT_EQ(-fonte.lfHeight, e(12));
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(janela.Controle(L"lProgresso"), WM_GETFONT, 0, 0)), sizeof fonte,
-             &fonte);
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(janela.Controle(L"lProgresso"), WM_GETFONT, 0, 0)), sizeof fonte, &fonte);
   EXPECT_LT(fonte.lfWeight, FW_BOLD);
 
   const auto caixaDe = [](HWND c) {

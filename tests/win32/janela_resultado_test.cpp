@@ -195,7 +195,8 @@ TEST_F(JanelaResultado, CopiarRelatorio) {
   if (dados) GlobalUnlock(dados);
   CloseClipboard();
   std::string esperado;
-  for (const char c : TextoRelatorio(pedido_, resultado_)) esperado += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char c : TextoRelatorio(pedido_, resultado_))
+    esperado += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(Utf8(copiado), esperado);
   EXPECT_TRUE(ganchos_.mensagens.empty());
 }
@@ -209,7 +210,8 @@ TEST_F(JanelaResultado, SalvarRelatorio) {
   EXPECT_EQ(ganchos_.mensagens[0].texto, L"Relatório salvo em " + caminho + L".");
   const std::string salvo = pasta_.Ler(L"Unificado ção_relatorio.txt");
   std::string esperado = "\xEF\xBB\xBF";
-  for (const char c : TextoRelatorio(pedido_, resultado_)) esperado += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char c : TextoRelatorio(pedido_, resultado_))
+    esperado += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(salvo, esperado);
 
   // A folder in the report's place: it cannot be written, and the box says why and where.
@@ -238,11 +240,13 @@ TEST_F(JanelaResultado, Fechar) {
   };
   const Linha linhas[] = {
       {"Fechar", [this](HWND) { ASSERT_TRUE(Clicar(C(L"btnFechar"))); }},
-      {"Esc", [this](HWND) {
+      {"Esc",
+       [this](HWND) {
          SetFocus(C(L"lvRegistros"));
          Teclar({VK_ESCAPE});
        }},
-      {"Enter", [this](HWND) {
+      {"Enter",
+       [this](HWND) {
          SetFocus(C(L"edtSaida"));
          Teclar({VK_RETURN});
        }},

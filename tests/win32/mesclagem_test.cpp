@@ -186,7 +186,6 @@ TEST_F(Mesclagem, CancelarDeixaASaidaComoEstava) {
   ASSERT_TRUE(Esperar([this] { return !form_->Unindo(); }));
   EXPECT_EQ(ganchos_.Textos(), std::vector<std::wstring>{L"União cancelada: o arquivo de saída ficou como estava."});
   EXPECT_EQ(pasta_.Ler(L"saída.txt"), "antes");
-  EXPECT_EQ(pasta_.Arquivos(),
-            (std::vector<std::wstring>{L"Março Dovrela.txt", L"Março Morlanis.txt", L"saída.txt"}));
+  EXPECT_EQ(pasta_.Arquivos(), (std::vector<std::wstring>{L"Março Dovrela.txt", L"Março Morlanis.txt", L"saída.txt"}));
   EXPECT_TRUE(IsWindowEnabled(C(L"btnOk")));
 }

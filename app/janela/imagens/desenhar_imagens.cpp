@@ -165,7 +165,7 @@ QByteArray Bmp(const QImage& imagem) {
   saida << cabecalho << qint32(imagem.width()) << qint32(imagem.height()) << quint16(1) << quint16(32)
         << quint32(3) /* BI_BITFIELDS */ << pixels << qint32(3780) << qint32(3780) << quint32(0) << quint32(0);
   saida << quint32(0x00FF0000) << quint32(0x0000FF00) << quint32(0x000000FF) << quint32(0xFF000000);
-  saida << quint32(0x73524742);  // LCS_sRGB
+  saida << quint32(0x73524742);                         // LCS_sRGB
   for (int i = 0; i < 9 + 3; ++i) saida << quint32(0);  // endpoints and gamma, unused with sRGB
   saida << quint32(4) /* LCS_GM_IMAGES */ << quint32(0) << quint32(0) << quint32(0);
   GravarPixels(saida, imagem);
@@ -215,8 +215,7 @@ QByteArray Ico() {
   quint32 posicao = 6 + 16 * quint32(std::size(tamanhos));
   for (std::size_t i = 0; i < std::size(tamanhos); ++i) {
     const quint8 lado = tamanhos[i] == 256 ? 0 : quint8(tamanhos[i]);
-    saida << lado << lado << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(imagens[i].size())
-          << posicao;
+    saida << lado << lado << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(imagens[i].size()) << posicao;
     posicao += quint32(imagens[i].size());
   }
   for (const QByteArray& imagem : imagens) saida.writeRawData(imagem.constData(), int(imagem.size()));
