@@ -209,6 +209,19 @@ void LeitorLinhas::Reler(std::uint64_t inicio, std::uint64_t fim, std::uint64_t 
   semMais_ = inicio == fim;
 }
 
+void LeitorLinhas::Saltar(std::uint64_t inicio, std::uint64_t numero) {
+  if (limite_ == UINT64_MAX || inicio > limite_) throw std::logic_error("salto fora do trecho relido");
+  if (inicio >= base_ && inicio <= base_ + cheio_) {
+    // The LF looked for ahead stays right: it is the first after a place at or before the cursor,
+    // or lies behind the new cursor and is looked for again.
+    if (inicio < base_ + cursor_) lfAdiante_ = 0, lfAchado_ = false;
+    cursor_ = static_cast<std::size_t>(inicio - base_);
+    numero_ = numero - 1;
+    return;
+  }
+  Reler(inicio, limite_, numero);
+}
+
 std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim, std::string& destino) {
   std::string_view bruta;
   if (emMemoria_) {

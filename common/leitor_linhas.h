@@ -52,6 +52,10 @@ class LeitorLinhas {
   // later line began, or the end), the first numbered numero. Throws ErroFentravo naming the file
   // when it changed since it was read.
   void Reler(std::uint64_t inicio, std::uint64_t fim, std::uint64_t numero);
+  // While a stretch is read again: from now on Proxima goes on from inicio (where a line of the
+  // stretch begins, numbered numero), behind or ahead of where it was. Without a new read when
+  // the bytes are already at hand.
+  void Saltar(std::uint64_t inicio, std::uint64_t numero);
   // One line again, from inicio to fim as inicio() and fim() gave them, into destino; the lines
   // being read go on as they were.
   std::string_view LerLinha(std::uint64_t inicio, std::uint64_t fim, std::string& destino);

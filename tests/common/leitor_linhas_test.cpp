@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/linhas_numeradas.h"
 #include "common/lista_linhas.h"
 #include "tests/common/pasta_temporaria.h"
 
@@ -197,6 +199,56 @@ TEST(LeitorLinhas, MissingFileNamesPathAndReason) {
   } catch (const ErroFentravo& erro) {
     EXPECT_EQ(std::string(erro.what()), "Não foi possível abrir o arquivo do Dovrela \"" + caminho.string() +
                                             "\": " + kMotivoArquivoInexistente + ".");
+  }
+}
+
+// Lines read again by number, in every order (ahead, behind, far, near), are those of the whole
+// file, from a file on disk and from text in memory; a first reading stopped early reads again too.
+TEST(LinhasNumeradas, AnyLineAgainByNumber) {
+  const struct {
+    const char* nome;
+    std::string bytes;
+  } casos[] = {
+      {"short, every break", "a\rb\r\nc\n\rd\n"},
+      {"long lines over many refills", TextoLongo(23, 3u << 20)},
+      {"CR alone", SoCr(TextoLongo(29, 1u << 20))},
+      {"UTF-16 LE long", EmUtf16(TextoLongo(31, 700u << 10), false)},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    const auto caminho = pasta.Escrever("a.txt", caso.bytes);
+    const ListaLinhas lista = CarregarLinhas(caminho, Origem::Dovrela);
+    const V esperadas = Textos(lista);
+    for (const bool emMemoria : {false, true}) {
+      for (const std::size_t parada : {esperadas.size(), esperadas.size() / 2}) {
+        SCOPED_TRACE(std::string(emMemoria ? "in memory" : "on disk") + ", first reading stops at " + std::to_string(parada));
+        LinhasNumeradas linhas(emMemoria ? LeitorLinhas::DeLista(lista) : LeitorLinhas::Abrir(caminho, Origem::Dovrela));
+        std::string_view linha;
+        for (std::size_t i = 0; i < parada; ++i) {
+          ASSERT_TRUE(linhas.Proxima(linha));
+          ASSERT_EQ(linha, esperadas[i]);
+        }
+        ASSERT_EQ(linhas.size(), parada);
+        if (parada == 0) continue;
+        std::vector<std::uint32_t> ordem;
+        for (std::uint32_t i = 0; i < parada; ++i) ordem.push_back(i);
+        for (std::uint32_t i = static_cast<std::uint32_t>(parada); i-- > 0;) ordem.push_back(i);
+        std::uint32_t x = 1;
+        for (int k = 0; k < 2000; ++k) {
+          x = x * 1664525u + 1013904223u;
+          const auto i = static_cast<std::uint32_t>((x >> 8) % parada);
+          ordem.push_back(i);
+          if (k % 3 == 0)
+            ordem.push_back(std::min(i + 1 + static_cast<std::uint32_t>(k % 20), static_cast<std::uint32_t>(parada - 1)));
+        }
+        for (const std::uint32_t i : ordem) {
+          linha = linhas.Linha(i);
+          ASSERT_EQ(linha, esperadas[i]) << "line " << i;
+          ASSERT_EQ(linhas.leitor().numero(), i + 1);
+        }
+      }
+    }
   }
 }
 
