@@ -22,9 +22,19 @@ namespace {
 // Where a line of the group list comes from, and how it is written.
 enum class ComoEscrever : std::uint8_t { A, AC425, AC470, AC495, B };
 
-struct Item {
-  std::uint32_t linha;
-  ComoEscrever fonte;
+// A line of the list: its file and its number there, in four bytes (the list holds most lines of
+// both files' ECF groups). How a line of file A is written follows from its type.
+class Item {
+ public:
+  static Item DeA(std::size_t linha) { return Item(static_cast<std::uint32_t>(linha)); }
+  static Item DeB(std::size_t linha) { return Item(static_cast<std::uint32_t>(linha) | kDeB); }
+  std::uint32_t linha() const { return valor_ & ~kDeB; }
+  bool deB() const { return (valor_ & kDeB) != 0; }
+
+ private:
+  static constexpr std::uint32_t kDeB = std::uint32_t{1} << 31;
+  explicit Item(std::uint32_t valor) : valor_(valor) {}
+  std::uint32_t valor_;
 };
 
 constexpr std::int32_t kNenhum = -1;
@@ -76,7 +86,7 @@ class ConsolidacaoC400 {
   std::int64_t Tamanho(std::int32_t b) { return static_cast<std::int64_t>(BlocoDe(b).itens.size()); }
 
   bool EhC490(const Item& item) const {
-    return item.fonte == ComoEscrever::B ? B_.tipos().Eh(item.linha, Id("C490")) : A_.tipos().Eh(item.linha, Id("C490"));
+    return item.deB() ? B_.tipos().Eh(item.linha(), Id("C490")) : A_.tipos().Eh(item.linha(), Id("C490"));
   }
 
   std::int32_t Impressora(std::string_view linha, bool criar) {
@@ -142,7 +152,6 @@ class ConsolidacaoC400 {
     BlocoDe(primeiro_).itens.reserve(tamanhos[0]);
     std::size_t grupo = 0;
     for (std::size_t i = 0; i < fim; ++i) {
-      ComoEscrever fonte = ComoEscrever::A;
       switch (A_.tipos().Bruto(i)) {
         case Id("C400"): {
           const std::int32_t b = NovoBloco(Impressora(A_[i], true));
@@ -160,19 +169,16 @@ class ConsolidacaoC400 {
         case Id("C490"): break;
         case Id("C425"):
           ConferirCampos(i, "C425", camposC425_);
-          fonte = ComoEscrever::AC425;
           break;
         case Id("C470"):
           ConferirCampos(i, "C470", camposC470_);
-          fonte = ComoEscrever::AC470;
           break;
         case Id("C495"):
           ConferirCampos(i, "C495", camposC495_);
-          fonte = ComoEscrever::AC495;
           break;
         default: continue;
       }
-      BlocoDe(ultimo_).itens.push_back({static_cast<std::uint32_t>(i), fonte});
+      BlocoDe(ultimo_).itens.push_back(Item::DeA(i));
       BlocoDe(ultimo_).terminaC490 = A_.tipos().Eh(i, Id("C490"));
       ++total_;
     }
@@ -193,7 +199,7 @@ class ConsolidacaoC400 {
     trecho.reserve(fim - iPos_Arq2);
     for (std::size_t y = iPos_Arq2; y < fim; ++y)
       if (B_.tipos().Bruto(y) != 0 || TemTipo(B_[y]))
-        trecho.push_back({static_cast<std::uint32_t>(y), ComoEscrever::B});
+        trecho.push_back(Item::DeB(y));
     return trecho;
   }
 
@@ -228,8 +234,8 @@ class ConsolidacaoC400 {
   Posicao InserirApos(std::int32_t z, VetorGrande<Item> trecho) {
     if (trecho.empty()) return InicioDe(BlocoDe(z).proximo);
     const bool comC490 = EhC490(trecho.back());
-    if (B_.tipos().Eh(trecho.front().linha, Id("C400"))) {
-      const std::int32_t w = NovoBloco(Impressora(B_[trecho.front().linha], true));
+    if (B_.tipos().Eh(trecho.front().linha(), Id("C400"))) {
+      const std::int32_t w = NovoBloco(Impressora(B_[trecho.front().linha()], true));
       Rotular(w, z);
       BlocoDe(w).anterior = z;
       BlocoDe(w).proximo = BlocoDe(z).proximo;
@@ -338,7 +344,7 @@ class ConsolidacaoC400 {
         const bool mesma = tipo == Id("C400") && B_[k] == coletada;
         if (mesma) {
           bAchouIF = true;
-          cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B});
+          cauda_.push_back(Item::DeB(k));
           ConferirCrescimento();
         }
         if (!bAchouIF) continue;
@@ -349,7 +355,7 @@ class ConsolidacaoC400 {
           case Id("C425"):
           case Id("C460"):
           case Id("C470"):
-          case Id("C490"): cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B}); break;
+          case Id("C490"): cauda_.push_back(Item::DeB(k)); break;
           default: break;
         }
         if (tipo == Id("C500") || tipo == Id("C990") || (tipo == Id("C400") && !mesma)) break;
@@ -357,30 +363,40 @@ class ConsolidacaoC400 {
     }
   }
 
+  ComoEscrever ComoEscreverItem(const Item& item) const {
+    if (item.deB()) return ComoEscrever::B;
+    switch (A_.tipos().Bruto(item.linha())) {
+      case Id("C425"): return ComoEscrever::AC425;
+      case Id("C470"): return ComoEscrever::AC470;
+      case Id("C495"): return ComoEscrever::AC495;
+      default: return ComoEscrever::A;
+    }
+  }
+
   void EscreverItem(const Item& item) {
-    const bool deB = item.fonte == ComoEscrever::B;
+    const bool deB = item.deB();
     // The rules copy a stretch of file B once for every group of its printer: the second copy of a
     // line is the merge's own, not another line of the file.
     std::vector<bool>& escritas = deB ? escritasB_ : escritasA_;
-    const bool copia = escritas[item.linha];
-    escritas[item.linha] = true;
+    const bool copia = escritas[item.linha()];
+    escritas[item.linha()] = true;
     if (copia) ++m_.copiasNoGrupoEcf;
     const fentravo::Fonte fonte = copia ? fentravo::Fonte::Gerada : deB ? fentravo::Fonte::B : fentravo::Fonte::A;
-    switch (item.fonte) {
+    switch (ComoEscreverItem(item)) {
       case ComoEscrever::A:
       case ComoEscrever::B: {
         EntradaSped& arquivo = deB ? B_ : A_;
-        const std::string_view linha = arquivo[item.linha];
-        if (arquivo.tipos().Eh(item.linha, Id("C400"))) {
-          if (deB) escritasDeB_.insert(item.linha);
+        const std::string_view linha = arquivo[item.linha()];
+        if (arquivo.tipos().Eh(item.linha(), Id("C400"))) {
+          if (deB) escritasDeB_.insert(item.linha());
           if (!impressorasEscritas_.Contem(linha)) impressorasEscritas_.Inserir(textos_.Guardar(linha));
         }
         m_.sUnir.Escrever(linha, fonte);
         break;
       }
-      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha, "C425", 2, camposC425_); break;
-      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha, "C470", 2, camposC470_); break;
-      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha, "C495", 3, camposC495_); break;
+      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha(), "C425", 2, camposC425_); break;
+      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha(), "C470", 2, camposC470_); break;
+      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha(), "C495", 3, camposC495_); break;
     }
   }
 

@@ -62,17 +62,19 @@ void pGeraSped(Mesclagem& m, EntradaSped& sArquivo, std::string_view sRegistro, 
   }
 }
 
-void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
-  for (const std::string_view linha : sReg) {
-    if (TipoDoRegistro(linha) != sRegistro) continue;
-    const std::string_view chave = TipoEChave(linha);
-    if (!chave.empty() && m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
-      m.contagem.Repetida(sRegistro);
-      continue;
-    }
-    m.sUnir.Escrever(linha, Fonte::A);
-    m.registros.Indexar(linha);
+void pGeraSped(Mesclagem& m, std::string_view linha, std::string_view sRegistro) {
+  if (TipoDoRegistro(linha) != sRegistro) return;
+  const std::string_view chave = TipoEChave(linha);
+  if (!chave.empty() && m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
+    m.contagem.Repetida(sRegistro);
+    return;
   }
+  m.sUnir.Escrever(linha, Fonte::A);
+  m.registros.Indexar(linha);
+}
+
+void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
+  for (const std::string_view linha : sReg) pGeraSped(m, linha, sRegistro);
 }
 
 namespace {
@@ -123,13 +125,11 @@ void Bloco0(Mesclagem& m) {
   pGeraSped(m, B, "0190");
 
   // Items: file A's with the code padded (save the codes kept) and exactly 12 fields, then file B's
-  // as they stand.
-  std::vector<std::string_view> sReg;
+  // as they stand. Each of file A's is written as it is rebuilt: none is kept.
   const std::size_t fimItens = A.tipos().Primeira(Id("0990"));
   const CamposParaReescrever campos0200 = m.CamposDeA("0200");
   for (std::size_t i = A.tipos().Primeira(Id("0200")); i < fimItens; i = A.tipos().Primeira(Id("0200"), i + 1))
-    sReg.push_back(m.Reconstruida(A, i, "0200", 2, campos0200));
-  pGeraSped(m, sReg, "0200");
+    pGeraSped(m, m.Reconstruir(A, i, "0200", 2, campos0200), "0200");
   pGeraSped(m, B, "0200");
 
   for (const char* tipo : {"0400", "0450"}) {

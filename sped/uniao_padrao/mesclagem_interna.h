@@ -100,7 +100,9 @@ struct Mesclagem {
 // does not hold yet, unchanged; the others are tallied as repeats. A line without its key field
 // stops the run.
 void pGeraSped(Mesclagem& m, EntradaSped& sArquivo, std::string_view sRegistro, std::size_t iChave = 2);
-// The same over lines of file A that the merge rebuilt (kept by RegistrosEscritos::Guardar).
+// The same for one line of file A that the merge rebuilt, and over such lines kept by
+// RegistrosEscritos::Guardar.
+void pGeraSped(Mesclagem& m, std::string_view linha, std::string_view sRegistro);
 void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
 
 // Whether some line of the file that passes the record-type test for abertura begins with prefixo
