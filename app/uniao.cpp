@@ -136,11 +136,11 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
             ? ConferirTroca(
                   {uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(), uniaoSintegra->A().ultimaData()},
                   {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(), uniaoSintegra->B().ultimaData()})
-        : uniaoSped ? ConferirTroca({uniaoSped->A().caminho(), uniaoSped->A().primeiraDataDatada(),
-                                     uniaoSped->A().ultimaDataDatada()},
-                                    {uniaoSped->B().caminho(), uniaoSped->B().primeiraDataDatada(),
-                                     uniaoSped->B().ultimaDataDatada()})
-                    : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
+        : uniaoSped
+            ? ConferirTroca(
+                  {uniaoSped->A().caminho(), uniaoSped->A().primeiraDataDatada(), uniaoSped->A().ultimaDataDatada()},
+                  {uniaoSped->B().caminho(), uniaoSped->B().primeiraDataDatada(), uniaoSped->B().ultimaDataDatada()})
+            : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
     if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
       r.achados.push_back(ErroDe(achado));

@@ -167,15 +167,9 @@ class ConsolidacaoC400 {
         case Id("C420"):
         case Id("C460"):
         case Id("C490"): break;
-        case Id("C425"):
-          ConferirCampos(i, "C425", camposC425_);
-          break;
-        case Id("C470"):
-          ConferirCampos(i, "C470", camposC470_);
-          break;
-        case Id("C495"):
-          ConferirCampos(i, "C495", camposC495_);
-          break;
+        case Id("C425"): ConferirCampos(i, "C425", camposC425_); break;
+        case Id("C470"): ConferirCampos(i, "C470", camposC470_); break;
+        case Id("C495"): ConferirCampos(i, "C495", camposC495_); break;
         default: continue;
       }
       BlocoDe(ultimo_).itens.push_back(Item::DeA(i));
@@ -198,8 +192,7 @@ class ConsolidacaoC400 {
     VetorGrande<Item> trecho;
     trecho.reserve(fim - iPos_Arq2);
     for (std::size_t y = iPos_Arq2; y < fim; ++y)
-      if (B_.tipos().Bruto(y) != 0 || TemTipo(B_[y]))
-        trecho.push_back(Item::DeB(y));
+      if (B_.tipos().Bruto(y) != 0 || TemTipo(B_[y])) trecho.push_back(Item::DeB(y));
     return trecho;
   }
 
@@ -276,8 +269,8 @@ class ConsolidacaoC400 {
   void DiasDeB() {
     bool bAchouIF = false;
     for (std::size_t y = B_.tipos().Primeira(Id("C400")); y < B_.size(); y = B_.tipos().Primeira(Id("C400"), y + 1)) {
-      if (total_ == 0) return;  // an empty list has no line to look at
-      m_.andamento.Avancar(0);  // crafted files make this long: a stop must still be heard
+      if (total_ == 0) return;       // an empty list has no line to look at
+      m_.andamento.Avancar(0);       // crafted files make this long: a stop must still be heard
       impressoraDeB_.assign(B_[y]);  // kept: the stretch after it is read before it is looked up again
       // The scan covers the lines the list had when it began: lines it inserts push the last
       // ones out of its reach. limite is the first line out of reach (none yet).
@@ -434,7 +427,7 @@ class ConsolidacaoC400 {
   VetorGrande<Item> cauda_;
   std::unordered_set<std::uint32_t> escritasDeB_;
   std::vector<bool> escritasA_, escritasB_;  // input lines already written
-  ConjuntoChaves impressorasEscritas_;  // in textos_
+  ConjuntoChaves impressorasEscritas_;       // in textos_
 };
 
 }  // namespace

@@ -43,9 +43,7 @@ EntradaSped::EntradaSped(LeitorLinhas leitor, Contagem& contagem, Andamento* and
         break;
       case Id("0990"): itens = false; break;
       case Id("C100"):
-      case Id("C405"):
-        RegistrarDataDoDocumento(linha, primeiraData_, ultimaData_);
-        [[fallthrough]];
+      case Id("C405"): RegistrarDataDoDocumento(linha, primeiraData_, ultimaData_); [[fallthrough]];
       case Id("D100"):
         if (const std::optional<int> data = DataDoDocumentoDatado(linha)) {
           char aaaammdd[16];

@@ -269,6 +269,51 @@ TEST(Unir, ASintegraInputChangedDuringTheMergeIsAnErrorNamingIt) {
   }
 }
 
+// The default SPED merge also reads each input through, then its lines again by number.
+TEST(Unir, ASpedInputChangedDuringTheMergeIsAnErrorNamingIt) {
+  const std::string a = JuntarLinhas({k0000, "|0001|0|", "|0150|1|A|", "|0990|4|", "|C001|0|", "|C990|2|"});
+  const std::string b = JuntarLinhas({k0000, "|0001|0|", "|0150|2|B|", "|0990|4|", "|C001|0|", "|C990|2|"});
+  const struct {
+    const char* nome;
+    bool deA;
+    void (*mudar)(const std::filesystem::path&);
+  } casos[] = {
+      {"file B cut short", false, [](const std::filesystem::path& c) { std::filesystem::resize_file(c, 20); }},
+      {"file B emptied", false,
+       [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::trunc); }},
+      {"file A grown", true,
+       [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::app) << "|0150|3|C|\r\n"; }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    Pedido pedido;
+    pedido.formato = Formato::Sped;
+    pedido.forcar = true;
+    pedido.arquivoA = pasta.Escrever("a.txt", a).string();
+    pedido.arquivoB = pasta.Escrever("b.txt", b).string();
+    pedido.saida = pasta.Escrever("u.txt", "antes").string();
+    const std::string& mudado = caso.deA ? pedido.arquivoA : pedido.arquivoB;
+    bool feito = false;
+    const Resultado r = Unir(pedido, [&](const Progresso& p) {
+      if (p.etapa == Etapa::Unindo && !feito) {
+        caso.mudar(mudado);
+        feito = true;
+      }
+      return true;
+    });
+    EXPECT_TRUE(feito);
+    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+    ASSERT_TRUE(r.erro);
+    EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
+    EXPECT_EQ(r.erro->arquivo, caso.deA ? Origem::Dovrela : Origem::Morlanis);
+    EXPECT_EQ(r.erro->caminho, mudado);
+    EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
+    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+  }
+}
+
 TEST(Unir, TheSuccessMessageHasTheInventoryWarningAsASecondParagraph) {
   PastaTemporaria pasta;
   Pedido pedido;

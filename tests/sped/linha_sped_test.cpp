@@ -90,7 +90,9 @@ TEST(LinhaSped, TemMovimento) {
 // pGeraSped runs inside a merge of two inputs; these tests call it on the merge's own state.
 struct MesclagemDeTeste {
   MesclagemDeTeste(const ListaLinhas& a, const ListaLinhas& b)
-      : A(LeitorLinhas::DeLista(a), contagem), B(LeitorLinhas::DeLista(b), contagem), m(A, B, contagem, coletor, andamento) {}
+      : A(LeitorLinhas::DeLista(a), contagem),
+        B(LeitorLinhas::DeLista(b), contagem),
+        m(A, B, contagem, coletor, andamento) {}
   Contagem contagem;
   EntradaSped A;
   EntradaSped B;
