@@ -11,6 +11,8 @@ namespace fentravo::sped {
 
 namespace {
 
+constexpr std::uint32_t kMaximoLinhas = (std::uint32_t{1} << 31) - 1;
+
 std::string MotivoNaoUnido(std::string_view tipo) {
   if (tipo == "0000" || tipo == "0001" || tipo == "0005" || tipo == "0100")
     return "os dados da empresa vêm só do arquivo do Dovrela";
@@ -30,6 +32,9 @@ EntradaSped::EntradaSped(LeitorLinhas leitor, Contagem& contagem, Andamento* and
   bool itens = origem() == Origem::Dovrela;
   std::string_view linha;
   while (linhas_.Proxima(linha)) {
+    // The stages number a file's lines in 31 bits: a file of more lines is refused, not misread.
+    if (linhas_.size() > kMaximoLinhas)
+      throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem(), caminho(), "o arquivo passa de 2147483647 linhas.");
     switch (tipos_.Adicionar(linha)) {
       case Id("0000"):
         if (com0000) break;
