@@ -10,6 +10,7 @@
 #include "common/texto.h"
 #include "sintegra/registro_sintegra.h"
 #include "sped/comum/linha_sped.h"
+#include "sped/comum/relatorio_sped.h"
 
 namespace fentravo {
 
@@ -169,11 +170,7 @@ Datas DatasDosDocumentos(Formato formato, const ListaLinhas& lista) {
     if (formato == Formato::Sped) {
       // Most lines are of no document: two bytes tell.
       if (linha.size() < 6 || (linha[1] != 'C' && linha[1] != 'D')) continue;
-      const std::size_t campo = sped::EhRegistro(linha, "C100")   ? 10
-                                : sped::EhRegistro(linha, "C405") ? 2
-                                : sped::EhRegistro(linha, "D100") ? 11
-                                                                  : 0;
-      if (campo != 0) datas.Somar(Numero(sped::Campo(linha, campo), false));
+      datas.Somar(sped::DataDoDocumentoDatado(linha));
     } else if (linha.starts_with("50")) {
       datas.Somar(Numero(ColunasInteiras(linha, 31, 8), true));
     } else if (linha.starts_with("60M")) {

@@ -39,8 +39,9 @@ Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusad
   return Parada(desfecho, ErroDe(erro));
 }
 
-// The unified file's lines on their way out, checked against the layout as they pass. The inputs
-// outlive the merge: the check keeps the keys of lines copied from them as views, not copies.
+// The unified file's lines on their way out, checked against the layout as they pass. Inputs held
+// in memory outlive the merge: the check keeps the keys of lines copied from them as views, not
+// copies (inputs read through readers are empty lists here).
 class SaidaVerificada : public SaidaLinhas {
  public:
   SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a, const ListaLinhas& b)
@@ -111,15 +112,19 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
   Andamento andamento(acompanhar);
   bool carregados = false;
   try {
-    // SINTEGRA streams: each input is read through here, and its stretches again as the unified
-    // file is written. SPED holds both inputs whole.
+    // SINTEGRA and the default SPED merge stream: each input is read through here, and its lines
+    // again as the unified file is written. The complete SPED merge holds both inputs whole.
     std::optional<LeitorLinhas> leitorA, leitorB;
     std::optional<sintegra::UniaoSintegra> uniaoSintegra;
+    std::optional<sped::UniaoSped> uniaoSped;
     ListaLinhas sArquivo_DV, sArquivo_MR;
     if (pedido.formato == Formato::Sintegra) {
       leitorA.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela));
       leitorB.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis));
       uniaoSintegra.emplace(*leitorA, *leitorB, pedido.completo, &andamento);
+    } else if (!pedido.completo) {
+      uniaoSped.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela),
+                        LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis), &andamento);
     } else {
       sArquivo_DV = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela, &andamento);
       sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
@@ -131,6 +136,10 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
             ? ConferirTroca(
                   {uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(), uniaoSintegra->A().ultimaData()},
                   {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(), uniaoSintegra->B().ultimaData()})
+        : uniaoSped
+            ? ConferirTroca(
+                  {uniaoSped->A().caminho(), uniaoSped->A().primeiraDataDatada(), uniaoSped->A().ultimaDataDatada()},
+                  {uniaoSped->B().caminho(), uniaoSped->B().primeiraDataDatada(), uniaoSped->B().ultimaDataDatada()})
             : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
     if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
@@ -149,15 +158,16 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
 
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, uniaoSintegra ? leitorA->tamanho() + leitorB->tamanho()
+                                     : uniaoSped   ? uniaoSped->A().tamanho() + uniaoSped->B().tamanho()
                                                    : sArquivo_DV.bytes() + sArquivo_MR.bytes());
     sped::VerificacaoEstrutura verificacao;
     SaidaVerificada verificada(arquivo, verificacao, sArquivo_DV, sArquivo_MR);
     if (uniaoSintegra) {
       r.relatorio = uniaoSintegra->Escrever(arquivo, andamento);
-    } else if (pedido.completo) {
-      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
+    } else if (uniaoSped) {
+      r.relatorio = uniaoSped->Escrever(verificada, andamento);
     } else {
-      r.relatorio = sped::MesclarSped(sArquivo_DV, sArquivo_MR, verificada, andamento);
+      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
     }
     if (pedido.formato == Formato::Sped) {
       r.estrutura = verificacao.Concluir();

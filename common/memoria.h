@@ -42,6 +42,7 @@ class ArenaTexto {
       // costs its pages even when little of it is used.
       const std::size_t tamanho = texto.size() > proximo_ / 4 ? texto.size() : proximo_;
       proximo_ = std::min(proximo_ * 2, kPedaco);
+      if (pedacos_.empty()) tamanhoPrimeiro_ = tamanho;
       pedacos_.push_back(plataforma::AlocarMemoria(tamanho));
       atual_ = pedacos_.back().get();
       livre_ = tamanho;
@@ -53,9 +54,20 @@ class ArenaTexto {
     return {destino, texto.size()};
   }
 
+  // Forgets every text: the first piece is kept for the next ones, the others are freed.
+  void Esvaziar() {
+    if (pedacos_.empty()) return;
+    pedacos_.resize(1);
+    atual_ = pedacos_.front().get();
+    livre_ = tamanhoPrimeiro_;
+    proximo_ = std::min(std::max(kInicial, tamanhoPrimeiro_) * 2, kPedaco);
+  }
+
  private:
   static constexpr std::size_t kPedaco = std::size_t{4} << 20;
-  std::size_t proximo_ = std::size_t{4} << 10;
+  static constexpr std::size_t kInicial = std::size_t{4} << 10;
+  std::size_t proximo_ = kInicial;
+  std::size_t tamanhoPrimeiro_ = 0;
   std::vector<plataforma::Memoria> pedacos_;
   char* atual_ = nullptr;
   std::size_t livre_ = 0;

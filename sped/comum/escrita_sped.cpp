@@ -34,7 +34,7 @@ void RegistrosEscritos::Indexar(std::string_view sRegistro, std::string_view sCo
 
 void RegistrosEscritos::Indexar(std::string_view linha) {
   const std::string_view chave = TipoEChave(linha);
-  if (!chave.empty()) chaves_.Inserir(chave);  // without field 2 a line can equal no key
+  if (!chave.empty()) chaves_.Inserir(guardadas_.Guardar(chave));  // without field 2 a line can equal no key
 }
 
 void EscreverFechamento(EscritaSped& saida, std::string_view tipo, std::uint64_t inicio) {

@@ -57,8 +57,7 @@ class RegistrosEscritos {
  public:
   // Does the output hold a line whose field 1 is sRegistro and field 2 is sCodigo?
   bool ExisteRegSped(std::string_view sRegistro, std::string_view sCodigo);
-  // Indexes a written line by its field 2; the line must outlive the index (a line of an input, or
-  // kept by Guardar).
+  // Indexes a written line by its field 2 (the key is copied).
   void Indexar(std::string_view linha);
   // Indexes a record by a key that is not its field 2.
   void Indexar(std::string_view sRegistro, std::string_view sCodigo);

@@ -93,18 +93,23 @@ std::optional<std::string_view> Campo(std::string_view linha, std::size_t k) {
   return linha.substr(inicio, fim - inicio);
 }
 
-ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t encontrados,
-                          std::size_t necessarios) {
-  return lista.ErroNaLinha(i, tipo,
-                           "a linha tem " + std::to_string(encontrados) + (encontrados == 1 ? " campo" : " campos") +
-                               " e o registro precisa de pelo menos " + std::to_string(necessarios) + ".");
+std::string ProblemaDeCampos(std::size_t encontrados, std::size_t necessarios) {
+  return "a linha tem " + std::to_string(encontrados) + (encontrados == 1 ? " campo" : " campos") +
+         " e o registro precisa de pelo menos " + std::to_string(necessarios) + ".";
 }
 
 bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
                           std::size_t nCampos, std::string& destino, const ConjuntoChaves* mantidos) {
+  const std::string_view linha = lista[i];
+  const std::optional<bool> cortada = ReconstruirComCodigo(linha, campoCodigo, nCampos, destino, mantidos);
+  if (!cortada) throw ErroDeCampos(lista, i, tipo, ContarCampos(linha), nCampos);
+  return *cortada;
+}
+
+std::optional<bool> ReconstruirComCodigo(std::string_view linha, std::size_t campoCodigo, std::size_t nCampos,
+                                         std::string& destino, const ConjuntoChaves* mantidos) {
   // One pass over the line: fields 1 to nCampos are the text from the first pipe through the pipe
   // that closes field nCampos, so the rebuilt line is that stretch with the code field replaced.
-  const std::string_view linha = lista[i];
   const char* const p = linha.data();
   const std::size_t n = linha.size();
   std::size_t pipes = 0;
@@ -122,7 +127,7 @@ bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
   }
   // Field nCampos exists when its closing pipe does, or when text follows the last pipe.
   const bool completo = pipes > nCampos || (pipes == nCampos && p[n - 1] != '|');
-  if (!completo) throw ErroDeCampos(lista, i, tipo, ContarCampos(linha), nCampos);
+  if (!completo) return std::nullopt;
   const std::string_view codigo = linha.substr(inicioCodigo, fimCodigo - inicioCodigo);
   destino.assign(linha.substr(primeiroPipe, inicioCodigo - primeiroPipe));
   if (mantidos != nullptr && mantidos->Contem(codigo)) {
@@ -134,10 +139,6 @@ bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_v
   destino += linha.substr(fimCodigo, fim - fimCodigo);
   destino += '|';
   return fim + 1 < n;
-}
-
-bool TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {
-  return sArquivo[i].substr(0, 8) == sReg;
 }
 
 }  // namespace fentravo::sped

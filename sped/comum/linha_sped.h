@@ -45,19 +45,30 @@ std::size_t ContarCampos(std::string_view linha);
 // Field k of a line, or nothing when the line has fewer fields (as its field list would say).
 std::optional<std::string_view> Campo(std::string_view linha, std::size_t k);
 
-// Line i of the list with field campoCodigo replaced by its padded item code, rebuilt from fields
-// 1 to nCampos; a code that mantidos holds stays as it is. A line with fewer fields stops the run
-// with an error naming file, line, record and the fields found and needed.
-// destino is a buffer the caller reuses, so that rebuilding a line allocates nothing. True when the
-// line had fields after nCampos, which the rebuilt line leaves out.
+// The line with field campoCodigo replaced by its padded item code, rebuilt from fields 1 to
+// nCampos, into destino (a buffer the caller reuses, so that rebuilding a line allocates nothing);
+// a code that mantidos holds stays as it is. True when the line had fields after nCampos, which the
+// rebuilt line leaves out; nothing when it has fewer than nCampos fields.
+std::optional<bool> ReconstruirComCodigo(std::string_view linha, std::size_t campoCodigo, std::size_t nCampos,
+                                         std::string& destino, const ConjuntoChaves* mantidos = nullptr);
+// The same for line i of the list; a line with fewer fields stops the run with an error naming
+// file, line, record and the fields found and needed.
 bool ReconstruirComCodigo(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
                           std::size_t nCampos, std::string& destino, const ConjuntoChaves* mantidos = nullptr);
 
-// The error for a line with fewer fields than a rebuild or a key reads.
-ErroFentravo ErroDeCampos(const ListaLinhas& lista, std::size_t i, std::string_view tipo, std::size_t encontrados,
-                          std::size_t necessarios);
+// What is wrong with a line with fewer fields than a rebuild or a key reads.
+std::string ProblemaDeCampos(std::size_t encontrados, std::size_t necessarios);
+// The error for line i (0-based) of a list or an input with such a line.
+template <class Linhas>
+ErroFentravo ErroDeCampos(const Linhas& linhas, std::size_t i, std::string_view tipo, std::size_t encontrados,
+                          std::size_t necessarios) {
+  return linhas.ErroNaLinha(i, tipo, ProblemaDeCampos(encontrados, necessarios));
+}
 
-// Whether line i opens its block with data: its first eight characters are sReg ("|D001|0|").
-bool TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i);
+// Whether a line opens its block with data: its first eight characters are sReg ("|D001|0|").
+inline bool TemMovimento(std::string_view linha, std::string_view sReg) { return linha.substr(0, 8) == sReg; }
+inline bool TemMovimento(const ListaLinhas& sArquivo, std::string_view sReg, std::size_t i) {
+  return TemMovimento(sArquivo[i], sReg);
+}
 
 }  // namespace fentravo::sped

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sped/comum/escrita_sped.h"
+#include "sped/comum/linha_sped.h"
 
 namespace fentravo::sped {
 
@@ -43,6 +44,16 @@ void RegistrarDataDoDocumento(std::string_view linha, std::string& primeira, std
   const std::string aaaammdd = std::string(data->substr(4, 4)) + std::string(data->substr(2, 2)) +
                                std::string(data->substr(0, 2));
   RegistrarData(primeira, ultima, aaaammdd);
+}
+
+std::optional<int> DataDoDocumentoDatado(std::string_view linha) {
+  const std::size_t campo = EhRegistro(linha, "C100")   ? 10
+                            : EhRegistro(linha, "C405") ? 2
+                            : EhRegistro(linha, "D100") ? 11
+                                                        : 0;
+  if (campo == 0) return std::nullopt;
+  const std::optional<std::string_view> data = Campo(linha, campo);
+  return data ? DataOrdenavel(*data) : std::nullopt;
 }
 
 }  // namespace fentravo::sped

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ Relatorio RelatorioSped(const Contagem& contagem, std::string_view blocosRefeito
 // Widens [primeira, ultima] (AAAAMMDD) with the date of an invoice (C100 DT_DOC) or a reduction Z
 // (C405 DT_DOC), written DDMMAAAA; other lines, and dates that do not read, are passed over.
 void RegistrarDataDoDocumento(std::string_view linha, std::string& primeira, std::string& ultima);
+
+// The date (AAAAMMDD) of a document by which file A must come before file B: an invoice (C100), a
+// reduction Z (C405) or a transport document (D100), by the record-type test; nothing for other
+// lines and for dates that are no date.
+std::optional<int> DataDoDocumentoDatado(std::string_view linha);
 
 }  // namespace fentravo::sped

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/erro.h"
+#include "common/memoria.h"
 #include "sped/comum/arvore_sped.h"
 #include "sped/leiaute/leiaute.h"
 #include "sped/comum/linha_sped.h"
@@ -170,7 +171,8 @@ class HashesVistos {
 };
 
 // The keys of a record's children, each by its digest and where its text can be read again: the
-// line itself when it outlives the check, else a copy. A digest alone never says that a key
+// line itself when it outlives the check, else a copy (in pieces that never move, so that many keys
+// under one record cost no copying as they grow, and no more than their size). A digest alone never says that a key
 // repeats: the texts of equal digests are compared. A place holds the top half of its digest and
 // its entry's number, so that looking up a new key costs one trip to memory; emptying costs as
 // many steps as keys were inserted.
@@ -178,7 +180,7 @@ class ChavesVistas {
  public:
   struct Entrada {
     std::uint64_t resumo;
-    std::uintptr_t onde;    // the address of the line, which outlives the check, or the copy's place in copias()
+    std::uintptr_t onde;    // the address of the line, which outlives the check, or of the copy
     std::uint32_t tamanho;  // of that line (a file stops at 4 GiB), or of the copy
     bool copia;
   };
@@ -211,10 +213,9 @@ class ChavesVistas {
   void Limpar() {
     for (std::size_t k = entradas_.size(); k-- > 0;) casas_[Casa(k)] = 0;
     entradas_.clear();
-    copias_.clear();
+    copias_.Esvaziar();
   }
-  std::string& copias() { return copias_; }
-  const std::string& copias() const { return copias_; }
+  std::string_view Copiar(std::string_view chave) { return copias_.Guardar(chave); }
 
  private:
   static constexpr std::uint64_t kMarca = 0xFFFFFFFF00000000ull;
@@ -239,7 +240,7 @@ class ChavesVistas {
 
   std::vector<std::uint64_t> casas_;
   std::vector<Entrada> entradas_;
-  std::string copias_;
+  ArenaTexto copias_;
 };
 
 }  // namespace
@@ -319,6 +320,7 @@ struct VerificacaoEstrutura::Estado {
   std::string chave;
   CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
   std::string chaveGuardada;
+  std::string chaveNova;
 
   bool Duradoura(std::string_view linha) const {
     const auto inicio = reinterpret_cast<std::uintptr_t>(linha.data());
@@ -502,7 +504,7 @@ struct VerificacaoEstrutura::Estado {
       const auto Mesma = [&](const ChavesVistas::Entrada& e) {
         std::string_view guardada;
         if (e.copia) {
-          guardada = std::string_view(chaves.copias()).substr(e.onde, e.tamanho);
+          guardada = std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
         } else {
           const std::string_view outra(reinterpret_cast<const char*>(e.onde), e.tamanho);
           const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
@@ -520,10 +522,11 @@ struct VerificacaoEstrutura::Estado {
         if (Duradoura(linha))
           return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()),
                                        static_cast<std::uint32_t>(linha.size()), false};
-        std::string& copias = chaves.copias();
-        const std::size_t inicio = copias.size();
-        JuntarChave(copias, r, d, campos);
-        return ChavesVistas::Entrada{0, inicio, static_cast<std::uint32_t>(copias.size() - inicio), true};
+        chaveNova.clear();
+        JuntarChave(chaveNova, r, d, campos);
+        const std::string_view copia = chaves.Copiar(chaveNova);
+        return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(copia.data()),
+                                     static_cast<std::uint32_t>(copia.size()), true};
       };
       if (!chaves.Inserir(hashChave, Mesma, Nova))
         Anotar("chave", tipo,

@@ -30,14 +30,14 @@ LinhaH005 LerH005(std::string_view linha) {
   return h;
 }
 
-std::int64_t ValorH005(const ListaLinhas& arquivo, std::size_t i, const LinhaH005& h) {
+std::int64_t ValorH005(const EntradaSped& arquivo, std::size_t i, const LinhaH005& h) {
   const auto valor = h.fechado ? TextoParaMoeda(h.valor) : std::nullopt;
   if (!valor)
     throw arquivo.ErroNaLinha(i, "H005", "o valor total do estoque \"" + Citar(h.valor) + "\" não é um número válido.");
   return *valor;
 }
 
-std::int64_t Somar(const ListaLinhas& arquivo, std::size_t i, std::int64_t a, std::int64_t b) {
+std::int64_t Somar(const EntradaSped& arquivo, std::size_t i, std::int64_t a, std::int64_t b) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
   if ((b > 0 && a > kMax - b) || (b < 0 && a < kMin - b))
@@ -52,15 +52,10 @@ std::string LinhaComTotal(std::string_view linha, const LinhaH005& h, std::int64
 }  // namespace
 
 void BlocoH(Mesclagem& m) {
-  const auto& A = m.sArquivo_DV;
-  const auto& B = m.sArquivo_MR;
-  auto movimento = [](const ListaLinhas& arquivo, const IndiceTipos& tipos) {
-    for (std::size_t i = tipos.Primeira(Id("H001")); i < tipos.size(); i = tipos.Primeira(Id("H001"), i + 1))
-      if (TemMovimento(arquivo, "|H001|0|", i)) return true;
-    return false;
-  };
+  auto& A = m.sArquivo_DV;
+  auto& B = m.sArquivo_MR;
   const std::uint64_t inicioH = m.sUnir.TotalLinhas();
-  if (!movimento(A, m.tiposDV) && !movimento(B, m.tiposMR)) {
+  if (!Movimento(A, Id("H001"), "|H001|0|") && !Movimento(B, Id("H001"), "|H001|0|")) {
     m.sUnir.Escrever("|H001|1|", Fonte::Gerada);
     m.Fechar("H990", inicioH);
     return;
@@ -71,37 +66,39 @@ void BlocoH(Mesclagem& m) {
   std::size_t ultimaH005DeA = A.size();
   std::uint64_t h005DeA = 0;
   std::vector<std::string_view> sReg;
-  const std::size_t fimA = m.tiposDV.Primeira(Id("H990"));
+  const std::size_t fimA = A.tipos().Primeira(Id("H990"));
   const CamposParaReescrever camposH010 = m.CamposDeA("H010");
   for (std::size_t i = 0; i < fimA; ++i) {
-    if (m.tiposDV.Eh(i, Id("H005"))) {
+    if (A.tipos().Eh(i, Id("H005"))) {
       rTotal_Inventario = ValorH005(A, i, LerH005(A[i]));  // the last of file A's values counts
       ultimaH005DeA = i;
       ++h005DeA;
-    } else if (m.tiposDV.Eh(i, Id("H010"))) {
-      sReg.push_back(m.Reconstruida(A, i, "H010", 2, camposH010.Para(ContarCampos(A[i]))));
+    } else if (A.tipos().Eh(i, Id("H010"))) {
+      sReg.push_back(m.Reconstruida(A, i, "H010", 2, camposH010));
     }
   }
 
   bool h005DeB = false;
-  const std::size_t fimB = m.tiposMR.Primeira(Id("H010"));
+  const std::size_t fimB = B.tipos().Primeira(Id("H010"));
   for (std::size_t i = 0; i < fimB; ++i) {
-    if (!m.tiposMR.Eh(i, Id("H005"))) continue;
-    const LinhaH005 h = LerH005(B[i]);
+    if (!B.tipos().Eh(i, Id("H005"))) continue;
+    const std::string_view linha = B[i];
+    const LinhaH005 h = LerH005(linha);
     rTotal_Inventario = Somar(B, i, rTotal_Inventario, ValorH005(B, i, h));
-    m.sUnir.Escrever(LinhaComTotal(B[i], h, rTotal_Inventario), Fonte::B);
+    m.sUnir.Escrever(LinhaComTotal(linha, h, rTotal_Inventario), Fonte::B);
     h005DeB = true;
   }
   // File B has no H005 of its own: file A's total still gets its line, where B's would stand.
   if (!h005DeB && ultimaH005DeA < A.size()) {
-    m.sUnir.Escrever(LinhaComTotal(A[ultimaH005DeA], LerH005(A[ultimaH005DeA]), rTotal_Inventario), Fonte::A);
+    const std::string_view linha = A[ultimaH005DeA];
+    m.sUnir.Escrever(LinhaComTotal(linha, LerH005(linha), rTotal_Inventario), Fonte::A);
     --h005DeA;
   }
   // File A's other H005 lines live on only in the summed total.
   m.contagem["H005"].repetidos += h005DeA;
 
   pGeraSped(m, sReg, "H010");
-  pGeraSped(m, B, m.tiposMR, "H010");
+  pGeraSped(m, B, "H010");
   m.Fechar("H990", inicioH);
 }
 

@@ -22,9 +22,19 @@ namespace {
 // Where a line of the group list comes from, and how it is written.
 enum class ComoEscrever : std::uint8_t { A, AC425, AC470, AC495, B };
 
-struct Item {
-  std::uint32_t linha;
-  ComoEscrever fonte;
+// A line of the list: its file and its number there, in four bytes (the list holds most lines of
+// both files' ECF groups). How a line of file A is written follows from its type.
+class Item {
+ public:
+  static Item DeA(std::size_t linha) { return Item(static_cast<std::uint32_t>(linha)); }
+  static Item DeB(std::size_t linha) { return Item(static_cast<std::uint32_t>(linha) | kDeB); }
+  std::uint32_t linha() const { return valor_ & ~kDeB; }
+  bool deB() const { return (valor_ & kDeB) != 0; }
+
+ private:
+  static constexpr std::uint32_t kDeB = std::uint32_t{1} << 31;
+  explicit Item(std::uint32_t valor) : valor_(valor) {}
+  std::uint32_t valor_;
 };
 
 constexpr std::int32_t kNenhum = -1;
@@ -76,7 +86,7 @@ class ConsolidacaoC400 {
   std::int64_t Tamanho(std::int32_t b) { return static_cast<std::int64_t>(BlocoDe(b).itens.size()); }
 
   bool EhC490(const Item& item) const {
-    return item.fonte == ComoEscrever::B ? m_.tiposMR.Eh(item.linha, Id("C490")) : m_.tiposDV.Eh(item.linha, Id("C490"));
+    return item.deB() ? B_.tipos().Eh(item.linha(), Id("C490")) : A_.tipos().Eh(item.linha(), Id("C490"));
   }
 
   std::int32_t Impressora(std::string_view linha, bool criar) {
@@ -84,7 +94,7 @@ class ConsolidacaoC400 {
     if (it != impressoras_.end()) return it->second;
     if (!criar) return kNenhum;
     const auto id = static_cast<std::int32_t>(ocorrencias_.size());
-    impressoras_.emplace(linha, id);
+    impressoras_.emplace(textos_.Guardar(linha), id);
     ocorrencias_.emplace_back(PorRotulo{&blocos_});
     return id;
   }
@@ -122,11 +132,11 @@ class ConsolidacaoC400 {
   void GruposDeA() {
     primeiro_ = ultimo_ = NovoBloco(kNenhum);  // lines before the first C400, if any
     std::uint64_t rotulo = 0;
-    const std::size_t fim = m_.tiposDV.Primeira(Id("C990"));
+    const std::size_t fim = A_.tipos().Primeira(Id("C990"));
     // Each group's size first, so that its lines are stored without growing piece by piece.
     std::vector<std::size_t> tamanhos(1, 0);
     for (std::size_t i = 0; i < fim; ++i) {
-      switch (m_.tiposDV.Bruto(i)) {
+      switch (A_.tipos().Bruto(i)) {
         case Id("C400"): tamanhos.push_back(1); break;
         case Id("C405"):
         case Id("C410"):
@@ -142,8 +152,7 @@ class ConsolidacaoC400 {
     BlocoDe(primeiro_).itens.reserve(tamanhos[0]);
     std::size_t grupo = 0;
     for (std::size_t i = 0; i < fim; ++i) {
-      ComoEscrever fonte = ComoEscrever::A;
-      switch (m_.tiposDV.Bruto(i)) {
+      switch (A_.tipos().Bruto(i)) {
         case Id("C400"): {
           const std::int32_t b = NovoBloco(Impressora(A_[i], true));
           BlocoDe(b).itens.reserve(tamanhos[++grupo]);
@@ -158,22 +167,13 @@ class ConsolidacaoC400 {
         case Id("C420"):
         case Id("C460"):
         case Id("C490"): break;
-        case Id("C425"):
-          ConferirCampos(i, "C425", camposC425_);
-          fonte = ComoEscrever::AC425;
-          break;
-        case Id("C470"):
-          ConferirCampos(i, "C470", camposC470_);
-          fonte = ComoEscrever::AC470;
-          break;
-        case Id("C495"):
-          ConferirCampos(i, "C495", camposC495_);
-          fonte = ComoEscrever::AC495;
-          break;
+        case Id("C425"): ConferirCampos(i, "C425", camposC425_); break;
+        case Id("C470"): ConferirCampos(i, "C470", camposC470_); break;
+        case Id("C495"): ConferirCampos(i, "C495", camposC495_); break;
         default: continue;
       }
-      BlocoDe(ultimo_).itens.push_back({static_cast<std::uint32_t>(i), fonte});
-      BlocoDe(ultimo_).terminaC490 = m_.tiposDV.Eh(i, Id("C490"));
+      BlocoDe(ultimo_).itens.push_back(Item::DeA(i));
+      BlocoDe(ultimo_).terminaC490 = A_.tipos().Eh(i, Id("C490"));
       ++total_;
     }
     for (std::int32_t b = primeiro_; b != kNenhum; b = BlocoDe(b).proximo) Indexar(b);
@@ -185,15 +185,14 @@ class ConsolidacaoC400 {
   VetorGrande<Item> pCopiarC400(std::size_t iPos_Arq2) {
     std::size_t fim = iPos_Arq2;
     for (; fim < B_.size(); ++fim) {
-      const std::uint8_t tipo = m_.tiposMR.Bruto(fim);
+      const std::uint8_t tipo = B_.tipos().Bruto(fim);
       const bool fimDoGrupo = tipo == Id("C500") || tipo == Id("C990");
       if (fimDoGrupo || (fim != iPos_Arq2 && tipo == Id("C400"))) break;
     }
     VetorGrande<Item> trecho;
     trecho.reserve(fim - iPos_Arq2);
     for (std::size_t y = iPos_Arq2; y < fim; ++y)
-      if (m_.tiposMR.Bruto(y) != 0 || TemTipo(B_[y]))
-        trecho.push_back({static_cast<std::uint32_t>(y), ComoEscrever::B});
+      if (B_.tipos().Bruto(y) != 0 || TemTipo(B_[y])) trecho.push_back(Item::DeB(y));
     return trecho;
   }
 
@@ -228,8 +227,8 @@ class ConsolidacaoC400 {
   Posicao InserirApos(std::int32_t z, VetorGrande<Item> trecho) {
     if (trecho.empty()) return InicioDe(BlocoDe(z).proximo);
     const bool comC490 = EhC490(trecho.back());
-    if (m_.tiposMR.Eh(trecho.front().linha, Id("C400"))) {
-      const std::int32_t w = NovoBloco(Impressora(B_[trecho.front().linha], true));
+    if (B_.tipos().Eh(trecho.front().linha(), Id("C400"))) {
+      const std::int32_t w = NovoBloco(Impressora(B_[trecho.front().linha()], true));
       Rotular(w, z);
       BlocoDe(w).anterior = z;
       BlocoDe(w).proximo = BlocoDe(z).proximo;
@@ -269,9 +268,10 @@ class ConsolidacaoC400 {
   // Step 2: file B's days of the printers the list already has.
   void DiasDeB() {
     bool bAchouIF = false;
-    for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < B_.size(); y = m_.tiposMR.Primeira(Id("C400"), y + 1)) {
-      if (total_ == 0) return;  // an empty list has no line to look at
-      m_.andamento.Avancar(0);  // crafted files make this long: a stop must still be heard
+    for (std::size_t y = B_.tipos().Primeira(Id("C400")); y < B_.size(); y = B_.tipos().Primeira(Id("C400"), y + 1)) {
+      if (total_ == 0) return;       // an empty list has no line to look at
+      m_.andamento.Avancar(0);       // crafted files make this long: a stop must still be heard
+      impressoraDeB_.assign(B_[y]);  // kept: the stretch after it is read before it is looked up again
       // The scan covers the lines the list had when it began: lines it inserts push the last
       // ones out of its reach. limite is the first line out of reach (none yet).
       Posicao limite{kNenhum, 0};
@@ -281,7 +281,7 @@ class ConsolidacaoC400 {
       for (;;) {
         if (!bAchouIF) {
           // Looked up each time: a stretch inserted by this scan may bring the printer's line.
-          const std::int32_t impressora = Impressora(B_[y], false);
+          const std::int32_t impressora = Impressora(impressoraDeB_, false);
           if (impressora == kNenhum || atual.bloco == kNenhum) break;
           const auto& ocorrencias = ocorrencias_[static_cast<std::size_t>(impressora)];
           const std::uint64_t desde = BlocoDe(atual.bloco).rotulo + (atual.linha == 0 ? 0 : 1);
@@ -318,23 +318,26 @@ class ConsolidacaoC400 {
 
   // Step 3: the printers only file B has, appended at the end in file B's order.
   void ImpressorasSoDeB() {
-    const std::size_t fimColeta = m_.tiposMR.Primeira(Id("C500"), Id("C990"));
-    std::unordered_map<std::string_view, std::size_t> primeiraEmB;
-    for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < B_.size(); y = m_.tiposMR.Primeira(Id("C400"), y + 1))
-      primeiraEmB.emplace(B_[y], y);
+    const std::size_t fimColeta = B_.tipos().Primeira(Id("C500"), Id("C990"));
+    std::unordered_map<std::string_view, std::size_t> primeiraEmB;  // keys in textos_
+    for (std::size_t y = B_.tipos().Primeira(Id("C400")); y < B_.size(); y = B_.tipos().Primeira(Id("C400"), y + 1)) {
+      const std::string_view linha = B_[y];
+      if (!primeiraEmB.contains(linha)) primeiraEmB.emplace(textos_.Guardar(linha), y);
+    }
 
-    for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < fimColeta; y = m_.tiposMR.Primeira(Id("C400"), y + 1)) {
-      const std::string_view coletada = B_[y];
+    for (std::size_t y = B_.tipos().Primeira(Id("C400")); y < fimColeta; y = B_.tipos().Primeira(Id("C400"), y + 1)) {
+      const std::string coletada(B_[y]);
       // Marked: the list holds the same line, or it already ends with the mark's letter.
       const std::int32_t impressora = Impressora(coletada, false);
       const bool presente = impressora != kNenhum && !ocorrencias_[static_cast<std::size_t>(impressora)].empty();
       if (presente || coletada.back() == 'E') continue;
       bool bAchouIF = false;
       for (std::size_t k = primeiraEmB.at(coletada); k < B_.size(); ++k) {
-        const std::uint8_t tipo = m_.tiposMR.Bruto(k);
-        if (tipo == Id("C400") && B_[k] == coletada) {
+        const std::uint8_t tipo = B_.tipos().Bruto(k);
+        const bool mesma = tipo == Id("C400") && B_[k] == coletada;
+        if (mesma) {
           bAchouIF = true;
-          cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B});
+          cauda_.push_back(Item::DeB(k));
           ConferirCrescimento();
         }
         if (!bAchouIF) continue;
@@ -345,35 +348,48 @@ class ConsolidacaoC400 {
           case Id("C425"):
           case Id("C460"):
           case Id("C470"):
-          case Id("C490"): cauda_.push_back({static_cast<std::uint32_t>(k), ComoEscrever::B}); break;
+          case Id("C490"): cauda_.push_back(Item::DeB(k)); break;
           default: break;
         }
-        if (tipo == Id("C500") || tipo == Id("C990") || (tipo == Id("C400") && B_[k] != coletada)) break;
+        if (tipo == Id("C500") || tipo == Id("C990") || (tipo == Id("C400") && !mesma)) break;
       }
     }
   }
 
-  void EscreverItem(const Item& item) {
-    const bool deB = item.fonte == ComoEscrever::B;
-    if (deB && m_.tiposMR.Eh(item.linha, Id("C400"))) {
-      escritasDeB_.insert(item.linha);
-      impressorasEscritas_.insert(B_[item.linha]);
-    } else if (item.fonte == ComoEscrever::A && m_.tiposDV.Eh(item.linha, Id("C400"))) {
-      impressorasEscritas_.insert(A_[item.linha]);
+  ComoEscrever ComoEscreverItem(const Item& item) const {
+    if (item.deB()) return ComoEscrever::B;
+    switch (A_.tipos().Bruto(item.linha())) {
+      case Id("C425"): return ComoEscrever::AC425;
+      case Id("C470"): return ComoEscrever::AC470;
+      case Id("C495"): return ComoEscrever::AC495;
+      default: return ComoEscrever::A;
     }
+  }
+
+  void EscreverItem(const Item& item) {
+    const bool deB = item.deB();
     // The rules copy a stretch of file B once for every group of its printer: the second copy of a
     // line is the merge's own, not another line of the file.
     std::vector<bool>& escritas = deB ? escritasB_ : escritasA_;
-    const bool copia = escritas[item.linha];
-    escritas[item.linha] = true;
+    const bool copia = escritas[item.linha()];
+    escritas[item.linha()] = true;
     if (copia) ++m_.copiasNoGrupoEcf;
     const fentravo::Fonte fonte = copia ? fentravo::Fonte::Gerada : deB ? fentravo::Fonte::B : fentravo::Fonte::A;
-    switch (item.fonte) {
-      case ComoEscrever::A: m_.sUnir.Escrever(A_[item.linha], fonte); break;
-      case ComoEscrever::B: m_.sUnir.Escrever(B_[item.linha], fonte); break;
-      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha, "C425", 2, camposC425_); break;
-      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha, "C470", 2, camposC470_); break;
-      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha, "C495", 3, camposC495_); break;
+    switch (ComoEscreverItem(item)) {
+      case ComoEscrever::A:
+      case ComoEscrever::B: {
+        EntradaSped& arquivo = deB ? B_ : A_;
+        const std::string_view linha = arquivo[item.linha()];
+        if (arquivo.tipos().Eh(item.linha(), Id("C400"))) {
+          if (deB) escritasDeB_.insert(item.linha());
+          if (!impressorasEscritas_.Contem(linha)) impressorasEscritas_.Inserir(textos_.Guardar(linha));
+        }
+        m_.sUnir.Escrever(linha, fonte);
+        break;
+      }
+      case ComoEscrever::AC425: m_.EscreverReconstruida(A_, item.linha(), "C425", 2, camposC425_); break;
+      case ComoEscrever::AC470: m_.EscreverReconstruida(A_, item.linha(), "C470", 2, camposC470_); break;
+      case ComoEscrever::AC495: m_.EscreverReconstruida(A_, item.linha(), "C495", 3, camposC495_); break;
     }
   }
 
@@ -385,16 +401,16 @@ class ConsolidacaoC400 {
       for (const Item& item : BlocoDe(b).itens) EscreverItem(item);
     for (const Item& item : cauda_) EscreverItem(item);
     // File B's printer lines that head no group of their own: the group is the one already written.
-    for (std::size_t y = m_.tiposMR.Primeira(Id("C400")); y < B_.size(); y = m_.tiposMR.Primeira(Id("C400"), y + 1))
-      if (!escritasDeB_.contains(static_cast<std::uint32_t>(y)) && impressorasEscritas_.contains(B_[y]))
+    for (std::size_t y = B_.tipos().Primeira(Id("C400")); y < B_.size(); y = B_.tipos().Primeira(Id("C400"), y + 1))
+      if (!escritasDeB_.contains(static_cast<std::uint32_t>(y)) && impressorasEscritas_.Contem(B_[y]))
         m_.contagem.Repetida("C400");
   }
 
   static constexpr std::uint64_t kPasso = std::uint64_t{1} << 32;
 
   Mesclagem& m_;
-  const ListaLinhas& A_;
-  const ListaLinhas& B_;
+  EntradaSped& A_;
+  EntradaSped& B_;
   // Fields of the printer items of file A, as its layout version has them.
   const std::size_t camposC425_;
   const std::size_t camposC470_;
@@ -403,13 +419,15 @@ class ConsolidacaoC400 {
   std::int32_t primeiro_ = kNenhum;
   std::int32_t ultimo_ = kNenhum;
   std::size_t total_ = 0;
-  std::unordered_map<std::string_view, std::int32_t> impressoras_;
+  ArenaTexto textos_;  // printer lines: nothing keeps a view of an input's line
+  std::string impressoraDeB_;
+  std::unordered_map<std::string_view, std::int32_t> impressoras_;  // keys in textos_
   std::vector<Conjunto> ocorrencias_;
   Conjunto terminamC490_{PorRotulo{&blocos_}};
   VetorGrande<Item> cauda_;
   std::unordered_set<std::uint32_t> escritasDeB_;
   std::vector<bool> escritasA_, escritasB_;  // input lines already written
-  std::unordered_set<std::string_view> impressorasEscritas_;
+  ConjuntoChaves impressorasEscritas_;       // in textos_
 };
 
 }  // namespace

@@ -13,11 +13,7 @@ namespace fentravo::sped {
 void Mesclagem::Fechar(std::string_view tipo, std::uint64_t inicio) { EscreverFechamento(sUnir, tipo, inicio); }
 
 void Mesclagem::ManterCodigosIguais() {
-  std::vector<std::string_view> codigos;
-  const std::size_t fimItens = tiposDV.Primeira(Id("0990"));
-  for (std::size_t i = 0; i < fimItens; ++i)
-    if (tiposDV.Eh(i, Id("0200")))
-      if (const std::optional<std::string_view> codigo = Campo(sArquivo_DV[i], 2)) codigos.push_back(*codigo);
+  const std::vector<std::string_view>& codigos = sArquivo_DV.codigosDeItens();
   ProcurarCodigosIguais(codigos, codigosIguais);
   if (codigosIguais.empty()) return;
   std::unordered_set<std::string> iguais;
@@ -26,9 +22,9 @@ void Mesclagem::ManterCodigosIguais() {
     if (iguais.contains(PreencherOitoZeros(codigo))) codigosMantidos.Inserir(codigo);
 }
 
-void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
-                 std::initializer_list<std::uint8_t> aceitos) {
+void CopiarTipos(Mesclagem& m, EntradaSped& arquivo, std::size_t fim, std::initializer_list<std::uint8_t> aceitos) {
   const Fonte fonte = Mesclagem::FonteDe(arquivo);
+  const IndiceTipos& tipos = arquivo.tipos();
   for (std::size_t i = 0; i < fim; ++i) {
     const std::uint8_t tipo = tipos.Bruto(i);
     if (tipo != 0 && std::find(aceitos.begin(), aceitos.end(), tipo) != aceitos.end())
@@ -36,16 +32,9 @@ void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& ti
   }
 }
 
-int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
-  const std::size_t i = tipos.Primeira(Id("0000"));
-  if (i >= arquivo.size()) return 0;
-  const std::optional<Versao> versao = VersaoDoCodigo(CodVerDaAbertura(arquivo[i]));
-  return versao ? versao->numero : 0;
-}
-
-void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
-               std::size_t iChave) {
+void pGeraSped(Mesclagem& m, EntradaSped& sArquivo, std::string_view sRegistro, std::size_t iChave) {
   const std::uint8_t id = IdDe(sRegistro);
+  const IndiceTipos& tipos = sArquivo.tipos();
   const Fonte fonte = Mesclagem::FonteDe(sArquivo);
   for (std::size_t i = 0; i < sArquivo.size(); ++i) {
     if (tipos.Tipo(i) != id) continue;
@@ -73,37 +62,41 @@ void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tip
   }
 }
 
-void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
-  for (const std::string_view linha : sReg) {
-    if (TipoDoRegistro(linha) != sRegistro) continue;
-    const std::string_view chave = TipoEChave(linha);
-    if (!chave.empty() && m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
-      m.contagem.Repetida(sRegistro);
-      continue;
-    }
-    m.sUnir.Escrever(linha, Fonte::A);
-    m.registros.Indexar(linha);
+void pGeraSped(Mesclagem& m, std::string_view linha, std::string_view sRegistro) {
+  if (TipoDoRegistro(linha) != sRegistro) return;
+  const std::string_view chave = TipoEChave(linha);
+  if (!chave.empty() && m.registros.ExisteRegSped(sRegistro, chave.substr(sRegistro.size() + 1))) {
+    m.contagem.Repetida(sRegistro);
+    return;
   }
+  m.sUnir.Escrever(linha, Fonte::A);
+  m.registros.Indexar(linha);
+}
+
+void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro) {
+  for (const std::string_view linha : sReg) pGeraSped(m, linha, sRegistro);
 }
 
 namespace {
 
-void Participantes(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos) {
+void Participantes(Mesclagem& m, EntradaSped& arquivo) {
   const Fonte fonte = Mesclagem::FonteDe(arquivo);
+  const IndiceTipos& tipos = arquivo.tipos();
   const std::size_t fim = tipos.Primeira(Id("0190"));
   bool repetido = false;  // the last 0150 seen was dropped, and its 0175 lines go with it
   for (std::size_t i = 0; i < fim; ++i) {
     const std::uint8_t tipo = tipos.Bruto(i);
     if (tipo == Id("0150")) {
-      const std::string_view tipoEChave = TipoEChave(arquivo[i]);
+      const std::string_view linha = arquivo[i];
+      const std::string_view tipoEChave = TipoEChave(linha);
       if (tipoEChave.empty()) throw ErroDeCampos(arquivo, i, "0150", 1, 2);
       repetido = m.registros.ExisteRegSped("0150", tipoEChave.substr(5));
       if (repetido) {
         m.contagem.Repetida("0150");
         continue;
       }
-      m.sUnir.Escrever(arquivo[i], fonte);
-      m.registros.Indexar(arquivo[i]);
+      m.sUnir.Escrever(linha, fonte);
+      m.registros.Indexar(linha);
     } else if (tipo == Id("0175")) {
       if (repetido) {
         m.contagem.Repetida("0175");
@@ -117,45 +110,43 @@ void Participantes(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& 
 }  // namespace
 
 void Bloco0(Mesclagem& m) {
-  const auto& A = m.sArquivo_DV;
-  const auto& B = m.sArquivo_MR;
+  auto& A = m.sArquivo_DV;
+  auto& B = m.sArquivo_MR;
   // Company records: file A's only.
-  for (const char* tipo : {"0000", "0001", "0005", "0100"}) pGeraSped(m, A, m.tiposDV, tipo);
+  for (const char* tipo : {"0000", "0001", "0005", "0100"}) pGeraSped(m, A, tipo);
 
   // Participants of both files, each file up to its first unit record. A participant code already
   // written is not written again, nor the changes (0175) that follow it: the validator refuses a
   // repeated participant.
-  Participantes(m, A, m.tiposDV);
-  Participantes(m, B, m.tiposMR);
+  Participantes(m, A);
+  Participantes(m, B);
 
-  pGeraSped(m, A, m.tiposDV, "0190");
-  pGeraSped(m, B, m.tiposMR, "0190");
+  pGeraSped(m, A, "0190");
+  pGeraSped(m, B, "0190");
 
   // Items: file A's with the code padded (save the codes kept) and exactly 12 fields, then file B's
-  // as they stand.
-  std::vector<std::string_view> sReg;
-  const std::size_t fimItens = m.tiposDV.Primeira(Id("0990"));
+  // as they stand. Each of file A's is written as it is rebuilt: none is kept.
+  const std::size_t fimItens = A.tipos().Primeira(Id("0990"));
   const CamposParaReescrever campos0200 = m.CamposDeA("0200");
-  for (std::size_t i = 0; i < fimItens; ++i)
-    if (m.tiposDV.Eh(i, Id("0200")))
-      sReg.push_back(m.Reconstruida(A, i, "0200", 2, campos0200.Para(ContarCampos(A[i]))));
-  pGeraSped(m, sReg, "0200");
-  pGeraSped(m, B, m.tiposMR, "0200");
+  for (std::size_t i = A.tipos().Primeira(Id("0200")); i < fimItens; i = A.tipos().Primeira(Id("0200"), i + 1))
+    pGeraSped(m, m.Reconstruir(A, i, "0200", 2, campos0200), "0200");
+  pGeraSped(m, B, "0200");
 
   for (const char* tipo : {"0400", "0450"}) {
-    pGeraSped(m, A, m.tiposDV, tipo);
-    pGeraSped(m, B, m.tiposMR, tipo);
+    pGeraSped(m, A, tipo);
+    pGeraSped(m, B, tipo);
   }
   // Accounts by their code (COD_CTA); field 2 is the date of the account's last change.
-  pGeraSped(m, A, m.tiposDV, "0500", 6);
-  pGeraSped(m, B, m.tiposMR, "0500", 6);
+  pGeraSped(m, A, "0500", 6);
+  pGeraSped(m, B, "0500", 6);
   m.Fechar("0990", 0);
 }
 
 namespace {
 
 // One pass of the document groups over one file, up to its first C400 or C990 line.
-void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, bool grupo1) {
+void PassagemDocumentos(Mesclagem& m, EntradaSped& arquivo, bool grupo1) {
+  const IndiceTipos& tipos = arquivo.tipos();
   const bool ehArquivoA = arquivo.origem() == Origem::Dovrela;
   const Fonte fonte = Mesclagem::FonteDe(arquivo);
   const std::size_t fim = tipos.Primeira(Id("C400"), Id("C990"));
@@ -168,7 +159,7 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
       switch (tipo) {
         case Id("C170"):
           if (ehArquivoA) {
-            m.EscreverReconstruida(arquivo, i, "C170", 3, camposC170.Para(ContarCampos(arquivo[i])));
+            m.EscreverReconstruida(arquivo, i, "C170", 3, camposC170);
             break;
           }
           [[fallthrough]];
@@ -209,40 +200,41 @@ void PassagemDocumentos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTi
 }
 
 // Whether some line of the file begins with prefixo ("|D001|0|").
-bool Movimento(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::uint8_t abertura, std::string_view prefixo) {
+}  // namespace
+
+bool Movimento(EntradaSped& arquivo, std::uint8_t abertura, std::string_view prefixo) {
+  const IndiceTipos& tipos = arquivo.tipos();
   for (std::size_t i = tipos.Primeira(abertura); i < tipos.size(); i = tipos.Primeira(abertura, i + 1))
-    if (TemMovimento(arquivo, prefixo, i)) return true;
+    if (TemMovimento(arquivo[i], prefixo)) return true;
   return false;
 }
 
-}  // namespace
-
 void BlocoCDocumentos(Mesclagem& m) {
   m.sUnir.Escrever("|C001|0|", Fonte::Gerada);
-  PassagemDocumentos(m, m.sArquivo_DV, m.tiposDV, true);
-  PassagemDocumentos(m, m.sArquivo_MR, m.tiposMR, true);
-  PassagemDocumentos(m, m.sArquivo_DV, m.tiposDV, false);
-  PassagemDocumentos(m, m.sArquivo_MR, m.tiposMR, false);
+  PassagemDocumentos(m, m.sArquivo_DV, true);
+  PassagemDocumentos(m, m.sArquivo_MR, true);
+  PassagemDocumentos(m, m.sArquivo_DV, false);
+  PassagemDocumentos(m, m.sArquivo_MR, false);
 }
 
 void BlocoCFechamentoEBlocosDEG(Mesclagem& m, std::uint64_t inicioBlocoC) {
-  const auto& A = m.sArquivo_DV;
-  const auto& B = m.sArquivo_MR;
-  CopiarTipos(m, A, m.tiposDV, m.tiposDV.Primeira(Id("C990")), {Id("C500"), Id("C590")});
-  CopiarTipos(m, B, m.tiposMR, m.tiposMR.Primeira(Id("C990")), {Id("C500"), Id("C590")});
+  auto& A = m.sArquivo_DV;
+  auto& B = m.sArquivo_MR;
+  CopiarTipos(m, A, A.tipos().Primeira(Id("C990")), {Id("C500"), Id("C590")});
+  CopiarTipos(m, B, B.tipos().Primeira(Id("C990")), {Id("C500"), Id("C590")});
   m.Fechar("C990", inicioBlocoC);
 
-  const bool movimentoA = Movimento(A, m.tiposDV, Id("D001"), "|D001|0|");
-  const bool movimentoB = Movimento(B, m.tiposMR, Id("D001"), "|D001|0|");
+  const bool movimentoA = Movimento(A, Id("D001"), "|D001|0|");
+  const bool movimentoB = Movimento(B, Id("D001"), "|D001|0|");
   const std::uint64_t inicioD = m.sUnir.TotalLinhas();
   if (movimentoA || movimentoB) {
     m.sUnir.Escrever("|D001|0|", Fonte::Gerada);
-    const std::size_t fimA = m.tiposDV.Primeira(Id("D990"));
-    const std::size_t fimB = m.tiposMR.Primeira(Id("D990"));
-    CopiarTipos(m, A, m.tiposDV, fimA, {Id("D100"), Id("D190")});
-    CopiarTipos(m, B, m.tiposMR, fimB, {Id("D100"), Id("D190")});
-    CopiarTipos(m, A, m.tiposDV, fimA, {Id("D500"), Id("D590")});
-    CopiarTipos(m, B, m.tiposMR, fimB, {Id("D500"), Id("D590")});
+    const std::size_t fimA = A.tipos().Primeira(Id("D990"));
+    const std::size_t fimB = B.tipos().Primeira(Id("D990"));
+    CopiarTipos(m, A, fimA, {Id("D100"), Id("D190")});
+    CopiarTipos(m, B, fimB, {Id("D100"), Id("D190")});
+    CopiarTipos(m, A, fimA, {Id("D500"), Id("D590")});
+    CopiarTipos(m, B, fimB, {Id("D500"), Id("D590")});
   } else {
     m.sUnir.Escrever("|D001|1|", Fonte::Gerada);
   }

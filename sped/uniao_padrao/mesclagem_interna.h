@@ -9,35 +9,28 @@
 
 #include "common/andamento.h"
 #include "common/contagem.h"
-#include "common/lista_linhas.h"
 #include "sped/comum/escrita_sped.h"
 #include "sped/comum/linha_sped.h"
 #include "sped/leiaute/leiaute.h"
+#include "sped/uniao_padrao/mesclagem_sped.h"
 #include "sped/uniao_padrao/tipos_sped.h"
 
 namespace fentravo::sped {
 
-// The layout version of COD_VER of the file's first 0000 line (the nearest known for one out of
-// range), 0 unless it is three ASCII digits.
-int VersaoDoLeiaute(const ListaLinhas& arquivo, const IndiceTipos& tipos);
-
 struct Mesclagem {
-  Mesclagem(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento_)
+  Mesclagem(EntradaSped& a, EntradaSped& b, Contagem& contagem_, SaidaLinhas& destino, Andamento& andamento_)
       : sArquivo_DV(a),
         sArquivo_MR(b),
-        tiposDV(a, contagem),
-        tiposMR(b, contagem),
+        contagem(contagem_),
         andamento(andamento_),
-        sUnir(destino, contagem, andamento_),
-        versaoA(VersaoDoLeiaute(a, tiposDV)) {
+        sUnir(destino, contagem_, andamento_),
+        versaoA(VersaoDoCodigo(a.versao()).value_or(Versao{}).numero) {
     ManterCodigosIguais();
   }
 
-  const ListaLinhas& sArquivo_DV;
-  const ListaLinhas& sArquivo_MR;
-  Contagem contagem;  // first: classifying the inputs tallies them
-  const IndiceTipos tiposDV;
-  const IndiceTipos tiposMR;
+  EntradaSped& sArquivo_DV;
+  EntradaSped& sArquivo_MR;
+  Contagem& contagem;  // the inputs' lines, tallied as they were read, and what is written
   Andamento& andamento;
   EscritaSped sUnir;
   RegistrosEscritos registros;
@@ -47,34 +40,50 @@ struct Mesclagem {
   // Item codes of file A (0200) that padding would make one, and the codes of those pairs: these
   // are written as they are wherever the merge pads a code, so that two items never become one.
   std::vector<Achados::CodigosIguais> codigosIguais;
-  ConjuntoChaves codigosMantidos;  // views into file A's lines
+  ConjuntoChaves codigosMantidos;  // views of file A's codes as its reading kept them
   // Lines of the ECF group written again, as its rules make them for a printer repeated.
   std::uint64_t copiasNoGrupoEcf = 0;
 
   // The record's fields in file A's layout version, from the layout table.
   CamposParaReescrever CamposDeA(std::string_view tipo) const { return CamposDoRegistro(tipo, versaoA); }
 
-  static Fonte FonteDe(const ListaLinhas& arquivo) { return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
+  static Fonte FonteDe(const EntradaSped& arquivo) { return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
 
   // Line i of the file rebuilt with its item code padded (unless it is kept), into sReconstruida;
-  // a rebuild that leaves fields out is tallied.
-  std::string_view Reconstruir(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
-                               std::size_t campoCodigo, std::size_t nCampos) {
+  // a rebuild that leaves fields out is tallied. nCampos may depend on the line: nCamposDe(linha).
+  template <class NCampos>
+  std::string_view Reconstruir(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                               NCampos nCamposDe) {
     const ConjuntoChaves* mantidos = codigosIguais.empty() ? nullptr : &codigosMantidos;
-    if (ReconstruirComCodigo(arquivo, i, tipo, campoCodigo, nCampos, sReconstruida, mantidos))
-      ++contagem[tipo].cortados;
+    const std::string_view linha = arquivo[i];
+    const std::size_t nCampos = nCamposDe(linha);
+    const std::optional<bool> cortada = ReconstruirComCodigo(linha, campoCodigo, nCampos, sReconstruida, mantidos);
+    if (!cortada) throw ErroDeCampos(arquivo, i, tipo, ContarCampos(linha), nCampos);
+    if (*cortada) ++contagem[tipo].cortados;
     return sReconstruida;
+  }
+  std::string_view Reconstruir(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                               std::size_t nCampos) {
+    return Reconstruir(arquivo, i, tipo, campoCodigo, [nCampos](std::string_view) { return nCampos; });
+  }
+  // The fields a rebuild of file A's record keeps: those of its layout version, as many as the line has.
+  std::string_view Reconstruir(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                               const CamposParaReescrever& campos) {
+    return Reconstruir(arquivo, i, tipo, campoCodigo,
+                       [&campos](std::string_view linha) { return campos.Para(ContarCampos(linha)); });
   }
 
   // The same, kept for the rest of the merge.
-  std::string_view Reconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo,
-                                std::size_t campoCodigo, std::size_t nCampos) {
+  template <class NCampos>
+  std::string_view Reconstruida(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                                const NCampos& nCampos) {
     return registros.Guardar(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos));
   }
 
   // Writes line i of the file rebuilt with its item code padded.
-  void EscreverReconstruida(const ListaLinhas& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                            std::size_t nCampos) {
+  template <class NCampos>
+  void EscreverReconstruida(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
+                            const NCampos& nCampos) {
     sUnir.Escrever(Reconstruir(arquivo, i, tipo, campoCodigo, nCampos), FonteDe(arquivo));
   }
 
@@ -90,10 +99,15 @@ struct Mesclagem {
 // pGeraSped: writes every line of sArquivo of type sRegistro whose key (field iChave) the output
 // does not hold yet, unchanged; the others are tallied as repeats. A line without its key field
 // stops the run.
-void pGeraSped(Mesclagem& m, const ListaLinhas& sArquivo, const IndiceTipos& tipos, std::string_view sRegistro,
-               std::size_t iChave = 2);
-// The same over lines of file A that the merge rebuilt (kept by RegistrosEscritos::Guardar).
+void pGeraSped(Mesclagem& m, EntradaSped& sArquivo, std::string_view sRegistro, std::size_t iChave = 2);
+// The same for one line of file A that the merge rebuilt, and over such lines kept by
+// RegistrosEscritos::Guardar.
+void pGeraSped(Mesclagem& m, std::string_view linha, std::string_view sRegistro);
 void pGeraSped(Mesclagem& m, const std::vector<std::string_view>& sReg, std::string_view sRegistro);
+
+// Whether some line of the file that passes the record-type test for abertura begins with prefixo
+// ("|D001|0|").
+bool Movimento(EntradaSped& arquivo, std::uint8_t abertura, std::string_view prefixo);
 
 // The stages, in the order the merge runs them.
 void Bloco0(Mesclagem& m);
@@ -105,7 +119,6 @@ void Blocos1e9(Mesclagem& m);
 
 // Writes every line of the file, before line fim, that passes the record-type test for one of the
 // types in aceitos; each line unchanged.
-void CopiarTipos(Mesclagem& m, const ListaLinhas& arquivo, const IndiceTipos& tipos, std::size_t fim,
-                 std::initializer_list<std::uint8_t> aceitos);
+void CopiarTipos(Mesclagem& m, EntradaSped& arquivo, std::size_t fim, std::initializer_list<std::uint8_t> aceitos);
 
 }  // namespace fentravo::sped

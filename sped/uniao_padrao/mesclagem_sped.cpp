@@ -1,14 +1,17 @@
 #include "sped/uniao_padrao/mesclagem_sped.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "sped/comum/relatorio_sped.h"
+#include "sped/leiaute/leiaute.h"
 #include "sped/uniao_padrao/mesclagem_interna.h"
 
 namespace fentravo::sped {
 
 namespace {
 
+constexpr std::uint32_t kMaximoLinhas = (std::uint32_t{1} << 31) - 1;
 
 std::string MotivoNaoUnido(std::string_view tipo) {
   if (tipo == "0000" || tipo == "0001" || tipo == "0005" || tipo == "0100")
@@ -17,25 +20,53 @@ std::string MotivoNaoUnido(std::string_view tipo) {
   return "a união não leva este registro";
 }
 
-// COD_VER of the file's first 0000 line as written, empty when the line has no field 2.
-std::string VersaoDeclarada(const ListaLinhas& arquivo, const IndiceTipos& tipos) {
-  const std::size_t i = tipos.Primeira(Id("0000"));
-  if (i >= arquivo.size()) return {};
-  return std::string(CodVerDaAbertura(arquivo[i]));
-}
-
-// The first and last dates of the file's invoices (C100) and reductions Z (C405).
-void DatasDosDocumentos(const ListaLinhas& arquivo, const IndiceTipos& tipos, std::string& primeira, std::string& ultima) {
-  for (const std::uint8_t id : {Id("C100"), Id("C405")})
-    for (std::size_t i = tipos.Primeira(id); i < tipos.size(); i = tipos.Primeira(id, i + 1))
-      RegistrarDataDoDocumento(arquivo[i], primeira, ultima);
-}
-
 }  // namespace
 
-Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
-                      Andamento& andamento) {
-  Mesclagem m(sArquivo_DV, sArquivo_MR, saida, andamento);
+EntradaSped::EntradaSped(LeitorLinhas leitor, Contagem& contagem, Andamento* andamento)
+    : linhas_(std::move(leitor)), tipos_(linhas_.origem(), contagem) {
+  LeitorLinhas& lido = linhas_.leitor();
+  if (andamento) andamento->Iniciar(origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, lido.tamanho());
+  lido.Acompanhar(andamento);
+  bool com0000 = false;
+  // File A's items are those before its first block 0 closing.
+  bool itens = origem() == Origem::Dovrela;
+  std::string_view linha;
+  while (linhas_.Proxima(linha)) {
+    // The stages number a file's lines in 31 bits: a file of more lines is refused, not misread.
+    if (linhas_.size() > kMaximoLinhas)
+      throw ErroNoArquivo(TipoErro::ArquivoInvalido, origem(), caminho(), "o arquivo passa de 2147483647 linhas.");
+    switch (tipos_.Adicionar(linha)) {
+      case Id("0000"):
+        if (com0000) break;
+        com0000 = true;
+        versao_ = CodVerDaAbertura(linha);
+        break;
+      case Id("0200"):
+        if (!itens) break;
+        if (const std::optional<std::string_view> codigo = Campo(linha, 2))
+          codigosDeItens_.push_back(textos_.Guardar(*codigo));
+        break;
+      case Id("0990"): itens = false; break;
+      case Id("C100"):
+      case Id("C405"): RegistrarDataDoDocumento(linha, primeiraData_, ultimaData_); [[fallthrough]];
+      case Id("D100"):
+        if (const std::optional<int> data = DataDoDocumentoDatado(linha)) {
+          char aaaammdd[16];
+          std::snprintf(aaaammdd, sizeof aaaammdd, "%08d", *data);
+          RegistrarData(primeiraDataDatada_, ultimaDataDatada_, aaaammdd);
+        }
+        break;
+      default: break;
+    }
+  }
+  lido.Acompanhar(nullptr);
+}
+
+UniaoSped::UniaoSped(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento)
+    : A_(std::move(sArquivo_DV), contagem_, andamento), B_(std::move(sArquivo_MR), contagem_, andamento) {}
+
+Relatorio UniaoSped::Escrever(SaidaLinhas& saida, Andamento& andamento) {
+  Mesclagem m(A_, B_, contagem_, saida, andamento);
   Bloco0(m);
   const std::uint64_t inicioBlocoC = m.sUnir.TotalLinhas();
   BlocoCDocumentos(m);
@@ -47,17 +78,25 @@ Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquiv
   // Every unified file has blocks C to H, 1 and 9 and block 0's closing written anew; block 0's
   // opening is file A's.
   Relatorio r = RelatorioSped(m.contagem, "CDEGH19", {"0990"}, MotivoNaoUnido);
-  r.semTipoA = m.tiposDV.SemTipo();
-  r.semTipoB = m.tiposMR.SemTipo();
+  r.semTipoA = A_.tipos().SemTipo();
+  r.semTipoB = B_.tipos().SemTipo();
   Achados& achados = r.achados;
   achados.totalDoEstoque = m.contagem.Escritas("H005") > 0;
-  achados.versaoA = VersaoDeclarada(sArquivo_DV, m.tiposDV);
-  achados.versaoB = VersaoDeclarada(sArquivo_MR, m.tiposMR);
+  achados.versaoA = A_.versao();
+  achados.versaoB = B_.versao();
   achados.codigosIguais = std::move(m.codigosIguais);
   achados.copiasNoGrupoEcf = m.copiasNoGrupoEcf;
-  DatasDosDocumentos(sArquivo_DV, m.tiposDV, achados.primeiraDataA, achados.ultimaDataA);
-  DatasDosDocumentos(sArquivo_MR, m.tiposMR, achados.primeiraDataB, achados.ultimaDataB);
+  achados.primeiraDataA = A_.primeiraData();
+  achados.ultimaDataA = A_.ultimaData();
+  achados.primeiraDataB = B_.primeiraData();
+  achados.ultimaDataB = B_.ultimaData();
   return r;
+}
+
+Relatorio MesclarSped(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
+                      Andamento& andamento) {
+  UniaoSped uniao(LeitorLinhas::DeLista(sArquivo_DV), LeitorLinhas::DeLista(sArquivo_MR));
+  return uniao.Escrever(saida, andamento);
 }
 
 }  // namespace fentravo::sped

@@ -42,22 +42,22 @@ const Tabela kTabela;
 
 }  // namespace
 
-IndiceTipos::IndiceTipos(const ListaLinhas& lista, Contagem& contagem) : tipos_(lista.size()) {
-  for (std::size_t i = 0; i < lista.size(); ++i) {
-    const std::string_view linha = lista[i];
-    if (!TemTipo(linha)) {
-      ++semTipo_;
-      continue;
-    }
+std::uint8_t IndiceTipos::Adicionar(std::string_view linha) {
+  std::uint8_t id = 0;
+  if (!TemTipo(linha)) {
+    ++semTipo_;
+  } else {
     const std::string_view tipo = TipoDoRegistro(linha);
-    contagem.Entrada(tipo, lista.origem());
+    contagem_.Entrada(tipo, origem_);
     if (linha.size() >= 6 && linha[0] == '|' && linha[5] == '|') {
-      tipos_[i] = kTabela.Procurar(linha.data() + 1);
+      id = kTabela.Procurar(linha.data() + 1);
     } else if (tipo.size() == 4) {
-      const std::uint8_t id = kTabela.Procurar(tipo.data());
-      if (id != 0) tipos_[i] = id | kSoCampo1;
+      id = kTabela.Procurar(tipo.data());
+      if (id != 0) id |= kSoCampo1;
     }
   }
+  tipos_.push_back(id);
+  return id;
 }
 
 std::size_t IndiceTipos::Primeira(std::uint8_t id, std::size_t desde) const {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/contagem.h"
-#include "common/lista_linhas.h"
+#include "common/erro.h"
 #include "common/memoria.h"
 
 namespace fentravo::sped {
@@ -40,8 +40,10 @@ inline constexpr std::uint8_t kSoCampo1 = 0x80;
 
 class IndiceTipos {
  public:
-  // Classifies the list and adds its lines to the tally, as lines of file A or B by its origin.
-  IndiceTipos(const ListaLinhas& lista, Contagem& contagem);
+  // Each line added is classified and tallied, as a line of file A or B by origin.
+  IndiceTipos(Origem origem, Contagem& contagem) : origem_(origem), contagem_(contagem) {}
+  // The file's next line; returns its code as Bruto gives it.
+  std::uint8_t Adicionar(std::string_view linha);
 
   std::size_t size() const { return tipos_.size(); }
   // The record-type test: line i begins with "|" + tipo + "|".
@@ -56,6 +58,8 @@ class IndiceTipos {
   std::uint64_t SemTipo() const { return semTipo_; }
 
  private:
+  Origem origem_;
+  Contagem& contagem_;
   VetorGrande<std::uint8_t> tipos_;
   std::uint64_t semTipo_ = 0;
 };

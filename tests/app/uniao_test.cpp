@@ -220,6 +220,38 @@ TEST(Unir, AnUnexpectedExceptionIsAFailureAndTheOutputStaysAsItWas) {
   }
 }
 
+// Merges a and b while mudar changes one of them as the unified file begins: an error naming that
+// file, and the output left as it was.
+void ConferirMudancaDuranteAUniao(Pedido pedido, const std::string& a, const std::string& b, Origem mudada,
+                                  void (*mudar)(const std::filesystem::path&)) {
+  PastaTemporaria pasta;
+  pedido.forcar = true;
+  pedido.arquivoA = pasta.Escrever("a.txt", a).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", b).string();
+  pedido.saida = pasta.Escrever("u.txt", "antes").string();
+  const std::string& mudado = mudada == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
+  bool feito = false;
+  const Resultado r = Unir(pedido, [&](const Progresso& p) {
+    if (p.etapa == Etapa::Unindo && !feito) {
+      mudar(mudado);
+      feito = true;
+    }
+    return true;
+  });
+  EXPECT_TRUE(feito);
+  EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+  ASSERT_TRUE(r.erro);
+  EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
+  EXPECT_EQ(r.erro->arquivo, mudada);
+  EXPECT_EQ(r.erro->caminho, mudado);
+  EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
+  EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+  EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+}
+
+void Encurtar(const std::filesystem::path& c) { std::filesystem::resize_file(c, 20); }
+void Esvaziar(const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::trunc); }
+
 // SINTEGRA reads each input through, then its stretches again as it writes: an input that another
 // program cuts short or rewrites in between is an error naming that file, never a crash or a
 // unified file made of both versions.
@@ -237,35 +269,36 @@ TEST(Unir, ASintegraInputChangedDuringTheMergeIsAnErrorNamingIt) {
   } casos[] = {
       {"cut short", false, [](const std::filesystem::path& c) { std::filesystem::resize_file(c, 200); }},
       {"cut short, complete merge", true, [](const std::filesystem::path& c) { std::filesystem::resize_file(c, 200); }},
-      {"emptied", false, [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::trunc); }},
+      {"emptied", false, Esvaziar},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    PastaTemporaria pasta;
     Pedido pedido;
     pedido.formato = Formato::Sintegra;
     pedido.completo = caso.completo;
-    pedido.forcar = true;
-    pedido.arquivoA = pasta.Escrever("a.txt", a).string();
-    pedido.arquivoB = pasta.Escrever("b.txt", b).string();
-    pedido.saida = pasta.Escrever("u.txt", "antes").string();
-    bool mudado = false;
-    const Resultado r = Unir(pedido, [&](const Progresso& p) {
-      if (p.etapa == Etapa::Unindo && !mudado) {
-        caso.mudar(pedido.arquivoB);
-        mudado = true;
-      }
-      return true;
-    });
-    EXPECT_TRUE(mudado);
-    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
-    ASSERT_TRUE(r.erro);
-    EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
-    EXPECT_EQ(r.erro->arquivo, Origem::Morlanis);
-    EXPECT_EQ(r.erro->caminho, pedido.arquivoB);
-    EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
-    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
-    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+    ConferirMudancaDuranteAUniao(pedido, a, b, Origem::Morlanis, caso.mudar);
+  }
+}
+
+// The default SPED merge also reads each input through, then its lines again by number.
+TEST(Unir, ASpedInputChangedDuringTheMergeIsAnErrorNamingIt) {
+  const std::string a = JuntarLinhas({k0000, "|0001|0|", "|0150|1|A|", "|0990|4|", "|C001|0|", "|C990|2|"});
+  const std::string b = JuntarLinhas({k0000, "|0001|0|", "|0150|2|B|", "|0990|4|", "|C001|0|", "|C990|2|"});
+  const struct {
+    const char* nome;
+    Origem mudada;
+    void (*mudar)(const std::filesystem::path&);
+  } casos[] = {
+      {"file B cut short", Origem::Morlanis, Encurtar},
+      {"file B emptied", Origem::Morlanis, Esvaziar},
+      {"file A grown", Origem::Dovrela,
+       [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::app) << "|0150|3|C|\r\n"; }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Pedido pedido;
+    pedido.formato = Formato::Sped;
+    ConferirMudancaDuranteAUniao(pedido, a, b, caso.mudada, caso.mudar);
   }
 }
 

@@ -87,9 +87,15 @@ TEST(LinhaSped, TemMovimento) {
   EXPECT_TRUE(TemMovimento(lista, "|D001|0|", 2));
 }
 
-// pGeraSped runs inside a merge of two lists; these tests call it on the merge's own state.
+// pGeraSped runs inside a merge of two inputs; these tests call it on the merge's own state.
 struct MesclagemDeTeste {
-  MesclagemDeTeste(const ListaLinhas& a, const ListaLinhas& b) : m(a, b, coletor, andamento) {}
+  MesclagemDeTeste(const ListaLinhas& a, const ListaLinhas& b)
+      : A(LeitorLinhas::DeLista(a), contagem),
+        B(LeitorLinhas::DeLista(b), contagem),
+        m(A, B, contagem, coletor, andamento) {}
+  Contagem contagem;
+  EntradaSped A;
+  EntradaSped B;
   ColetorLinhas coletor;
   Andamento andamento;
   Mesclagem m;
@@ -99,11 +105,11 @@ TEST(PGeraSped, FirstLineOfEachKeyWinsAcrossCallsAndWithinOne) {
   const ListaLinhas a = ListaLinhas::DeTexto("|0190|UN|Unidade|\n|0190|UN|Outra|\n\n|\n|0190|KG|Quilo|\n");
   const ListaLinhas b = ListaLinhas::DeTexto("|0190|KG|De B|\n|0190|CX|Caixa|\n|0200|UN|item|\n", Origem::Morlanis);
   MesclagemDeTeste t(a, b);
-  pGeraSped(t.m, a, t.m.tiposDV, "0190");
+  pGeraSped(t.m, t.A, "0190");
   EXPECT_EQ(t.coletor.linhas.size(), 2u);
-  pGeraSped(t.m, b, t.m.tiposMR, "0190");
+  pGeraSped(t.m, t.B, "0190");
   EXPECT_EQ(t.coletor.linhas.size(), 3u);
-  pGeraSped(t.m, b, t.m.tiposMR, "0400");
+  pGeraSped(t.m, t.B, "0400");
   EXPECT_EQ(t.coletor.linhas.size(), 3u);
   EXPECT_EQ(t.coletor.linhas, (V{"|0190|UN|Unidade|", "|0190|KG|Quilo|", "|0190|CX|Caixa|"}));
   EXPECT_TRUE(t.m.registros.ExisteRegSped("0190", "KG"));
@@ -120,11 +126,11 @@ TEST(PGeraSped, KeysCompareAsTextAndAMissingKeyIsAnError) {
   const ListaLinhas a = ListaLinhas::DeTexto("|0200|123|x|\n|0200||vazia|\n");
   const ListaLinhas sem = ListaLinhas::DeTexto("|0000|017|\n|0190|\n", Origem::Morlanis, "b.txt");
   MesclagemDeTeste t(a, sem);
-  pGeraSped(t.m, a, t.m.tiposDV, "0200");
+  pGeraSped(t.m, t.A, "0200");
   EXPECT_FALSE(t.m.registros.ExisteRegSped("0200", "00000123"));
   EXPECT_TRUE(t.m.registros.ExisteRegSped("0200", ""));
   try {
-    pGeraSped(t.m, sem, t.m.tiposMR, "0190");
+    pGeraSped(t.m, t.B, "0190");
     FAIL() << "no error";
   } catch (const ErroFentravo& erro) {
     EXPECT_EQ(std::string(erro.what()),

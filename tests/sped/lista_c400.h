@@ -12,9 +12,12 @@
 namespace fentravo::sped {
 
 inline std::vector<std::string> ListaC400(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR) {
+  Contagem contagem;
+  EntradaSped a(LeitorLinhas::DeLista(sArquivo_DV), contagem);
+  EntradaSped b(LeitorLinhas::DeLista(sArquivo_MR), contagem);
   ColetorLinhas coletor;
   Andamento andamento;
-  Mesclagem m(sArquivo_DV, sArquivo_MR, coletor, andamento);
+  Mesclagem m(a, b, contagem, coletor, andamento);
   ConsolidarC400(m);
   return std::move(coletor.linhas);
 }
