@@ -9,8 +9,8 @@ UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
   Selecao selecao;
   MapaChaves porChave;  // key -> position of the record kept in mantidos
   for (const No n : nos) {
-    const TextoDaChave chave = ChaveDe(n);
-    if (const std::uint32_t* mantido = porChave.Procurar(chave.texto)) {
+    const std::string_view chave = ChaveDe(n);
+    if (const std::uint32_t* mantido = porChave.Procurar(chave)) {
       selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
       continue;
     }
@@ -43,12 +43,12 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   MapaChaves chavesDeA, acessosDeA;
   std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
   for (std::uint32_t p = 0; p < deA.size(); ++p) {
-    const TextoDaChave chave = ChaveDe(deA[p]);
+    const std::string_view chave = ChaveDe(deA[p]);
     const std::string_view acesso = ChaveDeAcesso(deA[p]);
     const auto achado = chavesDeA.Inserir(Guardar(chave), p);
     if (!achado.novo) AnotarChaveRepetida(deA[p], true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
-    if (!acesso.empty()) acessosDeA.Inserir(acesso, p);
+    if (!acesso.empty()) acessosDeA.Inserir(Guardar(acesso), p);
   }
 
   // File B's: those that are one of file A's, and which version of each is written.
@@ -57,12 +57,12 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   MapaChaves chavesDeB;
   for (std::uint32_t q = 0; q < deB.size(); ++q) {
     const No n = deB[q];
-    const TextoDaChave chave = ChaveDe(n);
+    const std::string_view chave = ChaveDe(n);
     const std::string_view acesso = ChaveDeAcesso(n);
     std::uint32_t igual = kNenhum;
     if (const std::uint32_t* p = acesso.empty() ? nullptr : acessosDeA.Procurar(acesso)) igual = *p;
     if (igual == kNenhum) {
-      if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto))
+      if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave))
         igual = acesso.empty() ? *primeiro : semAcesso[*primeiro];
     }
     if (igual == kNenhum) {
@@ -100,8 +100,8 @@ void UniaoCompleta::Consolidados(std::span<const No> nos) {
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
-    const TextoDaChave chave = ChaveDe(n);
-    if (const std::uint32_t* grupo = porChave.Procurar(chave.texto)) {
+    const std::string_view chave = ChaveDe(n);
+    if (const std::uint32_t* grupo = porChave.Procurar(chave)) {
       grupos[*grupo].push_back(n);
       continue;
     }
@@ -245,7 +245,7 @@ void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
-    const TextoDaChave chave = ChaveDe(n);
+    const std::string_view chave = ChaveDe(n);
     const auto achado = porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
     if (achado.novo) grupos.emplace_back();
     grupos[achado.valor].push_back(n);

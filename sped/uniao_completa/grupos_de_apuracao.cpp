@@ -109,7 +109,8 @@ TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, con
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
     const std::uint16_t pai = LeiauteDaVersao::Linha(Tipo(n) == "E210" ? "E200" : "E300");
-    const std::string_view linhaPai = arvore[Pai(n, pai)];
+    // A copy: the file's other lines are read before it is done with.
+    const std::string linhaPai(arvore[Pai(n, pai)]);
     const std::string_view uf = Campo(linhaPai, 2).value_or("");
     const int inicio = DataOrdenavel(Campo(linhaPai, 3).value_or("")).value_or(0);
     const int fim = DataOrdenavel(Campo(linhaPai, 4).value_or("")).value_or(0);

@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,12 +43,6 @@ struct No {
 struct ChaveResolvida {
   IdentidadeDoRegistro identidade;
   bool linhaInteira = false;  // keyed by its whole line from field 2
-};
-
-// A key's text: a view into an input line (estavel), or into a buffer the next key overwrites.
-struct TextoDaChave {
-  std::string_view texto;
-  bool estavel = false;
 };
 
 // Field k of "|f1|f2|...|" replaced.
@@ -105,15 +100,11 @@ class UniaoCompleta {
   const RegistroNaVersao& Descricao(No n) const { return Arvore(n).Descricao(n.linha); }
   std::uint16_t Registro(No n) const { return Arvore(n).Registro(n.linha); }
   std::string_view Tipo(No n) const { return Descricao(n).tipo; }
-  // A view into line n of its input, which outlives the merge.
-  bool NaEntrada(No n, std::string_view texto) const {
-    const std::string_view linha = Arvore(n)[n.linha];
-    return texto.data() >= linha.data() && texto.data() + texto.size() <= linha.data() + linha.size();
-  }
 
   // The last field the merge reads of a record type in one file: a line is split no further.
   std::size_t Limite(No n);
   std::string_view Preparar(No n);
+  std::string_view PrepararDeNovo(No n);
   std::size_t Acrescentados(No n, std::string_view linha);
   void ConferirCodigos(No n);
   void Escrever(No n);
@@ -122,8 +113,9 @@ class UniaoCompleta {
   bool SubarvoresIguais(No mantido, No outro);
 
   const ChaveResolvida& Resolver(No n);
-  TextoDaChave ChaveDe(No n);
-  std::string_view Guardar(TextoDaChave chave) { return chave.estavel ? chave.texto : textos_.Guardar(chave.texto); }
+  // The key of record n; the view lasts until the next key is asked for.
+  std::string_view ChaveDe(No n);
+  std::string_view Guardar(std::string_view chave) { return textos_.Guardar(chave); }
   std::string ChaveComoEscrita(No n);
   void AnotarConflito(No n);
   void AnotarChaveRepetida(No n, bool mantido);
@@ -222,7 +214,7 @@ class UniaoCompleta {
   std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
   int versaoUnida_ = 0;
   // Each file's first 0000, how many more each has, and the unified file's.
-  std::array<std::string_view, 2> primeirasAberturas_ = {};
+  std::array<std::optional<std::string>, 2> primeirasAberturas_;
   std::array<std::uint64_t, 2> outrasAberturas_ = {};
   AberturaUnida abertura_;
   std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
@@ -230,7 +222,11 @@ class UniaoCompleta {
   std::array<std::string, 10> ultimoDefinido_;
   ArenaTexto textos_;
 
-  // Scratch of the line in hand: its fields, the padded codes and the line rebuilt with them.
+  // Scratch of the line in hand: a copy of it (the input's view lasts only until its file is read
+  // again), its fields, the padded codes and the line rebuilt with them.
+  std::string linha_;
+  std::optional<No> preparado_;  // the line in hand, prepared once however often it is asked for
+  std::string_view preparada_;
   Campos campos_;
   std::vector<std::string> preenchidos_ = std::vector<std::string>(4);
   std::string reconstruida_;
