@@ -61,6 +61,18 @@ class SaidaVerificada : public SaidaLinhas {
   sped::VerificacaoEstrutura& verificacao_;
 };
 
+// The dates of a streamed SPED pair's documents, gathered as the merge reads its inputs through.
+struct ConferenciaDaTroca {
+  ConferenciaDaTroca(const LeitorLinhas& a, const LeitorLinhas& b)
+      : caminhos{a.caminho(), b.caminho()}, bytes(a.tamanho() + b.tamanho()) {}
+  std::optional<ErroFentravo> Conferir() const {
+    return ConferirTroca(datas[0].DoArquivo(caminhos[0]), datas[1].DoArquivo(caminhos[1]));
+  }
+  std::string caminhos[2];
+  std::uint64_t bytes;
+  DatasDosDocumentosLidas datas[2] = {DatasDosDocumentosLidas(Formato::Sped), DatasDosDocumentosLidas(Formato::Sped)};
+};
+
 // ConferirEntradas, which also hands over the two first lines it read.
 std::optional<Resultado> Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
   Resultado r;
@@ -111,15 +123,23 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
   Andamento andamento(acompanhar);
   bool carregados = false;
   try {
-    // SINTEGRA streams: each input is read through here, and its stretches again as the unified
-    // file is written. SPED holds both inputs whole.
+    // SINTEGRA and the complete SPED merge stream: each input is read through here, and read
+    // again as the unified file is written. The default SPED merge holds both inputs whole.
     std::optional<LeitorLinhas> leitorA, leitorB;
     std::optional<sintegra::UniaoSintegra> uniaoSintegra;
+    std::optional<sped::UniaoSpedCompleta> uniaoCompleta;
+    std::optional<ConferenciaDaTroca> trocaCompleta;
     ListaLinhas sArquivo_DV, sArquivo_MR;
     if (pedido.formato == Formato::Sintegra) {
       leitorA.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela));
       leitorB.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis));
       uniaoSintegra.emplace(*leitorA, *leitorB, pedido.completo, &andamento);
+    } else if (pedido.completo) {
+      LeitorLinhas a = LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela);
+      LeitorLinhas b = LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis);
+      trocaCompleta.emplace(a, b);
+      uniaoCompleta.emplace(std::move(a), std::move(b), &andamento,
+                            [&](bool deB, std::string_view linha) { trocaCompleta->datas[deB].Linha(linha); });
     } else {
       sArquivo_DV = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela, &andamento);
       sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
@@ -131,7 +151,8 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
             ? ConferirTroca(
                   {uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(), uniaoSintegra->A().ultimaData()},
                   {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(), uniaoSintegra->B().ultimaData()})
-            : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
+        : trocaCompleta ? trocaCompleta->Conferir()
+                        : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
     if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
       r.achados.push_back(ErroDe(achado));
@@ -148,14 +169,15 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     r.forcado = !achados.empty();
 
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
-    andamento.Iniciar(Etapa::Unindo, uniaoSintegra ? leitorA->tamanho() + leitorB->tamanho()
-                                                   : sArquivo_DV.bytes() + sArquivo_MR.bytes());
+    andamento.Iniciar(Etapa::Unindo, uniaoSintegra   ? leitorA->tamanho() + leitorB->tamanho()
+                                     : trocaCompleta ? trocaCompleta->bytes
+                                                     : sArquivo_DV.bytes() + sArquivo_MR.bytes());
     sped::VerificacaoEstrutura verificacao;
     SaidaVerificada verificada(arquivo, verificacao, sArquivo_DV, sArquivo_MR);
     if (uniaoSintegra) {
       r.relatorio = uniaoSintegra->Escrever(arquivo, andamento);
-    } else if (pedido.completo) {
-      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
+    } else if (uniaoCompleta) {
+      r.relatorio = uniaoCompleta->Escrever(verificada, andamento);
     } else {
       r.relatorio = sped::MesclarSped(sArquivo_DV, sArquivo_MR, verificada, andamento);
     }

@@ -267,9 +267,9 @@ void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
         const std::string_view texto = Campo(Arvore(n)[n.linha], k).value_or("");
         const auto valor = TextoParaMoeda(texto);
         if (!valor)
-          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo,
-                                              "o campo " + std::string(d.nomes[k - 1]) + " (\"" + Citar(texto) +
-                                                  "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+          throw Arvore(n).linhas().ErroNaLinha(n.linha, d.tipo,
+                                               "o campo " + std::string(d.nomes[k - 1]) + " (\"" + Citar(texto) +
+                                                   "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
         soma += *valor;
       }
       if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);

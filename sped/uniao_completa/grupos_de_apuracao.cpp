@@ -16,9 +16,9 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
       const std::string_view texto = k ? Campo(arvore[j], *k).value_or("") : std::string_view();
       const auto valor = TextoParaMoeda(texto);
       if (!valor)
-        throw arvore.lista().ErroNaLinha(j, tipo,
-                                         "o campo " + std::string(campo) + " (\"" + Citar(texto) +
-                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+        throw arvore.linhas().ErroNaLinha(j, tipo,
+                                          "o campo " + std::string(campo) + " (\"" + Citar(texto) +
+                                              "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
       soma += *valor;
     }
   }
@@ -249,9 +249,9 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
     achados_.gruposUnidos.push_back({std::string(tipo), contexto.uf, contexto.dtIni, contexto.dtFin, true});
   } else if (!falha.campo.empty()) {
     const No n = nos[falha.linha];
-    throw Arvore(n).lista().ErroNaLinha(n.linha, tipo,
-                                        "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
-                                            "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+    throw Arvore(n).linhas().ErroNaLinha(n.linha, tipo,
+                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
+                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
   if (tipo == apuracaoDoGrupo_) {
     linha = AjustarApuracao(nos, linha);

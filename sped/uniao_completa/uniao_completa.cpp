@@ -229,9 +229,48 @@ Relatorio UniaoCompleta::Executar() {
 
 }  // namespace completa
 
+namespace completa {
+
+namespace {
+
+ArvoreSped LerArvore(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, Andamento* andamento,
+                     const UniaoSpedCompleta::VerLinha& ver) {
+  LeitorLinhas& leitor = linhas.leitor();
+  if (andamento)
+    andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
+  leitor.Acompanhar(andamento);
+  const bool deB = leitor.origem() == Origem::Morlanis;
+  ArvoreSped arvore(linhas, contagem, achados,
+                    ver ? ArvoreSped::VerLinha([&](std::string_view linha) { ver(deB, linha); }) : ArvoreSped::VerLinha());
+  // Reading again is the merge's progress, counted as it writes.
+  leitor.Acompanhar(nullptr);
+  return arvore;
+}
+
+}  // namespace
+
+Entradas::Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento, const UniaoSpedCompleta::VerLinha& ver)
+    : linhasA(std::move(a)),
+      linhasB(std::move(b)),
+      A(LerArvore(linhasA, contagem, achados, andamento, ver)),
+      B(LerArvore(linhasB, contagem, achados, andamento, ver)) {}
+
+}  // namespace completa
+
+UniaoSpedCompleta::UniaoSpedCompleta(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento,
+                                     const VerLinha& ver)
+    : entradas_(std::make_unique<completa::Entradas>(std::move(sArquivo_DV), std::move(sArquivo_MR), andamento, ver)) {}
+
+UniaoSpedCompleta::UniaoSpedCompleta(UniaoSpedCompleta&&) noexcept = default;
+UniaoSpedCompleta::~UniaoSpedCompleta() = default;
+
+Relatorio UniaoSpedCompleta::Escrever(SaidaLinhas& saida, Andamento& andamento) {
+  return completa::UniaoCompleta(*entradas_, saida, andamento).Executar();
+}
+
 Relatorio UnirSpedCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                            Andamento& andamento) {
-  return completa::UniaoCompleta(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
+  return UniaoSpedCompleta(LeitorLinhas::DeLista(sArquivo_DV), LeitorLinhas::DeLista(sArquivo_MR)).Escrever(saida, andamento);
 }
 
 }  // namespace fentravo::sped

@@ -75,11 +75,23 @@ struct ContextoDoGrupo {
   bool somado = false;
 };
 
+// Both inputs read through once: their trees, which read their lines again by number.
+struct Entradas {
+  Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento, const UniaoSpedCompleta::VerLinha& ver);
+
+  Contagem contagem;  // first: reading the inputs tallies them
+  Achados achados;
+  LinhasNumeradas linhasA, linhasB;
+  ArvoreSped A, B;
+};
+
 class UniaoCompleta {
  public:
-  UniaoCompleta(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento)
-      : A_(a, contagem_, achados_),
-        B_(b, contagem_, achados_),
+  UniaoCompleta(Entradas& entradas, SaidaLinhas& destino, Andamento& andamento)
+      : contagem_(entradas.contagem),
+        achados_(entradas.achados),
+        A_(entradas.A),
+        B_(entradas.B),
         andamento_(andamento),
         saida_(destino, contagem_, andamento),
         itens_(A_, achados_.codigosIguais),
@@ -157,9 +169,9 @@ class UniaoCompleta {
   std::string PeriodoParaLer(No e100);
   void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
 
-  Contagem contagem_;  // first: reading the inputs tallies them
-  Achados achados_;
-  ArvoreSped A_, B_;
+  Contagem& contagem_;
+  Achados& achados_;
+  ArvoreSped &A_, &B_;
   Andamento& andamento_;
   EscritaSped saida_;
   CodigosDeItem itens_;
