@@ -7,6 +7,7 @@ namespace fentravo::sped::completa {
 
 UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
   Selecao selecao;
+  ArenaTexto chaves;    // the keys, as long as their table
   MapaChaves porChave;  // key -> position of the record kept in mantidos
   for (const No n : nos) {
     const std::string_view chave = ChaveDe(n);
@@ -14,7 +15,7 @@ UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
       selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
       continue;
     }
-    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
+    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
     selecao.mantidos.push_back(n);
   }
   return selecao;
@@ -40,15 +41,16 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
 
   // File A's documents by identity (the first of each, and the first of each without an access
   // key, which any document of that identity meets) and by access key.
+  ArenaTexto chaves;  // the keys, as long as their tables
   MapaChaves chavesDeA, acessosDeA;
   std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
   for (std::uint32_t p = 0; p < deA.size(); ++p) {
     const std::string_view chave = ChaveDe(deA[p]);
     const std::string_view acesso = ChaveDeAcesso(deA[p]);
-    const auto achado = chavesDeA.Inserir(Guardar(chave), p);
+    const auto achado = chavesDeA.Inserir(chaves.Guardar(chave), p);
     if (!achado.novo) AnotarChaveRepetida(deA[p], true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
-    if (!acesso.empty()) acessosDeA.Inserir(Guardar(acesso), p);
+    if (!acesso.empty()) acessosDeA.Inserir(chaves.Guardar(acesso), p);
   }
 
   // File B's: those that are one of file A's, and which version of each is written.
@@ -66,7 +68,7 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
         igual = acesso.empty() ? *primeiro : semAcesso[*primeiro];
     }
     if (igual == kNenhum) {
-      if (!chavesDeB.Inserir(Guardar(chave), 0).novo) AnotarChaveRepetida(n, true);
+      if (!chavesDeB.Inserir(chaves.Guardar(chave), 0).novo) AnotarChaveRepetida(n, true);
       soDeB.push_back(n);
       continue;
     }
@@ -97,6 +99,7 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
 
 // One record per key heading the children of all of them (an ECF printer's days from both files).
 void UniaoCompleta::Consolidados(std::span<const No> nos) {
+  ArenaTexto chaves;
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
@@ -105,7 +108,7 @@ void UniaoCompleta::Consolidados(std::span<const No> nos) {
       grupos[*grupo].push_back(n);
       continue;
     }
-    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
     grupos.push_back({n});
   }
   for (const std::vector<No>& grupo : grupos) {
@@ -242,11 +245,12 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
 
 // Records of one key as one line, their amounts added (E510's totals per CFOP and CST_IPI).
 void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
+  ArenaTexto chaves;
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
     const std::string_view chave = ChaveDe(n);
-    const auto achado = porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    const auto achado = porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
     if (achado.novo) grupos.emplace_back();
     grupos[achado.valor].push_back(n);
   }

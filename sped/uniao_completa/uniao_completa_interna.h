@@ -127,7 +127,6 @@ class UniaoCompleta {
   const ChaveResolvida& Resolver(No n);
   // The key of record n; the view lasts until the next key is asked for.
   std::string_view ChaveDe(No n);
-  std::string_view Guardar(std::string_view chave) { return textos_.Guardar(chave); }
   std::string ChaveComoEscrita(No n);
   void AnotarConflito(No n);
   void AnotarChaveRepetida(No n, bool mantido);

@@ -269,6 +269,53 @@ TEST(Unir, ASintegraInputChangedDuringTheMergeIsAnErrorNamingIt) {
   }
 }
 
+// The complete SPED merge reads its inputs again by line number as it writes: either input cut
+// short or rewritten in between is an error naming it.
+TEST(Unir, ACompleteSpedInputChangedDuringTheMergeIsAnErrorNamingIt) {
+  const std::string item = "|0200|13|ITEM|||UN|00|22030000||22||18,00||";
+  const std::string a = JuntarLinhas({k0000, "|0001|0|", item, "|0990|3|", "|9999|4|"});
+  const std::string b =
+      JuntarLinhas({k0000, "|0001|0|", item, "|0200|14|OUTRO|||UN|00|22030000||22||18,00||", "|0990|4|", "|9999|5|"});
+  const struct {
+    const char* nome;
+    Origem origem;
+    void (*mudar)(const std::filesystem::path&);
+  } casos[] = {
+      {"file A cut short", Origem::Dovrela, [](const std::filesystem::path& c) { std::filesystem::resize_file(c, 20); }},
+      {"file B rewritten", Origem::Morlanis,
+       [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::trunc) << "|0000|outro|\n"; }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    PastaTemporaria pasta;
+    Pedido pedido;
+    pedido.formato = Formato::Sped;
+    pedido.completo = true;
+    pedido.forcar = true;
+    pedido.arquivoA = pasta.Escrever("a.txt", a).string();
+    pedido.arquivoB = pasta.Escrever("b.txt", b).string();
+    pedido.saida = pasta.Escrever("u.txt", "antes").string();
+    const std::string& mudado = caso.origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
+    bool feito = false;
+    const Resultado r = Unir(pedido, [&](const Progresso& p) {
+      if (p.etapa == Etapa::Unindo && !feito) {
+        caso.mudar(mudado);
+        feito = true;
+      }
+      return true;
+    });
+    EXPECT_TRUE(feito);
+    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+    ASSERT_TRUE(r.erro);
+    EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
+    EXPECT_EQ(r.erro->arquivo, caso.origem);
+    EXPECT_EQ(r.erro->caminho, mudado);
+    EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
+    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+  }
+}
+
 TEST(Unir, TheSuccessMessageHasTheInventoryWarningAsASecondParagraph) {
   PastaTemporaria pasta;
   Pedido pedido;
