@@ -220,6 +220,38 @@ TEST(Unir, AnUnexpectedExceptionIsAFailureAndTheOutputStaysAsItWas) {
   }
 }
 
+// A merge of a and b during which mudar changes one input (origem's): an error naming that file, the
+// output left as it was.
+void MudarDuranteAUniao(Formato formato, bool completo, const std::string& a, const std::string& b, Origem origem,
+                        void (*mudar)(const std::filesystem::path&)) {
+  PastaTemporaria pasta;
+  Pedido pedido;
+  pedido.formato = formato;
+  pedido.completo = completo;
+  pedido.forcar = true;
+  pedido.arquivoA = pasta.Escrever("a.txt", a).string();
+  pedido.arquivoB = pasta.Escrever("b.txt", b).string();
+  pedido.saida = pasta.Escrever("u.txt", "antes").string();
+  const std::string& mudado = origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
+  bool feito = false;
+  const Resultado r = Unir(pedido, [&](const Progresso& p) {
+    if (p.etapa == Etapa::Unindo && !feito) {
+      mudar(mudado);
+      feito = true;
+    }
+    return true;
+  });
+  EXPECT_TRUE(feito);
+  EXPECT_EQ(r.desfecho, Desfecho::Falhou);
+  ASSERT_TRUE(r.erro);
+  EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
+  EXPECT_EQ(r.erro->arquivo, origem);
+  EXPECT_EQ(r.erro->caminho, mudado);
+  EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
+  EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
+  EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+}
+
 // SINTEGRA reads each input through, then its stretches again as it writes: an input that another
 // program cuts short or rewrites in between is an error naming that file, never a crash or a
 // unified file made of both versions.
@@ -241,31 +273,7 @@ TEST(Unir, ASintegraInputChangedDuringTheMergeIsAnErrorNamingIt) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    PastaTemporaria pasta;
-    Pedido pedido;
-    pedido.formato = Formato::Sintegra;
-    pedido.completo = caso.completo;
-    pedido.forcar = true;
-    pedido.arquivoA = pasta.Escrever("a.txt", a).string();
-    pedido.arquivoB = pasta.Escrever("b.txt", b).string();
-    pedido.saida = pasta.Escrever("u.txt", "antes").string();
-    bool mudado = false;
-    const Resultado r = Unir(pedido, [&](const Progresso& p) {
-      if (p.etapa == Etapa::Unindo && !mudado) {
-        caso.mudar(pedido.arquivoB);
-        mudado = true;
-      }
-      return true;
-    });
-    EXPECT_TRUE(mudado);
-    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
-    ASSERT_TRUE(r.erro);
-    EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
-    EXPECT_EQ(r.erro->arquivo, Origem::Morlanis);
-    EXPECT_EQ(r.erro->caminho, pedido.arquivoB);
-    EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
-    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
-    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+    MudarDuranteAUniao(Formato::Sintegra, caso.completo, a, b, Origem::Morlanis, caso.mudar);
   }
 }
 
@@ -287,32 +295,7 @@ TEST(Unir, ACompleteSpedInputChangedDuringTheMergeIsAnErrorNamingIt) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    PastaTemporaria pasta;
-    Pedido pedido;
-    pedido.formato = Formato::Sped;
-    pedido.completo = true;
-    pedido.forcar = true;
-    pedido.arquivoA = pasta.Escrever("a.txt", a).string();
-    pedido.arquivoB = pasta.Escrever("b.txt", b).string();
-    pedido.saida = pasta.Escrever("u.txt", "antes").string();
-    const std::string& mudado = caso.origem == Origem::Dovrela ? pedido.arquivoA : pedido.arquivoB;
-    bool feito = false;
-    const Resultado r = Unir(pedido, [&](const Progresso& p) {
-      if (p.etapa == Etapa::Unindo && !feito) {
-        caso.mudar(mudado);
-        feito = true;
-      }
-      return true;
-    });
-    EXPECT_TRUE(feito);
-    EXPECT_EQ(r.desfecho, Desfecho::Falhou);
-    ASSERT_TRUE(r.erro);
-    EXPECT_EQ(r.erro->tipo, TipoErro::ArquivoIlegivel);
-    EXPECT_EQ(r.erro->arquivo, caso.origem);
-    EXPECT_EQ(r.erro->caminho, mudado);
-    EXPECT_NE(r.erro->mensagem.find("mudou enquanto era unido"), std::string::npos) << r.erro->mensagem;
-    EXPECT_EQ(PastaTemporaria::Ler(pedido.saida), "antes");
-    EXPECT_EQ(pasta.Arquivos(), (V{"a.txt", "b.txt", "u.txt"})) << "a temporary file was left behind";
+    MudarDuranteAUniao(Formato::Sped, true, a, b, caso.origem, caso.mudar);
   }
 }
 
