@@ -163,20 +163,21 @@ struct Datas {
   bool Vazio() const { return primeira > ultima; }
 };
 
+void SomarDataDoDocumento(Formato formato, std::string_view linha, Datas& datas) {
+  if (formato == Formato::Sped) {
+    // Most lines are of no document: two bytes tell.
+    if (linha.size() < 6 || (linha[1] != 'C' && linha[1] != 'D')) return;
+    datas.Somar(sped::DataDoDocumentoDatado(linha));
+  } else if (linha.starts_with("50")) {
+    datas.Somar(Numero(ColunasInteiras(linha, 31, 8), true));
+  } else if (linha.starts_with("60M")) {
+    datas.Somar(Numero(ColunasInteiras(linha, 4, 8), true));
+  }
+}
+
 Datas DatasDosDocumentos(Formato formato, const ListaLinhas& lista) {
   Datas datas;
-  for (std::size_t i = 0; i < lista.size(); ++i) {
-    const std::string_view linha = lista[i];
-    if (formato == Formato::Sped) {
-      // Most lines are of no document: two bytes tell.
-      if (linha.size() < 6 || (linha[1] != 'C' && linha[1] != 'D')) continue;
-      datas.Somar(sped::DataDoDocumentoDatado(linha));
-    } else if (linha.starts_with("50")) {
-      datas.Somar(Numero(ColunasInteiras(linha, 31, 8), true));
-    } else if (linha.starts_with("60M")) {
-      datas.Somar(Numero(ColunasInteiras(linha, 4, 8), true));
-    }
-  }
+  for (std::size_t i = 0; i < lista.size(); ++i) SomarDataDoDocumento(formato, lista[i], datas);
   return datas;
 }
 
@@ -228,6 +229,25 @@ std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view pri
 
 std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b) {
   return Troca(DatasDosDocumentos(formato, a), DatasDosDocumentos(formato, b), a.caminho(), b.caminho());
+}
+
+void DatasDosDocumentosLidas::Linha(std::string_view linha) {
+  Datas datas{primeira_, ultima_};
+  SomarDataDoDocumento(formato_, linha, datas);
+  primeira_ = datas.primeira;
+  ultima_ = datas.ultima;
+}
+
+DatasDoArquivo DatasDosDocumentosLidas::DoArquivo(std::string caminho) const {
+  DatasDoArquivo arquivo{std::move(caminho), {}, {}};
+  if (primeira_ > ultima_) return arquivo;
+  const auto Oito = [](int aaaammdd) {
+    std::string texto = std::to_string(aaaammdd);
+    return std::string(8 - std::min<std::size_t>(8, texto.size()), '0') + texto;
+  };
+  arquivo.primeira = Oito(primeira_);
+  arquivo.ultima = Oito(ultima_);
+  return arquivo;
 }
 
 std::optional<ErroFentravo> ConferirTroca(const DatasDoArquivo& a, const DatasDoArquivo& b) {

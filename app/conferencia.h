@@ -33,6 +33,18 @@ struct DatasDoArquivo {
 };
 std::optional<ErroFentravo> ConferirTroca(const DatasDoArquivo& a, const DatasDoArquivo& b);
 
+// The same dates of one file's documents, its lines given one by one as a merge reads them.
+class DatasDosDocumentosLidas {
+ public:
+  explicit DatasDosDocumentosLidas(Formato formato) : formato_(formato) {}
+  void Linha(std::string_view linha);
+  DatasDoArquivo DoArquivo(std::string caminho) const;
+
+ private:
+  Formato formato_;
+  int primeira_ = 99999999, ultima_ = 0;
+};
+
 // Why a file does not begin like the chosen format, and what to do: the message names the box
 // (Dovrela or Morlanis) and the file, and tells the other format, a zip, a PDF or another binary
 // file apart from a text that is no such file. primeira is the file's first line.

@@ -39,19 +39,11 @@ Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusad
   return Parada(desfecho, ErroDe(erro));
 }
 
-// The unified file's lines on their way out, checked against the layout as they pass. Inputs held
-// in memory outlive the merge: the check keeps the keys of lines copied from them as views, not
-// copies (inputs read through readers are empty lists here).
+// The unified file's lines on their way out, checked against the layout as they pass.
 class SaidaVerificada : public SaidaLinhas {
  public:
-  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a, const ListaLinhas& b)
-      : destino_(destino), verificacao_(verificacao) {
-    for (const ListaLinhas* lista : {&a, &b}) {
-      if (lista->empty()) continue;
-      const std::string_view primeira = (*lista)[0], ultima = (*lista)[lista->size() - 1];
-      verificacao_.Duradouro({primeira.data(), static_cast<std::size_t>(ultima.data() + ultima.size() - primeira.data())});
-    }
-  }
+  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao)
+      : destino_(destino), verificacao_(verificacao) {}
   void Escrever(std::string_view linha) override {
     verificacao_.Linha(linha);
     destino_.Escrever(linha);
@@ -60,6 +52,18 @@ class SaidaVerificada : public SaidaLinhas {
  private:
   SaidaLinhas& destino_;
   sped::VerificacaoEstrutura& verificacao_;
+};
+
+// The dates of a streamed SPED pair's documents, gathered as the merge reads its inputs through.
+struct ConferenciaDaTroca {
+  ConferenciaDaTroca(const LeitorLinhas& a, const LeitorLinhas& b)
+      : caminhos{a.caminho(), b.caminho()}, bytes(a.tamanho() + b.tamanho()) {}
+  std::optional<ErroFentravo> Conferir() const {
+    return ConferirTroca(datas[0].DoArquivo(caminhos[0]), datas[1].DoArquivo(caminhos[1]));
+  }
+  std::string caminhos[2];
+  std::uint64_t bytes;
+  DatasDosDocumentosLidas datas[2] = {DatasDosDocumentosLidas(Formato::Sped), DatasDosDocumentosLidas(Formato::Sped)};
 };
 
 // ConferirEntradas, which also hands over the two first lines it read.
@@ -112,22 +116,26 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
   Andamento andamento(acompanhar);
   bool carregados = false;
   try {
-    // SINTEGRA and the default SPED merge stream: each input is read through here, and its lines
-    // again as the unified file is written. The complete SPED merge holds both inputs whole.
+    // Every merge streams: each input is read through here, and its lines again as the unified
+    // file is written.
     std::optional<LeitorLinhas> leitorA, leitorB;
     std::optional<sintegra::UniaoSintegra> uniaoSintegra;
     std::optional<sped::UniaoSped> uniaoSped;
-    ListaLinhas sArquivo_DV, sArquivo_MR;
+    std::optional<sped::UniaoSpedCompleta> uniaoCompleta;
+    std::optional<ConferenciaDaTroca> trocaCompleta;
     if (pedido.formato == Formato::Sintegra) {
       leitorA.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela));
       leitorB.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis));
       uniaoSintegra.emplace(*leitorA, *leitorB, pedido.completo, &andamento);
-    } else if (!pedido.completo) {
+    } else if (pedido.completo) {
+      LeitorLinhas a = LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela);
+      LeitorLinhas b = LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis);
+      trocaCompleta.emplace(a, b);
+      uniaoCompleta.emplace(std::move(a), std::move(b), &andamento,
+                            [&](bool deB, std::string_view linha) { trocaCompleta->datas[deB].Linha(linha); });
+    } else {
       uniaoSped.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela),
                         LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis), &andamento);
-    } else {
-      sArquivo_DV = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela, &andamento);
-      sArquivo_MR = CarregarLinhas(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis, &andamento);
     }
     carregados = true;
 
@@ -140,7 +148,7 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
             ? ConferirTroca(
                   {uniaoSped->A().caminho(), uniaoSped->A().primeiraDataDatada(), uniaoSped->A().ultimaDataDatada()},
                   {uniaoSped->B().caminho(), uniaoSped->B().primeiraDataDatada(), uniaoSped->B().ultimaDataDatada()})
-            : ConferirTroca(pedido.formato, sArquivo_DV, sArquivo_MR);
+            : trocaCompleta->Conferir();
     if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
       r.achados.push_back(ErroDe(achado));
@@ -159,15 +167,15 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, uniaoSintegra ? leitorA->tamanho() + leitorB->tamanho()
                                      : uniaoSped   ? uniaoSped->A().tamanho() + uniaoSped->B().tamanho()
-                                                   : sArquivo_DV.bytes() + sArquivo_MR.bytes());
+                                                   : trocaCompleta->bytes);
     sped::VerificacaoEstrutura verificacao;
-    SaidaVerificada verificada(arquivo, verificacao, sArquivo_DV, sArquivo_MR);
+    SaidaVerificada verificada(arquivo, verificacao);
     if (uniaoSintegra) {
       r.relatorio = uniaoSintegra->Escrever(arquivo, andamento);
     } else if (uniaoSped) {
       r.relatorio = uniaoSped->Escrever(verificada, andamento);
     } else {
-      r.relatorio = sped::UnirSpedCompleto(sArquivo_DV, sArquivo_MR, verificada, andamento);
+      r.relatorio = uniaoCompleta->Escrever(verificada, andamento);
     }
     if (pedido.formato == Formato::Sped) {
       r.estrutura = verificacao.Concluir();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -134,6 +135,17 @@ class ResumosChaves {
         return {valor, true};
       }
       if (casa.resumo == resumo && mesma(casa.valorMaisUm - 1)) return {casa.valorMaisUm - 1, false};
+    }
+  }
+
+  // The number of the key whose digest is resumo and for which mesma(numero) is true, if any.
+  template <class Mesma>
+  std::optional<std::uint64_t> Procurar(std::uint64_t resumo, Mesma mesma) const {
+    const std::size_t n = casas_.size();
+    for (std::size_t i = Inicio(resumo, n);; i = i + 1 == n ? 0 : i + 1) {
+      const Casa& casa = casas_[i];
+      if (casa.valorMaisUm == 0) return std::nullopt;
+      if (casa.resumo == resumo && mesma(casa.valorMaisUm - 1)) return casa.valorMaisUm - 1;
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "sped/comum/linha_sped.h"
 
@@ -76,86 +77,122 @@ int VersaoDeclarada(const ListaLinhas& lista) {
   return kUltimaVersao;
 }
 
-ArvoreSped::ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& achados)
-    : lista_(lista), leiaute_(LeiauteDaVersao::DaVersao(VersaoDeclarada(lista))), topo_(kBlocosEmOrdem.size() + 1) {
-  const std::size_t n = lista.size();
-  registro_.assign(n, kSemRegistro);
-  estado_.assign(n, EstadoLinha::SemTipo);
-  fim_.assign(n, 0);
-  const Origem origem = lista.origem();
-  const std::string versao = (leiaute_.versao() < 10 ? "00" : "0") + std::to_string(leiaute_.versao());
-  const auto Anotacao = [&](std::size_t i, std::string_view tipo, std::string detalhe) {
-    return Achados::Exemplo{origem, i + 1, Citar(tipo), std::move(detalhe)};
-  };
-
+struct ArvoreSped::Leitura {
+  std::string versao;  // as the notes name it, "011"
   // The open records, the innermost last; a record of level 2 hangs from its block.
   std::array<std::uint32_t, 8> pilha{};
   std::size_t abertos = 0;
-  const auto FecharAte = [&](int nivel, std::uint32_t i) {
-    while (abertos > 0 && Descricao(pilha[abertos - 1]).nivel >= nivel) fim_[pilha[--abertos]] = i;
+  bool terminada = false;  // the first 9999 was read
+};
+
+ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, const VerLinha& ver)
+    : linhas_(&linhas), topo_(kBlocosEmOrdem.size() + 1) {
+  // The layout version is the first 0000's (VersaoDeclarada): the lines before it wait for it,
+  // copied. Should many come first, the file is read through for it and its lines read again.
+  constexpr std::size_t kEsperaMaxima = std::size_t{1} << 20;
+  std::vector<std::string> antes;
+  std::size_t bytesAntes = 0;
+  bool relida = false;
+  Leitura leitura;
+  const auto Versao = [&](std::optional<int> versao) {
+    leiaute_ = &LeiauteDaVersao::DaVersao(versao.value_or(kUltimaVersao));
+    leitura.versao = (leiaute_->versao() < 10 ? "00" : "0") + std::to_string(leiaute_->versao());
   };
-
-  std::size_t i = 0;
-  for (; i < n; ++i) {
-    const auto linha32 = static_cast<std::uint32_t>(i);
-    fim_[i] = linha32 + 1;
-    const std::string_view linha = lista[i];
-    if (!TemTipo(linha)) {
-      ++semTipo_;
-      continue;
+  const auto VersaoDe = [](std::string_view abertura) -> std::optional<int> {
+    if (const auto v = VersaoDaAbertura(abertura)) return v->numero;
+    return std::nullopt;
+  };
+  std::uint32_t i = 0;
+  for (std::string_view linha; linhas.Proxima(linha); ++i) {
+    if (ver) ver(linha);
+    if (!leiaute_ && EhRegistro(linha, "0000")) {
+      Versao(VersaoDe(linha));
+      if (relida) continue;
+      for (std::uint32_t k = 0; k < antes.size(); ++k) Ler(leitura, k, antes[k], contagem, achados);
+      antes = {};
     }
-    const std::string_view tipo = TipoDoRegistro(linha);
-    contagem.Entrada(tipo, origem);
-    const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
-    if (r == kSemRegistro) {
-      estado_[i] = EstadoLinha::Desconhecido;
-      motivos_.emplace(std::string(tipo), "o leiaute não tem este registro");
-      continue;
+    if (relida) continue;
+    if (leiaute_) {
+      Ler(leitura, i, linha, contagem, achados);
+    } else if (bytesAntes + linha.size() <= kEsperaMaxima) {
+      antes.emplace_back(linha);
+      bytesAntes += linha.size();
+    } else {
+      relida = true;
+      antes = {};
     }
-    registro_[i] = r;
-    const RegistroNaVersao& d = leiaute_[r];
-    if (!d.naVersao) {
-      achados.foraDaVersao.Anotar(Anotacao(i, tipo, "o leiaute " + versao + " não tem este registro"));
-    } else if (const std::size_t campos = ContarCampos(linha); campos != d.campos) {
-      achados.camposForaDoLeiaute.Anotar(Anotacao(i, tipo,
-                                                  "a linha tem " + std::to_string(campos) + " campos e o leiaute " +
-                                                      versao + " pede " + std::to_string(d.campos)));
-    }
-
-    if (d.nivel <= 1 || d.bloco == '9') {
-      FecharAte(0, linha32);
-      estado_[i] = EstadoLinha::Estrutura;
-      if (d.nivel == 1 && d.tipo.substr(1) == "001") aberturas_ += d.bloco;
-      if (d.tipo == "0000" && dtIni_.empty()) dtIni_ = Campo(linha, 4).value_or("");
-      if (d.tipo == "9999") {
-        ++i;
-        break;
-      }
-      continue;
-    }
-    FecharAte(d.nivel, linha32);
-    const bool comPai = d.nivel == 2 || (abertos > 0 && registro_[pilha[abertos - 1]] == d.pai &&
-                                         Descricao(pilha[abertos - 1]).nivel == d.nivel - 1);
-    if (!comPai || abertos == pilha.size()) {
-      estado_[i] = EstadoLinha::SemPai;
-      const std::string pai(leiaute_[d.pai].tipo);
-      achados.semPai.Anotar(Anotacao(i, tipo, "sem o registro " + pai + " antes dele"));
-      motivos_.emplace(std::string(tipo), "o registro pai (" + pai + ") não vem antes dele");
-      continue;
-    }
-    estado_[i] = EstadoLinha::Registro;
-    pilha[abertos++] = linha32;
-    if (d.nivel == 2) topo_[PosicaoDoBloco(d.bloco)].push_back(linha32);
   }
-  // What follows the 9999 line is no part of the file.
-  registro_.resize(i);
-  estado_.resize(i);
-  fim_.resize(i);
-  FecharAte(0, static_cast<std::uint32_t>(i));
+  if (!leiaute_) Versao(std::nullopt);
+  for (std::uint32_t k = 0; k < antes.size(); ++k) Ler(leitura, k, antes[k], contagem, achados);
+  if (relida)
+    for (std::uint32_t k = 0; k < linhas.size() && !leitura.terminada; ++k)
+      Ler(leitura, k, linhas.Linha(k), contagem, achados);
 
+  const auto n = static_cast<std::uint32_t>(estado_.size());
+  while (leitura.abertos > 0) fim_[leitura.pilha[--leitura.abertos]] = n;
   for (auto& registros : topo_)
     std::stable_sort(registros.begin(), registros.end(),
                      [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; });
+}
+
+void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados) {
+  if (leitura.terminada) return;
+  registro_.push_back(kSemRegistro);
+  estado_.push_back(EstadoLinha::SemTipo);
+  fim_.push_back(i + 1);
+  const Origem origem = linhas_->origem();
+  const auto Anotacao = [&](std::string_view tipo, std::string detalhe) {
+    return Achados::Exemplo{origem, std::uint64_t{i} + 1, Citar(tipo), std::move(detalhe)};
+  };
+  auto& pilha = leitura.pilha;
+  std::size_t& abertos = leitura.abertos;
+  const auto FecharAte = [&](int nivel) {
+    while (abertos > 0 && Descricao(pilha[abertos - 1]).nivel >= nivel) fim_[pilha[--abertos]] = i;
+  };
+
+  if (!TemTipo(linha)) {
+    ++semTipo_;
+    return;
+  }
+  const std::string_view tipo = TipoDoRegistro(linha);
+  contagem.Entrada(tipo, origem);
+  const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
+  if (r == kSemRegistro) {
+    estado_[i] = EstadoLinha::Desconhecido;
+    motivos_.emplace(std::string(tipo), "o leiaute não tem este registro");
+    return;
+  }
+  registro_[i] = r;
+  const RegistroNaVersao& d = (*leiaute_)[r];
+  if (!d.naVersao) {
+    achados.foraDaVersao.Anotar(Anotacao(tipo, "o leiaute " + leitura.versao + " não tem este registro"));
+  } else if (const std::size_t campos = ContarCampos(linha); campos != d.campos) {
+    achados.camposForaDoLeiaute.Anotar(Anotacao(tipo, "a linha tem " + std::to_string(campos) + " campos e o leiaute " +
+                                                          leitura.versao + " pede " + std::to_string(d.campos)));
+  }
+
+  if (d.nivel <= 1 || d.bloco == '9') {
+    FecharAte(0);
+    estado_[i] = EstadoLinha::Estrutura;
+    if (d.nivel == 1 && d.tipo.substr(1) == "001") aberturas_ += d.bloco;
+    if (d.tipo == "0000" && dtIni_.empty()) dtIni_ = Campo(linha, 4).value_or("");
+    // What follows the 9999 line is no part of the file.
+    if (d.tipo == "9999") leitura.terminada = true;
+    return;
+  }
+  FecharAte(d.nivel);
+  const bool comPai = d.nivel == 2 || (abertos > 0 && registro_[pilha[abertos - 1]] == d.pai &&
+                                       Descricao(pilha[abertos - 1]).nivel == d.nivel - 1);
+  if (!comPai || abertos == pilha.size()) {
+    estado_[i] = EstadoLinha::SemPai;
+    const std::string pai((*leiaute_)[d.pai].tipo);
+    achados.semPai.Anotar(Anotacao(tipo, "sem o registro " + pai + " antes dele"));
+    motivos_.emplace(std::string(tipo), "o registro pai (" + pai + ") não vem antes dele");
+    return;
+  }
+  estado_[i] = EstadoLinha::Registro;
+  pilha[abertos++] = i;
+  if (d.nivel == 2) topo_[PosicaoDoBloco(d.bloco)].push_back(i);
 }
 
 const std::vector<std::uint32_t>& ArvoreSped::Topo(char bloco) const { return topo_[PosicaoDoBloco(bloco)]; }

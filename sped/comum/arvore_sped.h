@@ -1,11 +1,13 @@
 #pragma once
 // One input file read against the layout table: each line's record, where it stands in the
-// hierarchy and which lines are its children, and what in it breaks the layout. One pass over the
-// file; per line it keeps the record's row, a state and the end of the line's subtree (seven
-// bytes), so that the complete merge walks the file as a tree without copying a line.
+// hierarchy and which lines are its children, and what in it breaks the layout. Built from the
+// file's first reading; per line it keeps the record's row, a state and the end of the line's
+// subtree (seven bytes), so that the complete merge walks the file as a tree, reading its lines
+// again by number, without holding the file.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "common/contagem.h"
+#include "common/linhas_numeradas.h"
 #include "common/lista_linhas.h"
 #include "common/memoria.h"
 #include "common/relatorio.h"
@@ -73,23 +76,28 @@ enum class EstadoLinha : std::uint8_t {
 
 class ArvoreSped {
  public:
-  // Reads the file through its first 9999 (what follows is no part of the file), adds its lines to
-  // the tally as lines of its origin, and notes in achados the lines that break the layout.
-  ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& achados);
+  // Every line of the first reading, those after 9999 included, in the file's order.
+  using VerLinha = std::function<void(std::string_view linha)>;
 
-  const ListaLinhas& lista() const { return lista_; }
-  Origem origem() const { return lista_.origem(); }
-  const LeiauteDaVersao& leiaute() const { return leiaute_; }
+  // Reads the file through (its first reading); the tree holds the lines through its first 9999
+  // (what follows is no part of the file). Adds them to the tally as lines of its origin, and notes
+  // in achados the lines that break the layout. linhas must outlive the tree.
+  ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, const VerLinha& ver = {});
+
+  LinhasNumeradas& linhas() const { return *linhas_; }
+  Origem origem() const { return linhas_->origem(); }
+  const LeiauteDaVersao& leiaute() const { return *leiaute_; }
   // DT_INI of its 0000, DDMMAAAA; empty when it has none.
   std::string_view DtIni() const { return dtIni_; }
 
   // Lines read: through the first 9999.
   std::uint32_t size() const { return static_cast<std::uint32_t>(estado_.size()); }
-  std::string_view operator[](std::uint32_t i) const { return lista_[i]; }
+  // Line i read again: the view lasts until the next line of this file is read.
+  std::string_view operator[](std::uint32_t i) const { return linhas_->Linha(i); }
   EstadoLinha Estado(std::uint32_t i) const { return estado_[i]; }
   // The row of line i's record; kSemRegistro for lines without a type or of an unknown one.
   std::uint16_t Registro(std::uint32_t i) const { return registro_[i]; }
-  const RegistroNaVersao& Descricao(std::uint32_t i) const { return leiaute_[registro_[i]]; }
+  const RegistroNaVersao& Descricao(std::uint32_t i) const { return (*leiaute_)[registro_[i]]; }
   // The first line after line i's subtree: its descendants are the records placed between.
   std::uint32_t Fim(std::uint32_t i) const { return fim_[i]; }
 
@@ -104,8 +112,12 @@ class ArvoreSped {
   const std::map<std::string, std::string>& Motivos() const { return motivos_; }
 
  private:
-  const ListaLinhas& lista_;
-  const LeiauteDaVersao& leiaute_;
+  // The line that comes next in the first reading; lines after the first 9999 are passed over.
+  struct Leitura;
+  void Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados);
+
+  LinhasNumeradas* linhas_;
+  const LeiauteDaVersao* leiaute_ = nullptr;
   std::string dtIni_;
   VetorGrande<std::uint16_t> registro_;
   VetorGrande<EstadoLinha> estado_;

@@ -22,11 +22,12 @@ void ProcurarCodigosIguais(const std::vector<std::string_view>& codigos, std::ve
 CodigosDeItem::CodigosDeItem(const ArvoreSped& a, std::vector<Achados::CodigosIguais>& iguais) {
   const std::uint16_t item = LeiauteDaVersao::Linha(TipoDoCadastro(Cadastro::Item));
   const std::size_t campo = a.leiaute()[item].campoDefinido;
+  ArenaTexto copias;  // a line's view lasts until the next line is read
   std::vector<std::string_view> codigos;
   for (const std::uint32_t i : a.Topo('0')) {
     if (a.Registro(i) != item) continue;
     const std::string_view codigo = Campo(a[i], campo).value_or("");
-    if (!codigo.empty()) codigos.push_back(codigo);
+    if (!codigo.empty()) codigos.push_back(copias.Guardar(codigo));
   }
   const std::size_t antes = iguais.size();
   ProcurarCodigosIguais(codigos, iguais);

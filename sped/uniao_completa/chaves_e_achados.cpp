@@ -18,23 +18,24 @@ const ChaveResolvida& UniaoCompleta::Resolver(No n) {
 }
 
 // The key of record n, its fields joined by "|"; its line from field 2 when it has no key.
-TextoDaChave UniaoCompleta::ChaveDe(No n) {
+std::string_view UniaoCompleta::ChaveDe(No n) {
   const std::string_view linha = Preparar(n);
   const ChaveResolvida& c = Resolver(n);
   if (c.linhaInteira) {
     const std::size_t segundo = linha.find('|', 1);
     const std::string_view resto = segundo == std::string_view::npos ? std::string_view() : linha.substr(segundo + 1);
-    return {resto, NaEntrada(n, resto)};
+    chave_.assign(resto);
+    return chave_;
   }
   chave_.clear();
   MontarIdentidade(c.identidade, campos_, n.deB ? participantesB_ : participantesA_, chave_);
-  return {chave_, false};
+  return chave_;
 }
 
 // The key's fields of record n as its file writes them (the identity compares some otherwise).
 std::string UniaoCompleta::ChaveComoEscrita(No n) {
   const ChaveResolvida& c = Resolver(n);
-  if (c.linhaInteira) return ChaveParaLer(ChaveDe(n).texto);
+  if (c.linhaInteira) return ChaveParaLer(ChaveDe(n));
   Preparar(n);
   std::string chave;
   for (const std::size_t k : c.identidade.campos) {
@@ -67,7 +68,7 @@ std::string_view UniaoCompleta::ChaveDeAcesso(No n) {
   const std::size_t k = Resolver(n).identidade.chaveDeAcesso;
   if (k == 0) return {};
   Preparar(n);
-  return k < campos_.size() ? campos_[k] : std::string_view();  // never an item code: a view into the input
+  return k < campos_.size() ? campos_[k] : std::string_view();
 }
 
 std::string_view UniaoCompleta::SituacaoDoDocumento(No n) {

@@ -7,14 +7,15 @@ namespace fentravo::sped::completa {
 
 UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
   Selecao selecao;
+  ArenaTexto chaves;    // the keys, as long as their table
   MapaChaves porChave;  // key -> position of the record kept in mantidos
   for (const No n : nos) {
-    const TextoDaChave chave = ChaveDe(n);
-    if (const std::uint32_t* mantido = porChave.Procurar(chave.texto)) {
+    const std::string_view chave = ChaveDe(n);
+    if (const std::uint32_t* mantido = porChave.Procurar(chave)) {
       selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
       continue;
     }
-    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
+    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
     selecao.mantidos.push_back(n);
   }
   return selecao;
@@ -39,34 +40,48 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   constexpr std::uint32_t kNenhum = UINT32_MAX;
 
   // File A's documents by identity (the first of each, and the first of each without an access
-  // key, which any document of that identity meets) and by access key.
-  MapaChaves chavesDeA, acessosDeA;
+  // key, which any document of that identity meets) and by access key. The keys of every document
+  // are kept as digests: a digest met again is confirmed on the key of the document it stands for,
+  // read again, so that two documents are never made one by their digests alone.
+  const auto Resumo = [](std::string_view chave) { return std::hash<std::string_view>{}(chave); };
+  const auto Identidade = [&](No n) { return std::string(ChaveDe(n)); };
+  const auto Acesso = [&](No n) { return std::string(ChaveDeAcesso(n)); };
+  ResumosChaves chavesDeA, acessosDeA;
+  chavesDeA.Reservar(deA.size());
+  acessosDeA.Reservar(deA.size());
   std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
   for (std::uint32_t p = 0; p < deA.size(); ++p) {
-    const TextoDaChave chave = ChaveDe(deA[p]);
-    const std::string_view acesso = ChaveDeAcesso(deA[p]);
-    const auto achado = chavesDeA.Inserir(Guardar(chave), p);
+    const std::string chave = Identidade(deA[p]);
+    const std::string acesso = Acesso(deA[p]);
+    const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(deA[k]) == chave; });
     if (!achado.novo) AnotarChaveRepetida(deA[p], true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
-    if (!acesso.empty()) acessosDeA.Inserir(acesso, p);
+    if (!acesso.empty())
+      acessosDeA.Inserir(Resumo(acesso), p, [&](std::uint64_t k) { return ChaveDeAcesso(deA[k]) == acesso; });
   }
 
   // File B's: those that are one of file A's, and which version of each is written.
   std::vector<std::uint32_t> substituto(deA.size(), kNenhum);  // file B's version written in file A's place
   std::vector<No> soDeB;
-  MapaChaves chavesDeB;
+  ResumosChaves chavesDeB;
+  chavesDeB.Reservar(deB.size());
   for (std::uint32_t q = 0; q < deB.size(); ++q) {
     const No n = deB[q];
-    const TextoDaChave chave = ChaveDe(n);
-    const std::string_view acesso = ChaveDeAcesso(n);
+    const std::string chave = Identidade(n);
+    const std::string acesso = Acesso(n);
     std::uint32_t igual = kNenhum;
-    if (const std::uint32_t* p = acesso.empty() ? nullptr : acessosDeA.Procurar(acesso)) igual = *p;
+    if (!acesso.empty())
+      if (const auto p =
+              acessosDeA.Procurar(Resumo(acesso), [&](std::uint64_t k) { return ChaveDeAcesso(deA[k]) == acesso; }))
+        igual = static_cast<std::uint32_t>(*p);
     if (igual == kNenhum) {
-      if (const std::uint32_t* primeiro = chavesDeA.Procurar(chave.texto))
-        igual = acesso.empty() ? *primeiro : semAcesso[*primeiro];
+      if (const auto primeiro =
+              chavesDeA.Procurar(Resumo(chave), [&](std::uint64_t k) { return ChaveDe(deA[k]) == chave; }))
+        igual = acesso.empty() ? static_cast<std::uint32_t>(*primeiro) : semAcesso[*primeiro];
     }
     if (igual == kNenhum) {
-      if (!chavesDeB.Inserir(Guardar(chave), 0).novo) AnotarChaveRepetida(n, true);
+      if (!chavesDeB.Inserir(Resumo(chave), q, [&](std::uint64_t k) { return ChaveDe(deB[k]) == chave; }).novo)
+        AnotarChaveRepetida(n, true);
       soDeB.push_back(n);
       continue;
     }
@@ -97,15 +112,16 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
 
 // One record per key heading the children of all of them (an ECF printer's days from both files).
 void UniaoCompleta::Consolidados(std::span<const No> nos) {
+  ArenaTexto chaves;
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
-    const TextoDaChave chave = ChaveDe(n);
-    if (const std::uint32_t* grupo = porChave.Procurar(chave.texto)) {
+    const std::string_view chave = ChaveDe(n);
+    if (const std::uint32_t* grupo = porChave.Procurar(chave)) {
       grupos[*grupo].push_back(n);
       continue;
     }
-    porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
     grupos.push_back({n});
   }
   for (const std::vector<No>& grupo : grupos) {
@@ -242,11 +258,12 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
 
 // Records of one key as one line, their amounts added (E510's totals per CFOP and CST_IPI).
 void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
+  ArenaTexto chaves;
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
-    const TextoDaChave chave = ChaveDe(n);
-    const auto achado = porChave.Inserir(Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
+    const std::string_view chave = ChaveDe(n);
+    const auto achado = porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
     if (achado.novo) grupos.emplace_back();
     grupos[achado.valor].push_back(n);
   }
@@ -267,9 +284,9 @@ void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
         const std::string_view texto = Campo(Arvore(n)[n.linha], k).value_or("");
         const auto valor = TextoParaMoeda(texto);
         if (!valor)
-          throw Arvore(n).lista().ErroNaLinha(n.linha, d.tipo,
-                                              "o campo " + std::string(d.nomes[k - 1]) + " (\"" + Citar(texto) +
-                                                  "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+          throw Arvore(n).linhas().ErroNaLinha(n.linha, d.tipo,
+                                               "o campo " + std::string(d.nomes[k - 1]) + " (\"" + Citar(texto) +
+                                                   "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
         soma += *valor;
       }
       if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);

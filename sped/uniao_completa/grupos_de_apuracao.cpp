@@ -16,9 +16,9 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
       const std::string_view texto = k ? Campo(arvore[j], *k).value_or("") : std::string_view();
       const auto valor = TextoParaMoeda(texto);
       if (!valor)
-        throw arvore.lista().ErroNaLinha(j, tipo,
-                                         "o campo " + std::string(campo) + " (\"" + Citar(texto) +
-                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+        throw arvore.linhas().ErroNaLinha(j, tipo,
+                                          "o campo " + std::string(campo) + " (\"" + Citar(texto) +
+                                              "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
       soma += *valor;
     }
   }
@@ -109,7 +109,8 @@ TotaisDeApuracao<N> UniaoCompleta::DosArquivosPorUf(std::span<const No> nos, con
   for (const No n : nos) {
     const ArvoreSped& arvore = Arvore(n);
     const std::uint16_t pai = LeiauteDaVersao::Linha(Tipo(n) == "E210" ? "E200" : "E300");
-    const std::string_view linhaPai = arvore[Pai(n, pai)];
+    // A copy: the file's other lines are read before it is done with.
+    const std::string linhaPai(arvore[Pai(n, pai)]);
     const std::string_view uf = Campo(linhaPai, 2).value_or("");
     const int inicio = DataOrdenavel(Campo(linhaPai, 3).value_or("")).value_or(0);
     const int fim = DataOrdenavel(Campo(linhaPai, 4).value_or("")).value_or(0);
@@ -248,9 +249,9 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
     achados_.gruposUnidos.push_back({std::string(tipo), contexto.uf, contexto.dtIni, contexto.dtFin, true});
   } else if (!falha.campo.empty()) {
     const No n = nos[falha.linha];
-    throw Arvore(n).lista().ErroNaLinha(n.linha, tipo,
-                                        "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
-                                            "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
+    throw Arvore(n).linhas().ErroNaLinha(n.linha, tipo,
+                                         "o campo " + std::string(falha.campo) + " (\"" + Citar(falha.valor) +
+                                             "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
   }
   if (tipo == apuracaoDoGrupo_) {
     linha = AjustarApuracao(nos, linha);

@@ -70,8 +70,9 @@ Participantes::Participantes(const ArvoreSped& arvore) {
     std::string_view documento = Campo(linha, cnpj).value_or("");
     if (documento.empty()) documento = Campo(linha, cpf).value_or("");
     if (codigo.empty() || documento.empty()) continue;
-    if (porCodigo_.Inserir(codigo, static_cast<std::uint32_t>(documentos_.size())).novo)
-      documentos_.push_back(documento);
+    if (porCodigo_.Contem(codigo)) continue;
+    porCodigo_.Inserir(textos_.Guardar(codigo), static_cast<std::uint32_t>(documentos_.size()));
+    documentos_.push_back(textos_.Guardar(documento));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/conjunto_chaves.h"
+#include "common/memoria.h"
 #include "sped/comum/arvore_sped.h"
 #include "sped/comum/linha_sped.h"
 
@@ -46,6 +47,7 @@ class Participantes {
  private:
   MapaChaves porCodigo_;
   std::vector<std::string_view> documentos_;
+  ArenaTexto textos_;  // the codes and documents: a line is read only once
 };
 
 // Appends the identity of a record whose fields (as far as UltimoCampo) are in campos to destino,

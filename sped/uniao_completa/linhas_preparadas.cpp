@@ -21,9 +21,18 @@ std::size_t UniaoCompleta::Limite(No n) {
 }
 
 // Line n as the unified file writes it, its fields in campos_ (as far as the merge reads them):
-// file A's item codes padded.
+// file A's item codes padded. Both last until the next line is prepared.
 std::string_view UniaoCompleta::Preparar(No n) {
-  const std::string_view linha = Arvore(n)[n.linha];
+  if (preparado_ && preparado_->deB == n.deB && preparado_->linha == n.linha) return preparada_;
+  preparado_.reset();
+  preparada_ = PrepararDeNovo(n);
+  preparado_ = n;
+  return preparada_;
+}
+
+std::string_view UniaoCompleta::PrepararDeNovo(No n) {
+  linha_.assign(Arvore(n)[n.linha]);
+  const std::string_view linha = linha_;
   const std::size_t resto = DividirCamposAte(linha, Limite(n), campos_);
   const std::size_t acrescentados = Acrescentados(n, linha);
   bool mudou = false;
@@ -99,7 +108,7 @@ void UniaoCompleta::ConhecerCadastros() {
       if (d.campoDefinido >= campos_.size() || campos_[d.campoDefinido].empty()) continue;
       const std::string_view codigo = campos_[d.campoDefinido];
       ConjuntoChaves& definidos = definidos_[static_cast<std::size_t>(d.define)];
-      if (!definidos.Contem(codigo)) definidos.Inserir(NaEntrada(n, codigo) ? codigo : textos_.Guardar(codigo));
+      if (!definidos.Contem(codigo)) definidos.Inserir(textos_.Guardar(codigo));
     }
   }
 }

@@ -180,11 +180,12 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     std::map<std::string, std::uint32_t, std::less<>> linhaDaChave;
     for (std::uint32_t j = linha + 1; j < arvore.Fim(linha); ++j) {
       if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != e510) continue;
-      const std::string chave = std::string(Campo(arvore[j], 2).value_or("")) + "|" +
-                                std::string(Campo(arvore[j], 3).value_or(""));
+      const std::string_view linhaE510 = arvore[j];
+      const std::string chave = std::string(Campo(linhaE510, 2).value_or("")) + "|" +
+                                std::string(Campo(linhaE510, 3).value_or(""));
       declaradas.insert(chave);
       linhaDaChave.emplace(chave, j);
-      if (const auto lidos = LerTotais(arvore[j], descricaoE510, kCamposDosDocumentosE510)) doArquivo[chave] += *lidos;
+      if (const auto lidos = LerTotais(linhaE510, descricaoE510, kCamposDosDocumentosE510)) doArquivo[chave] += *lidos;
     }
     for (const auto& [chave, declarado] : doArquivo) {
       const auto dosDocumentos = proprios.find(chave);
@@ -244,6 +245,7 @@ bool ApuracaoIpi::ProcurarAjustesRepetidos(std::span<const std::pair<bool, std::
         std::string ajuste;
         for (std::uint32_t k = j; k < arvore.Fim(j); ++k)
           if (arvore.Estado(k) == EstadoLinha::Registro) ajuste.append(arvore[k]).push_back('\n');
+        const std::string_view linhaE530 = std::string_view(ajuste).substr(0, ajuste.find('\n'));
         if (!deB) {
           ++deA[ajuste];
           continue;
@@ -252,8 +254,8 @@ bool ApuracaoIpi::ProcurarAjustesRepetidos(std::span<const std::pair<bool, std::
         if (igual == deA.end() || igual->second == 0) continue;
         --igual->second;
         repetidos_.push_back(j);
-        const std::int64_t valor = TextoParaMoeda(Campo(arvore[j], 3).value_or("")).value_or(0);
-        const std::string_view indAj = Campo(arvore[j], 2).value_or("");
+        const std::int64_t valor = TextoParaMoeda(Campo(linhaE530, 3).value_or("")).value_or(0);
+        const std::string_view indAj = Campo(linhaE530, 2).value_or("");
         if (indAj == "0" || indAj == "1") escritosE520_.valores[indAj == "0" ? 2 : 3] -= valor;
       }
     }

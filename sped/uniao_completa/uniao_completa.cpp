@@ -71,10 +71,8 @@ bool UniaoCompleta::SubarvoresIguais(No mantido, No outro) {
     while (j < fimM && am.Estado(j) != EstadoLinha::Registro) ++j;
     while (k < fimO && ao.Estado(k) != EstadoLinha::Registro) ++k;
     if (j == fimM || k == fimO) return j == fimM && k == fimO;
-    // File B's lines are never rewritten: the other's stays valid while the kept one is prepared.
-    std::string copia;
-    std::string_view linhaOutro = ao[k];
-    if (!outro.deB) linhaOutro = copia = Preparar({false, k});
+    // A copy: reading the kept one's line may read the other's file.
+    const std::string linhaOutro(outro.deB ? ao[k] : Preparar({false, k}));
     // An item of file A under its own code is the same item: the pair may be a file and itself.
     if (Preparar({mantido.deB, j}) != linhaOutro && am[j] != linhaOutro) return false;
     ++j;
@@ -89,15 +87,18 @@ void UniaoCompleta::ConhecerAbertura() {
     const ArvoreSped& arvore = deB ? B_ : A_;
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Estrutura || arvore.Descricao(i).tipo != "0000") continue;
-      if (primeirasAberturas_[deB].data() == nullptr) primeirasAberturas_[deB] = arvore[i];
+      if (!primeirasAberturas_[deB]) primeirasAberturas_[deB].emplace(arvore[i]);
       else ++outrasAberturas_[deB];
     }
   }
-  if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
-  abertura_ = UnirAberturas(primeirasAberturas_[0], primeirasAberturas_[1], A_.leiaute().versao());
+  if (!primeirasAberturas_[0] && !primeirasAberturas_[1]) return;
+  const auto Abertura = [this](bool deB) {
+    return primeirasAberturas_[deB] ? std::string_view(*primeirasAberturas_[deB]) : std::string_view();
+  };
+  const std::string_view a = Abertura(false), b = Abertura(true);
+  abertura_ = UnirAberturas(a, b, A_.leiaute().versao());
   // The informant's state: 0000's UF in every layout version.
-  for (const bool deB : {false, true})
-    totaisPorUfDosArquivos_[deB].UfDoInformante(Campo(primeirasAberturas_[deB], 9).value_or(""));
+  for (const bool deB : {false, true}) totaisPorUfDosArquivos_[deB].UfDoInformante(Campo(deB ? b : a, 9).value_or(""));
   totaisPorUfEscritos_.UfDoInformante(Campo(abertura_.linha, 9).value_or(""));
   versaoUnida_ = abertura_.versao;
   achados_.periodoIrregular = abertura_.aviso;
@@ -105,14 +106,14 @@ void UniaoCompleta::ConhecerAbertura() {
 }
 
 void UniaoCompleta::EscreverAbertura() {
-  const bool ambos = primeirasAberturas_[0].data() && primeirasAberturas_[1].data();
+  const bool ambos = primeirasAberturas_[0] && primeirasAberturas_[1];
   for (std::uint64_t k = 0; k < outrasAberturas_[0] + outrasAberturas_[1] + (ambos ? 1 : 0); ++k)
     contagem_.Repetida("0000");
-  if (!primeirasAberturas_[0].data() && !primeirasAberturas_[1].data()) return;
+  if (!primeirasAberturas_[0] && !primeirasAberturas_[1]) return;
   const AberturaUnida& unida = abertura_;
-  const std::string_view escrita = primeirasAberturas_[0].data() ? primeirasAberturas_[0] : primeirasAberturas_[1];
+  const std::string& escrita = primeirasAberturas_[0] ? *primeirasAberturas_[0] : *primeirasAberturas_[1];
   if (unida.linha == escrita) {
-    saida_.Escrever(escrita, primeirasAberturas_[0].data() ? Fonte::A : Fonte::B);
+    saida_.Escrever(escrita, primeirasAberturas_[0] ? Fonte::A : Fonte::B);
   } else {
     saida_.Escrever(unida.linha, Fonte::Gerada);
     contagem_.Repetida("0000");
@@ -228,9 +229,48 @@ Relatorio UniaoCompleta::Executar() {
 
 }  // namespace completa
 
+namespace completa {
+
+namespace {
+
+ArvoreSped LerArvore(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, Andamento* andamento,
+                     const UniaoSpedCompleta::VerLinha& ver) {
+  LeitorLinhas& leitor = linhas.leitor();
+  if (andamento)
+    andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
+  leitor.Acompanhar(andamento);
+  const bool deB = leitor.origem() == Origem::Morlanis;
+  ArvoreSped arvore(linhas, contagem, achados,
+                    ver ? ArvoreSped::VerLinha([&](std::string_view linha) { ver(deB, linha); }) : ArvoreSped::VerLinha());
+  // Reading again is the merge's progress, counted as it writes.
+  leitor.Acompanhar(nullptr);
+  return arvore;
+}
+
+}  // namespace
+
+Entradas::Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento, const UniaoSpedCompleta::VerLinha& ver)
+    : linhasA(std::move(a)),
+      linhasB(std::move(b)),
+      A(LerArvore(linhasA, contagem, achados, andamento, ver)),
+      B(LerArvore(linhasB, contagem, achados, andamento, ver)) {}
+
+}  // namespace completa
+
+UniaoSpedCompleta::UniaoSpedCompleta(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento,
+                                     const VerLinha& ver)
+    : entradas_(std::make_unique<completa::Entradas>(std::move(sArquivo_DV), std::move(sArquivo_MR), andamento, ver)) {}
+
+UniaoSpedCompleta::UniaoSpedCompleta(UniaoSpedCompleta&&) noexcept = default;
+UniaoSpedCompleta::~UniaoSpedCompleta() = default;
+
+Relatorio UniaoSpedCompleta::Escrever(SaidaLinhas& saida, Andamento& andamento) {
+  return completa::UniaoCompleta(*entradas_, saida, andamento).Executar();
+}
+
 Relatorio UnirSpedCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,
                            Andamento& andamento) {
-  return completa::UniaoCompleta(sArquivo_DV, sArquivo_MR, saida, andamento).Executar();
+  return UniaoSpedCompleta(LeitorLinhas::DeLista(sArquivo_DV), LeitorLinhas::DeLista(sArquivo_MR)).Escrever(saida, andamento);
 }
 
 }  // namespace fentravo::sped

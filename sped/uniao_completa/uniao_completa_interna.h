@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,12 +45,6 @@ struct ChaveResolvida {
   bool linhaInteira = false;  // keyed by its whole line from field 2
 };
 
-// A key's text: a view into an input line (estavel), or into a buffer the next key overwrites.
-struct TextoDaChave {
-  std::string_view texto;
-  bool estavel = false;
-};
-
 // Field k of "|f1|f2|...|" replaced.
 inline void TrocarCampo(std::string& linha, std::size_t k, std::string_view valor) {
   std::size_t inicio = 0;
@@ -80,11 +75,23 @@ struct ContextoDoGrupo {
   bool somado = false;
 };
 
+// Both inputs read through once: their trees, which read their lines again by number.
+struct Entradas {
+  Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento, const UniaoSpedCompleta::VerLinha& ver);
+
+  Contagem contagem;  // first: reading the inputs tallies them
+  Achados achados;
+  LinhasNumeradas linhasA, linhasB;
+  ArvoreSped A, B;
+};
+
 class UniaoCompleta {
  public:
-  UniaoCompleta(const ListaLinhas& a, const ListaLinhas& b, SaidaLinhas& destino, Andamento& andamento)
-      : A_(a, contagem_, achados_),
-        B_(b, contagem_, achados_),
+  UniaoCompleta(Entradas& entradas, SaidaLinhas& destino, Andamento& andamento)
+      : contagem_(entradas.contagem),
+        achados_(entradas.achados),
+        A_(entradas.A),
+        B_(entradas.B),
         andamento_(andamento),
         saida_(destino, contagem_, andamento),
         itens_(A_, achados_.codigosIguais),
@@ -105,15 +112,11 @@ class UniaoCompleta {
   const RegistroNaVersao& Descricao(No n) const { return Arvore(n).Descricao(n.linha); }
   std::uint16_t Registro(No n) const { return Arvore(n).Registro(n.linha); }
   std::string_view Tipo(No n) const { return Descricao(n).tipo; }
-  // A view into line n of its input, which outlives the merge.
-  bool NaEntrada(No n, std::string_view texto) const {
-    const std::string_view linha = Arvore(n)[n.linha];
-    return texto.data() >= linha.data() && texto.data() + texto.size() <= linha.data() + linha.size();
-  }
 
   // The last field the merge reads of a record type in one file: a line is split no further.
   std::size_t Limite(No n);
   std::string_view Preparar(No n);
+  std::string_view PrepararDeNovo(No n);
   std::size_t Acrescentados(No n, std::string_view linha);
   void ConferirCodigos(No n);
   void Escrever(No n);
@@ -122,8 +125,8 @@ class UniaoCompleta {
   bool SubarvoresIguais(No mantido, No outro);
 
   const ChaveResolvida& Resolver(No n);
-  TextoDaChave ChaveDe(No n);
-  std::string_view Guardar(TextoDaChave chave) { return chave.estavel ? chave.texto : textos_.Guardar(chave.texto); }
+  // The key of record n; the view lasts until the next key is asked for.
+  std::string_view ChaveDe(No n);
   std::string ChaveComoEscrita(No n);
   void AnotarConflito(No n);
   void AnotarChaveRepetida(No n, bool mantido);
@@ -165,9 +168,9 @@ class UniaoCompleta {
   std::string PeriodoParaLer(No e100);
   void EscreverLinhaUnida(std::span<const No> nos, const std::string& linha, std::string_view original);
 
-  Contagem contagem_;  // first: reading the inputs tallies them
-  Achados achados_;
-  ArvoreSped A_, B_;
+  Contagem& contagem_;
+  Achados& achados_;
+  ArvoreSped &A_, &B_;
   Andamento& andamento_;
   EscritaSped saida_;
   CodigosDeItem itens_;
@@ -222,7 +225,7 @@ class UniaoCompleta {
   std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
   int versaoUnida_ = 0;
   // Each file's first 0000, how many more each has, and the unified file's.
-  std::array<std::string_view, 2> primeirasAberturas_ = {};
+  std::array<std::optional<std::string>, 2> primeirasAberturas_;
   std::array<std::uint64_t, 2> outrasAberturas_ = {};
   AberturaUnida abertura_;
   std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
@@ -230,7 +233,11 @@ class UniaoCompleta {
   std::array<std::string, 10> ultimoDefinido_;
   ArenaTexto textos_;
 
-  // Scratch of the line in hand: its fields, the padded codes and the line rebuilt with them.
+  // Scratch of the line in hand: a copy of it (the input's view lasts only until its file is read
+  // again), its fields, the padded codes and the line rebuilt with them.
+  std::string linha_;
+  std::optional<No> preparado_;  // the line in hand, prepared once however often it is asked for
+  std::string_view preparada_;
   Campos campos_;
   std::vector<std::string> preenchidos_ = std::vector<std::string>(4);
   std::string reconstruida_;

@@ -302,6 +302,31 @@ TEST(Unir, ASpedInputChangedDuringTheMergeIsAnErrorNamingIt) {
   }
 }
 
+// The complete SPED merge reads its inputs again by line number as it writes: either input cut
+// short or rewritten in between is an error naming it.
+TEST(Unir, ACompleteSpedInputChangedDuringTheMergeIsAnErrorNamingIt) {
+  const std::string item = "|0200|13|ITEM|||UN|00|22030000||22||18,00||";
+  const std::string a = JuntarLinhas({k0000, "|0001|0|", item, "|0990|3|", "|9999|4|"});
+  const std::string b =
+      JuntarLinhas({k0000, "|0001|0|", item, "|0200|14|OUTRO|||UN|00|22030000||22||18,00||", "|0990|4|", "|9999|5|"});
+  const struct {
+    const char* nome;
+    Origem origem;
+    void (*mudar)(const std::filesystem::path&);
+  } casos[] = {
+      {"file A cut short", Origem::Dovrela, Encurtar},
+      {"file B rewritten", Origem::Morlanis,
+       [](const std::filesystem::path& c) { std::ofstream(c, std::ios::binary | std::ios::trunc) << "|0000|outro|\n"; }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Pedido pedido;
+    pedido.formato = Formato::Sped;
+    pedido.completo = true;
+    ConferirMudancaDuranteAUniao(pedido, a, b, caso.origem, caso.mudar);
+  }
+}
+
 TEST(Unir, TheSuccessMessageHasTheInventoryWarningAsASecondParagraph) {
   PastaTemporaria pasta;
   Pedido pedido;

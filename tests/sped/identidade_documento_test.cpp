@@ -34,7 +34,8 @@ Identidade De(const std::string& c100) {
   const ListaLinhas lista = ListaLinhas::DeTexto(Arquivo(c100), Origem::Dovrela);
   Contagem contagem;
   Achados achados;
-  const ArvoreSped arvore(lista, contagem, achados);
+  LinhasNumeradas linhas(LeitorLinhas::DeLista(lista));
+  const ArvoreSped arvore(linhas, contagem, achados);
   const Participantes participantes(arvore);
   const std::uint32_t i = arvore.Topo('C').front();
   const IdentidadeDoRegistro identidade = ResolverIdentidade(arvore.Descricao(i), {});
