@@ -153,9 +153,11 @@ ArvoreSped::ArvoreSped(const ListaLinhas& lista, Contagem& contagem, Achados& ac
   fim_.resize(i);
   FecharAte(0, static_cast<std::uint32_t>(i));
 
+  // A file in the layout's order is sorted already, and a stable sort allocates its buffer.
+  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; };
   for (auto& registros : topo_)
-    std::stable_sort(registros.begin(), registros.end(),
-                     [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; });
+    if (!std::is_sorted(registros.begin(), registros.end(), PorRegistro))
+      std::stable_sort(registros.begin(), registros.end(), PorRegistro);
 }
 
 const std::vector<std::uint32_t>& ArvoreSped::Topo(char bloco) const { return topo_[PosicaoDoBloco(bloco)]; }
