@@ -1,9 +1,11 @@
 #pragma once
 // Keys that are views into text that outlives the table (input lines, kept lines), each with a
 // number: open addressing in one array, so that adding a key allocates nothing but the array's
-// occasional growth. For keys too many to keep their text, ResumosChaves keeps a digest of each and
+// occasional growth. The array is made at the first key: a merge holds many tables that most
+// files leave empty. For keys too many to keep their text, ResumosChaves keeps a digest of each and
 // where its text can be read again.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,21 +39,23 @@ class TabelaChaves {
 
   // The number of the key, or nullptr.
   const Valor* Procurar(std::string_view chave) const {
+    if (casas_.empty()) return nullptr;
     const Casa& casa = casas_[Posicao(casas_, chave)];
     return casa.chave.data() != nullptr ? &casa.valor : nullptr;
   }
 
   bool Contem(std::string_view chave) const { return Procurar(chave) != nullptr; }
 
+  // Keeps the array's memory for the keys to come.
   void Limpar() {
-    casas_.assign(kInicial, Casa{});
+    casas_.clear();
     ocupadas_ = 0;
   }
 
   // Room for n keys in all, so that adding them never grows the table: growing a table of millions
   // reads every key again, each a cache miss.
   void Reservar(std::size_t n) {
-    std::size_t casas = casas_.size();
+    std::size_t casas = std::max(casas_.size(), kInicial);
     while ((n + 1) * 2 > casas) casas *= 2;
     if (casas == casas_.size()) return;
     if (ocupadas_ == 0) casas_ = VetorGrande<Casa>(casas);
@@ -85,13 +89,17 @@ class TabelaChaves {
   static_assert(!std::is_empty_v<Valor> || sizeof(Casa) == sizeof(std::string_view), "a set's place is its key alone");
 
   void Crescer() {
+    if (casas_.empty()) {
+      casas_.assign(kInicial, Casa{});
+      return;
+    }
     VetorGrande<Casa> novas(casas_.size() * 2);
     for (const Casa& casa : casas_)
       if (casa.chave.data() != nullptr) novas[Posicao(novas, casa.chave)] = casa;
     casas_.swap(novas);
   }
 
-  VetorGrande<Casa> casas_ = VetorGrande<Casa>(kInicial);
+  VetorGrande<Casa> casas_;  // empty until the first key
   std::size_t ocupadas_ = 0;
 };
 
@@ -125,7 +133,7 @@ class ResumosChaves {
   // inserted for it, when there is none. valor is below UINT64_MAX.
   template <class Mesma>
   Achado Inserir(std::uint64_t resumo, std::uint64_t valor, Mesma mesma) {
-    if (ocupadas_ + 1 > Capacidade(casas_.size())) Crescer(casas_.size() * 2);
+    if (ocupadas_ + 1 > Capacidade(casas_.size())) Crescer(casas_.empty() ? kInicial : casas_.size() * 2);
     const std::size_t n = casas_.size();
     for (std::size_t i = Inicio(resumo, n);; i = i + 1 == n ? 0 : i + 1) {
       Casa& casa = casas_[i];
@@ -141,6 +149,7 @@ class ResumosChaves {
   // The number of the key whose digest is resumo and for which mesma(numero) is true, if any.
   template <class Mesma>
   std::optional<std::uint64_t> Procurar(std::uint64_t resumo, Mesma mesma) const {
+    if (casas_.empty()) return std::nullopt;
     const std::size_t n = casas_.size();
     for (std::size_t i = Inicio(resumo, n);; i = i + 1 == n ? 0 : i + 1) {
       const Casa& casa = casas_[i];
@@ -149,9 +158,9 @@ class ResumosChaves {
     }
   }
 
-  // Gives back the memory as well: the next group's table is allocated anew.
+  // Gives back the memory as well: the next group's table is allocated anew, at its first key.
   void Limpar() {
-    VetorGrande<Casa>(kInicial).swap(casas_);
+    VetorGrande<Casa>().swap(casas_);
     ocupadas_ = 0;
   }
 
@@ -193,7 +202,7 @@ class ResumosChaves {
     casas_.swap(novas);
   }
 
-  VetorGrande<Casa> casas_ = VetorGrande<Casa>(kInicial);
+  VetorGrande<Casa> casas_;  // empty until the first key
   std::size_t ocupadas_ = 0;
 };
 

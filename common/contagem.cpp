@@ -6,7 +6,9 @@ namespace fentravo {
 
 namespace {
 
-constexpr std::size_t kCasasIniciais = 256;
+// Room for 31 types: a small file's, or a fuzzed one's, without growing; a real month's grows the
+// table twice.
+constexpr std::size_t kCasasIniciais = 64;
 
 std::size_t Espalhar(std::uint64_t chave) { return static_cast<std::size_t>((chave * 0x9E3779B97F4A7C15ull) >> 40); }
 

@@ -130,9 +130,11 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
 
   const auto n = static_cast<std::uint32_t>(estado_.size());
   while (leitura.abertos > 0) fim_[leitura.pilha[--leitura.abertos]] = n;
+  // A file in the layout's order is sorted already, and a stable sort allocates its buffer.
+  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; };
   for (auto& registros : topo_)
-    std::stable_sort(registros.begin(), registros.end(),
-                     [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; });
+    if (!std::is_sorted(registros.begin(), registros.end(), PorRegistro))
+      std::stable_sort(registros.begin(), registros.end(), PorRegistro);
 }
 
 void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados) {

@@ -4,8 +4,20 @@
 
 namespace fentravo::sped {
 
+namespace {
+
+// Room for the fields of any record at once: a list that grew field by field would be allocated
+// again at each doubling, in every merge that makes one.
+void ReservarCampos(Campos& campos) {
+  constexpr std::size_t kCampos = 32;
+  if (campos.capacity() < kCampos) campos.reserve(kCampos);
+}
+
+}  // namespace
+
 void DividirCampos(std::string_view linha, Campos& campos) {
   campos.clear();
+  ReservarCampos(campos);
   // Fields are a few characters long: a plain loop beats a library search per field.
   const char* const p = linha.data();
   const std::size_t n = linha.size();
@@ -21,6 +33,7 @@ void DividirCampos(std::string_view linha, Campos& campos) {
 
 std::size_t DividirCamposAte(std::string_view linha, std::size_t limite, Campos& campos) {
   campos.clear();
+  ReservarCampos(campos);
   const char* const p = linha.data();
   std::size_t inicio = 0;
   for (std::size_t i = 0; i < linha.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the harnesses share: two input files out of one buffer, the line lists as the loader makes
-// them, the check of an error the merge raises, and the stop on a finding.
+// them, the unified lines kept in one buffer, the check of an error the merge raises, and the stop
+// on a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "common/erro.h"
 #include "common/lista_linhas.h"
+#include "common/saida.h"
 
 namespace fentravo::fuzz {
 
@@ -43,6 +46,30 @@ inline Par DividirEntrada(const std::uint8_t* dados, std::size_t tamanho) {
 inline ListaLinhas ListaDeBytes(std::string_view bytes, Origem origem) {
   return ListaLinhas::DeTexto(DecodificarParaWindows1252(bytes), origem, origem == Origem::Dovrela ? kCaminhoA : kCaminhoB);
 }
+
+// The unified file's lines, one after the other in one buffer: a line is no allocation of its own,
+// and a merge runs thousands of times a second here.
+class LinhasEscritas : public SaidaLinhas {
+ public:
+  // Room for about this many bytes of lines.
+  explicit LinhasEscritas(std::size_t bytes) {
+    texto_.reserve(bytes);
+    fins_.reserve(bytes / 16);
+  }
+  void Escrever(std::string_view linha) override {
+    texto_.append(linha);
+    fins_.push_back(texto_.size());
+  }
+  std::size_t size() const { return fins_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t inicio = i == 0 ? 0 : fins_[i - 1];
+    return std::string_view(texto_).substr(inicio, fins_[i] - inicio);
+  }
+
+ private:
+  std::string texto_;
+  std::vector<std::size_t> fins_;
+};
 
 // A finding: said on standard error, then an abort, on which libFuzzer keeps the input.
 [[noreturn]] inline void Achado(const std::string& descricao) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,15 @@ inline std::optional<std::uint64_t> ContagemDaLinha(std::string_view linha, std:
 
 // A unified SPED file: blocks 0, (B), C, D, E, G, H, (K) and 1 one after the other, each closing line counting
 // its block; block 9 with one 9900 line per record type present, holding the number of lines of
-// that type; 9990 and 9999 last. Empty when all agree, otherwise the first disagreement.
-inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
+// that type; 9990 and 9999 last. Empty when all agree, otherwise the first disagreement. Linhas:
+// the lines by index (std::string or std::string_view).
+template <class Linhas>
+std::string ProblemaSped(const Linhas& linhas) {
   const std::size_t n = linhas.size();
   if (n == 0) return "arquivo unificado vazio";
-  auto Linha = [&](std::size_t i) { return "linha " + std::to_string(i + 1) + " \"" + linhas[i].substr(0, 80) + "\""; };
+  auto Linha = [&](std::size_t i) {
+    return "linha " + std::to_string(i + 1) + " \"" + std::string(std::string_view(linhas[i]).substr(0, 80)) + "\"";
+  };
 
   // Each block opens on the line after the previous closing (block 0 on the first line) and closes
   // on the first line from there that passes the record-type test of its closing type. Lines copied
@@ -88,18 +93,21 @@ inline std::string ProblemaSped(const std::vector<std::string>& linhas) {
   if (!bloco9 || *bloco9 != n - i9001) return Linha(n - 2) + ": esperado |9990|" + std::to_string(n - i9001) + "|";
 
   // Keyed by views into the lines; a file's lines come in runs of one type, so a run costs one lookup.
-  std::map<std::string_view, std::uint64_t> presentes;
+  // The nodes come from a buffer on the stack: a few dozen types are no allocation each.
+  std::byte nos[16384];
+  std::pmr::monotonic_buffer_resource memoria(nos, sizeof nos);
+  std::pmr::map<std::string_view, std::uint64_t> presentes(&memoria);
   std::string_view tipoAnterior;
   std::uint64_t* quantidadeAnterior = nullptr;
-  for (const auto& linha : linhas) {
-    const std::string_view tipo = Campo1(linha);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view tipo = Campo1(linhas[i]);
     if (!quantidadeAnterior || tipo != tipoAnterior) {
       quantidadeAnterior = &presentes[tipo];
       tipoAnterior = tipo;
     }
     ++*quantidadeAnterior;
   }
-  std::map<std::string_view, std::uint64_t> declarados;
+  std::pmr::map<std::string_view, std::uint64_t> declarados(&memoria);
   for (std::size_t i = i9001 + 1; i < n - 2; ++i) {
     const std::string_view linha = linhas[i];
     if (!linha.starts_with("|9900|") || !linha.ends_with("|")) return Linha(i) + ": esperado |9900|TIPO|n|";

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "sped/uniao_completa/uniao_completa.h"
-#include "tests/common/coletor_linhas.h"
 #include "tests/fuzz/apoio_fuzz.h"
 #include "tests/fuzz/contagens_fuzz.h"
 
@@ -16,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const ListaLinhas a = fuzz::ListaDeBytes(par.a, Origem::Dovrela);
   const ListaLinhas b = fuzz::ListaDeBytes(par.b, Origem::Morlanis);
   fuzz::ExecutarMesclagem(a, b, [&] {
-    ColetorLinhas saida;
+    fuzz::LinhasEscritas saida(tamanho + 4096);
     Andamento andamento;
     const Relatorio relatorio = sped::UnirSpedCompleto(a, b, saida, andamento);
-    if (relatorio.linhas != saida.linhas.size()) fuzz::Achado("o relatório conta linhas que não foram escritas");
-    fuzz::ConferirSemQuebras(saida.linhas);
-    if (const std::string problema = fuzz::ProblemaSped(saida.linhas); !problema.empty()) fuzz::Achado(problema);
+    if (relatorio.linhas != saida.size()) fuzz::Achado("o relatório conta linhas que não foram escritas");
+    fuzz::ConferirSemQuebras(saida);
+    if (const std::string problema = fuzz::ProblemaSped(saida); !problema.empty()) fuzz::Achado(problema);
     if (const std::string problema = fuzz::ProblemaRelatorio(relatorio); !problema.empty()) fuzz::Achado(problema);
   });
   return 0;
