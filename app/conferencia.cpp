@@ -10,7 +10,6 @@
 #include "common/texto.h"
 #include "sintegra/registro_sintegra.h"
 #include "sped/comum/linha_sped.h"
-#include "sped/comum/relatorio_sped.h"
 
 namespace fentravo {
 
@@ -163,24 +162,6 @@ struct Datas {
   bool Vazio() const { return primeira > ultima; }
 };
 
-void SomarDataDoDocumento(Formato formato, std::string_view linha, Datas& datas) {
-  if (formato == Formato::Sped) {
-    // Most lines are of no document: two bytes tell.
-    if (linha.size() < 6 || (linha[1] != 'C' && linha[1] != 'D')) return;
-    datas.Somar(sped::DataDoDocumentoDatado(linha));
-  } else if (linha.starts_with("50")) {
-    datas.Somar(Numero(ColunasInteiras(linha, 31, 8), true));
-  } else if (linha.starts_with("60M")) {
-    datas.Somar(Numero(ColunasInteiras(linha, 4, 8), true));
-  }
-}
-
-Datas DatasDosDocumentos(Formato formato, const ListaLinhas& lista) {
-  Datas datas;
-  for (std::size_t i = 0; i < lista.size(); ++i) SomarDataDoDocumento(formato, lista[i], datas);
-  return datas;
-}
-
 std::optional<ErroFentravo> Troca(const Datas& datasA, const Datas& datasB, const std::string& caminhoA,
                                   const std::string& caminhoB) {
   if (datasA.Vazio() || datasB.Vazio() || datasA.primeira <= datasB.ultima) return std::nullopt;
@@ -225,29 +206,6 @@ std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view pri
   if (pedido.formato == Formato::Sped) EmpresaEMesSped(primeiraA, primeiraB, achados);
   else EmpresaEMesSintegra(primeiraA, primeiraB, achados);
   return achados;
-}
-
-std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b) {
-  return Troca(DatasDosDocumentos(formato, a), DatasDosDocumentos(formato, b), a.caminho(), b.caminho());
-}
-
-void DatasDosDocumentosLidas::Linha(std::string_view linha) {
-  Datas datas{primeira_, ultima_};
-  SomarDataDoDocumento(formato_, linha, datas);
-  primeira_ = datas.primeira;
-  ultima_ = datas.ultima;
-}
-
-DatasDoArquivo DatasDosDocumentosLidas::DoArquivo(std::string caminho) const {
-  DatasDoArquivo arquivo{std::move(caminho), {}, {}};
-  if (primeira_ > ultima_) return arquivo;
-  const auto Oito = [](int aaaammdd) {
-    std::string texto = std::to_string(aaaammdd);
-    return std::string(8 - std::min<std::size_t>(8, texto.size()), '0') + texto;
-  };
-  arquivo.primeira = Oito(primeira_);
-  arquivo.ultima = Oito(ultima_);
-  return arquivo;
 }
 
 std::optional<ErroFentravo> ConferirTroca(const DatasDoArquivo& a, const DatasDoArquivo& b) {

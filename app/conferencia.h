@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/uniao.h"
-#include "common/lista_linhas.h"
 
 namespace fentravo {
 
@@ -21,29 +20,13 @@ std::optional<ErroFentravo> SaidaEhEntrada(const Pedido& pedido);
 std::vector<ErroFentravo> ConferirPar(const Pedido& pedido, std::string_view primeiraA, std::string_view primeiraB);
 
 // The files swapped: every dated document of file A (SPED: C100, C405, D100; SINTEGRA: records 50
-// and 60M) later than every dated document of file B. One pass over the loaded lines, reading a
-// date from the documents' lines only.
-std::optional<ErroFentravo> ConferirTroca(Formato formato, const ListaLinhas& a, const ListaLinhas& b);
-
-// The same from each file's first and last dates of documents (AAAAMMDD; empty when it has none),
-// as the SINTEGRA merge notes them while it reads its inputs.
+// and 60M) later than every dated document of file B, from each file's first and last dates of
+// documents (AAAAMMDD; empty when it has none) as the merges note them while they read their inputs.
 struct DatasDoArquivo {
   std::string caminho;
   std::string primeira, ultima;
 };
 std::optional<ErroFentravo> ConferirTroca(const DatasDoArquivo& a, const DatasDoArquivo& b);
-
-// The same dates of one file's documents, its lines given one by one as a merge reads them.
-class DatasDosDocumentosLidas {
- public:
-  explicit DatasDosDocumentosLidas(Formato formato) : formato_(formato) {}
-  void Linha(std::string_view linha);
-  DatasDoArquivo DoArquivo(std::string caminho) const;
-
- private:
-  Formato formato_;
-  int primeira_ = 99999999, ultima_ = 0;
-};
 
 // Why a file does not begin like the chosen format, and what to do: the message names the box
 // (Dovrela or Morlanis) and the file, and tells the other format, a zip, a PDF or another binary

@@ -54,17 +54,11 @@ class SaidaVerificada : public SaidaLinhas {
   sped::VerificacaoEstrutura& verificacao_;
 };
 
-// The dates of a streamed SPED pair's documents, gathered as the merge reads its inputs through.
-struct ConferenciaDaTroca {
-  ConferenciaDaTroca(const LeitorLinhas& a, const LeitorLinhas& b)
-      : caminhos{a.caminho(), b.caminho()}, bytes(a.tamanho() + b.tamanho()) {}
-  std::optional<ErroFentravo> Conferir() const {
-    return ConferirTroca(datas[0].DoArquivo(caminhos[0]), datas[1].DoArquivo(caminhos[1]));
-  }
-  std::string caminhos[2];
-  std::uint64_t bytes;
-  DatasDosDocumentosLidas datas[2] = {DatasDosDocumentosLidas(Formato::Sped), DatasDosDocumentosLidas(Formato::Sped)};
-};
+// The check that the files are not swapped, from the dates each merge noted as it read its inputs.
+template <class Entrada>
+DatasDoArquivo DatasDaEntrada(const Entrada& entrada) {
+  return {entrada.caminho(), entrada.datados().primeira(), entrada.datados().ultima()};
+}
 
 // ConferirEntradas, which also hands over the two first lines it read.
 std::optional<Resultado> Conferir(const Pedido& pedido, std::string& primeiraLinhaA, std::string& primeiraLinhaB) {
@@ -122,17 +116,13 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     std::optional<sintegra::UniaoSintegra> uniaoSintegra;
     std::optional<sped::UniaoSped> uniaoSped;
     std::optional<sped::UniaoSpedCompleta> uniaoCompleta;
-    std::optional<ConferenciaDaTroca> trocaCompleta;
     if (pedido.formato == Formato::Sintegra) {
       leitorA.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela));
       leitorB.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis));
       uniaoSintegra.emplace(*leitorA, *leitorB, pedido.completo, &andamento);
     } else if (pedido.completo) {
-      LeitorLinhas a = LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela);
-      LeitorLinhas b = LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis);
-      trocaCompleta.emplace(a, b);
-      uniaoCompleta.emplace(std::move(a), std::move(b), &andamento,
-                            [&](bool deB, std::string_view linha) { trocaCompleta->datas[deB].Linha(linha); });
+      uniaoCompleta.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela),
+                            LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis), &andamento);
     } else {
       uniaoSped.emplace(LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoA), Origem::Dovrela),
                         LeitorLinhas::Abrir(CaminhoDeUtf8(pedido.arquivoB), Origem::Morlanis), &andamento);
@@ -144,11 +134,8 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
             ? ConferirTroca(
                   {uniaoSintegra->A().caminho(), uniaoSintegra->A().primeiraData(), uniaoSintegra->A().ultimaData()},
                   {uniaoSintegra->B().caminho(), uniaoSintegra->B().primeiraData(), uniaoSintegra->B().ultimaData()})
-        : uniaoSped
-            ? ConferirTroca(
-                  {uniaoSped->A().caminho(), uniaoSped->A().primeiraDataDatada(), uniaoSped->A().ultimaDataDatada()},
-                  {uniaoSped->B().caminho(), uniaoSped->B().primeiraDataDatada(), uniaoSped->B().ultimaDataDatada()})
-            : trocaCompleta->Conferir();
+        : uniaoSped ? ConferirTroca(DatasDaEntrada(uniaoSped->A()), DatasDaEntrada(uniaoSped->B()))
+                    : ConferirTroca(DatasDaEntrada(uniaoCompleta->A()), DatasDaEntrada(uniaoCompleta->B()));
     if (troca) achados.push_back(std::move(*troca));
     for (const ErroFentravo& achado : achados) {
       r.achados.push_back(ErroDe(achado));
@@ -167,7 +154,8 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     ArquivoAtomico arquivo(CaminhoDeUtf8(pedido.saida));
     andamento.Iniciar(Etapa::Unindo, uniaoSintegra ? leitorA->tamanho() + leitorB->tamanho()
                                      : uniaoSped   ? uniaoSped->A().tamanho() + uniaoSped->B().tamanho()
-                                                   : trocaCompleta->bytes);
+                                                   : uniaoCompleta->A().linhas().leitor().tamanho() +
+                                                       uniaoCompleta->B().linhas().leitor().tamanho());
     sped::VerificacaoEstrutura verificacao;
     SaidaVerificada verificada(arquivo, verificacao);
     if (uniaoSintegra) {

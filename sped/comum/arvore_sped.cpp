@@ -85,7 +85,7 @@ struct ArvoreSped::Leitura {
   bool terminada = false;  // the first 9999 was read
 };
 
-ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, const VerLinha& ver)
+ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados)
     : linhas_(&linhas), topo_(kBlocosEmOrdem.size() + 1) {
   // The layout version is the first 0000's (VersaoDeclarada): the lines before it wait for it,
   // copied. Should many come first, the file is read through for it and its lines read again.
@@ -104,7 +104,7 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
   };
   std::uint32_t i = 0;
   for (std::string_view linha; linhas.Proxima(linha); ++i) {
-    if (ver) ver(linha);
+    datados_.Linha(linha);
     if (!leiaute_ && EhRegistro(linha, "0000")) {
       Versao(VersaoDe(linha));
       if (relida) continue;

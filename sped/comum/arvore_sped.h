@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "common/lista_linhas.h"
 #include "common/memoria.h"
 #include "common/relatorio.h"
+#include "sped/comum/relatorio_sped.h"
 #include "sped/leiaute/leiaute.h"
 
 namespace fentravo::sped {
@@ -76,17 +76,17 @@ enum class EstadoLinha : std::uint8_t {
 
 class ArvoreSped {
  public:
-  // Every line of the first reading, those after 9999 included, in the file's order.
-  using VerLinha = std::function<void(std::string_view linha)>;
-
   // Reads the file through (its first reading); the tree holds the lines through its first 9999
   // (what follows is no part of the file). Adds them to the tally as lines of its origin, and notes
   // in achados the lines that break the layout. linhas must outlive the tree.
-  ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, const VerLinha& ver = {});
+  ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados);
 
   LinhasNumeradas& linhas() const { return *linhas_; }
   Origem origem() const { return linhas_->origem(); }
   const LeiauteDaVersao& leiaute() const { return *leiaute_; }
+  const std::string& caminho() const { return linhas_->caminho(); }
+  // The dates of its documents that order a pair of files, over the whole first reading.
+  const DatasDosDocumentosDatados& datados() const { return datados_; }
   // DT_INI of its 0000, DDMMAAAA; empty when it has none.
   std::string_view DtIni() const { return dtIni_; }
 
@@ -118,6 +118,7 @@ class ArvoreSped {
 
   LinhasNumeradas* linhas_;
   const LeiauteDaVersao* leiaute_ = nullptr;
+  DatasDosDocumentosDatados datados_;
   std::string dtIni_;
   VetorGrande<std::uint16_t> registro_;
   VetorGrande<EstadoLinha> estado_;

@@ -1,5 +1,7 @@
 #include "sped/comum/relatorio_sped.h"
 
+#include <cstdio>
+
 #include <vector>
 
 #include "sped/comum/escrita_sped.h"
@@ -54,6 +56,16 @@ std::optional<int> DataDoDocumentoDatado(std::string_view linha) {
   if (campo == 0) return std::nullopt;
   const std::optional<std::string_view> data = Campo(linha, campo);
   return data ? DataOrdenavel(*data) : std::nullopt;
+}
+
+void DatasDosDocumentosDatados::Linha(std::string_view linha) {
+  // Most lines are of no document: two bytes tell.
+  if (linha.size() < 6 || (linha[1] != 'C' && linha[1] != 'D')) return;
+  if (const std::optional<int> data = DataDoDocumentoDatado(linha)) {
+    char aaaammdd[16];
+    std::snprintf(aaaammdd, sizeof aaaammdd, "%08d", *data);
+    RegistrarData(primeira_, ultima_, aaaammdd);
+  }
 }
 
 }  // namespace fentravo::sped

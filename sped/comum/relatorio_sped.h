@@ -32,4 +32,16 @@ void RegistrarDataDoDocumento(std::string_view linha, std::string& primeira, std
 // lines and for dates that are no date.
 std::optional<int> DataDoDocumentoDatado(std::string_view linha);
 
+// The first and last of those dates in one file, its lines given one by one as a merge reads it
+// through; both empty when it has no such document.
+class DatasDosDocumentosDatados {
+ public:
+  void Linha(std::string_view linha);
+  const std::string& primeira() const { return primeira_; }
+  const std::string& ultima() const { return ultima_; }
+
+ private:
+  std::string primeira_, ultima_;
+};
+
 }  // namespace fentravo::sped

@@ -233,15 +233,12 @@ namespace completa {
 
 namespace {
 
-ArvoreSped LerArvore(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, Andamento* andamento,
-                     const UniaoSpedCompleta::VerLinha& ver) {
+ArvoreSped LerArvore(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados, Andamento* andamento) {
   LeitorLinhas& leitor = linhas.leitor();
   if (andamento)
     andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
   leitor.Acompanhar(andamento);
-  const bool deB = leitor.origem() == Origem::Morlanis;
-  ArvoreSped arvore(linhas, contagem, achados,
-                    ver ? ArvoreSped::VerLinha([&](std::string_view linha) { ver(deB, linha); }) : ArvoreSped::VerLinha());
+  ArvoreSped arvore(linhas, contagem, achados);
   // Reading again is the merge's progress, counted as it writes.
   leitor.Acompanhar(nullptr);
   return arvore;
@@ -249,17 +246,19 @@ ArvoreSped LerArvore(LinhasNumeradas& linhas, Contagem& contagem, Achados& achad
 
 }  // namespace
 
-Entradas::Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento, const UniaoSpedCompleta::VerLinha& ver)
+Entradas::Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento)
     : linhasA(std::move(a)),
       linhasB(std::move(b)),
-      A(LerArvore(linhasA, contagem, achados, andamento, ver)),
-      B(LerArvore(linhasB, contagem, achados, andamento, ver)) {}
+      A(LerArvore(linhasA, contagem, achados, andamento)),
+      B(LerArvore(linhasB, contagem, achados, andamento)) {}
 
 }  // namespace completa
 
-UniaoSpedCompleta::UniaoSpedCompleta(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento,
-                                     const VerLinha& ver)
-    : entradas_(std::make_unique<completa::Entradas>(std::move(sArquivo_DV), std::move(sArquivo_MR), andamento, ver)) {}
+UniaoSpedCompleta::UniaoSpedCompleta(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento)
+    : entradas_(std::make_unique<completa::Entradas>(std::move(sArquivo_DV), std::move(sArquivo_MR), andamento)) {}
+
+const ArvoreSped& UniaoSpedCompleta::A() const { return entradas_->A; }
+const ArvoreSped& UniaoSpedCompleta::B() const { return entradas_->B; }
 
 UniaoSpedCompleta::UniaoSpedCompleta(UniaoSpedCompleta&&) noexcept = default;
 UniaoSpedCompleta::~UniaoSpedCompleta() = default;

@@ -5,7 +5,6 @@
 // of the two inputs beside MesclarSped: it writes the unified lines to the output and never
 // touches the file system or the user but to read its inputs.
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "common/lista_linhas.h"
 #include "common/relatorio.h"
 #include "common/saida.h"
+#include "sped/comum/arvore_sped.h"
 
 namespace fentravo::sped {
 
@@ -25,14 +25,14 @@ struct Entradas;
 // again by number as the unified file is written.
 class UniaoSpedCompleta {
  public:
-  // Each line of the first reading of either file (deB: file B's), in the file's order.
-  using VerLinha = std::function<void(bool deB, std::string_view linha)>;
-
   // Reads both files through; progress, when asked for, is the bytes read of each.
-  UniaoSpedCompleta(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento = nullptr,
-                    const VerLinha& ver = {});
+  UniaoSpedCompleta(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamento* andamento = nullptr);
   UniaoSpedCompleta(UniaoSpedCompleta&&) noexcept;
   ~UniaoSpedCompleta();
+
+  // Each input as read through: its path, and the dates of its documents that order the pair.
+  const ArvoreSped& A() const;
+  const ArvoreSped& B() const;
 
   // Writes the unified file; once. Returns what it did, record type by record type, and what it
   // noticed in the inputs. Throws ErroFentravo (file, line, record) for an amount it must add up and

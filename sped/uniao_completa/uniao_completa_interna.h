@@ -77,7 +77,7 @@ struct ContextoDoGrupo {
 
 // Both inputs read through once: their trees, which read their lines again by number.
 struct Entradas {
-  Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento, const UniaoSpedCompleta::VerLinha& ver);
+  Entradas(LeitorLinhas a, LeitorLinhas b, Andamento* andamento);
 
   Contagem contagem;  // first: reading the inputs tallies them
   Achados achados;

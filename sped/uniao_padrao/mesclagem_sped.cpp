@@ -1,7 +1,6 @@
 #include "sped/uniao_padrao/mesclagem_sped.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sped/comum/relatorio_sped.h"
 #include "sped/leiaute/leiaute.h"
@@ -49,13 +48,7 @@ EntradaSped::EntradaSped(LeitorLinhas leitor, Contagem& contagem, Andamento* and
       case Id("0990"): itens = false; break;
       case Id("C100"):
       case Id("C405"): RegistrarDataDoDocumento(linha, primeiraData_, ultimaData_); [[fallthrough]];
-      case Id("D100"):
-        if (const std::optional<int> data = DataDoDocumentoDatado(linha)) {
-          char aaaammdd[16];
-          std::snprintf(aaaammdd, sizeof aaaammdd, "%08d", *data);
-          RegistrarData(primeiraDataDatada_, ultimaDataDatada_, aaaammdd);
-        }
-        break;
+      case Id("D100"): datados_.Linha(linha); break;
       default: break;
     }
   }

@@ -18,6 +18,7 @@
 #include "common/memoria.h"
 #include "common/relatorio.h"
 #include "common/saida.h"
+#include "sped/comum/relatorio_sped.h"
 #include "sped/uniao_padrao/tipos_sped.h"
 
 namespace fentravo::sped {
@@ -46,10 +47,8 @@ class EntradaSped {
   // The first and last dates (AAAAMMDD) of the invoices (C100) and reductions Z (C405), for the report.
   const std::string& primeiraData() const { return primeiraData_; }
   const std::string& ultimaData() const { return ultimaData_; }
-  // The same of every document that orders the two files (DataDoDocumentoDatado), for the check
-  // that they are not swapped.
-  const std::string& primeiraDataDatada() const { return primeiraDataDatada_; }
-  const std::string& ultimaDataDatada() const { return ultimaDataDatada_; }
+  // The same of every document that orders the two files, for the check that they are not swapped.
+  const DatasDosDocumentosDatados& datados() const { return datados_; }
   // File A's item codes (0200) before its first 0990, in file order; empty for file B.
   const std::vector<std::string_view>& codigosDeItens() const { return codigosDeItens_; }
 
@@ -58,7 +57,7 @@ class EntradaSped {
   IndiceTipos tipos_;
   std::string versao_;
   std::string primeiraData_, ultimaData_;
-  std::string primeiraDataDatada_, ultimaDataDatada_;
+  DatasDosDocumentosDatados datados_;
   std::vector<std::string_view> codigosDeItens_;  // in textos_
   ArenaTexto textos_;
 };
