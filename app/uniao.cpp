@@ -41,11 +41,14 @@ Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusad
 
 // The unified file's lines on their way out, checked against the layout as they pass. Inputs held
 // in memory outlive the merge: the check keeps the keys of lines copied from them as views, not
-// copies (inputs read through readers are empty lists here).
-class SaidaVerificada : public SaidaLinhas {
+// copies (inputs read through readers are empty lists here); other lines it reads back from the
+// file when it must compare their keys.
+class SaidaVerificada : public SaidaLinhas, public sped::LinhasEscritas {
  public:
-  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a, const ListaLinhas& b)
+  SaidaVerificada(ArquivoAtomico& destino, sped::VerificacaoEstrutura& verificacao, const ListaLinhas& a,
+                  const ListaLinhas& b)
       : destino_(destino), verificacao_(verificacao) {
+    verificacao_.Reler(*this);
     for (const ListaLinhas* lista : {&a, &b}) {
       if (lista->empty()) continue;
       const std::string_view primeira = (*lista)[0], ultima = (*lista)[lista->size() - 1];
@@ -56,9 +59,13 @@ class SaidaVerificada : public SaidaLinhas {
     verificacao_.Linha(linha);
     destino_.Escrever(linha);
   }
+  std::uint64_t Posicao() const override { return destino_.Posicao(); }
+  std::string_view Reler(std::uint64_t posicao, std::size_t tamanho) override {
+    return destino_.Reler(posicao, tamanho);
+  }
 
  private:
-  SaidaLinhas& destino_;
+  ArquivoAtomico& destino_;
   sped::VerificacaoEstrutura& verificacao_;
 };
 

@@ -171,18 +171,23 @@ class HashesVistos {
 };
 
 // The keys of a record's children, each by its digest and where its text can be read again: the
-// line itself when it outlives the check, else a copy (in pieces that never move, so that many keys
+// line itself when it outlives the check, or its place among the lines written, else a copy (in pieces that never move, so that many keys
 // under one record cost no copying as they grow, and no more than their size). A digest alone never says that a key
 // repeats: the texts of equal digests are compared. A place holds the top half of its digest and
 // its entry's number, so that looking up a new key costs one trip to memory; emptying costs as
 // many steps as keys were inserted.
 class ChavesVistas {
  public:
+  enum class Guardada : std::uint8_t {
+    Linha,    // onde: the address of the line, which outlives the check
+    Escrita,  // onde: where the line begins among the lines written
+    Copia,    // onde: the address of the copy of the key
+  };
   struct Entrada {
     std::uint64_t resumo;
-    std::uintptr_t onde;    // the address of the line, which outlives the check, or of the copy
+    std::uint64_t onde;
     std::uint32_t tamanho;  // of that line (a file stops at 4 GiB), or of the copy
-    bool copia;
+    Guardada guardada;
   };
 
   // Inserts the key unless an entry with its digest has the same text (mesma(entrada) says so);
@@ -316,6 +321,8 @@ struct VerificacaoEstrutura::Estado {
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   std::vector<std::string_view> duradouros;     // texts that stay as they are until the end
+  LinhasEscritas* escritas = nullptr;           // where the lines fed can be read again
+  std::uint64_t mascaraResumos = ~0ull;
   CamposDaLinha campos;
   std::string chave;
   CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
@@ -495,7 +502,7 @@ struct VerificacaoEstrutura::Estado {
     if (!d.chave.empty()) {
       Resumo resumo(r);
       for (const std::size_t k : d.chave) resumo.Juntar(Campo(k));
-      hashChave = resumo.Valor();
+      hashChave = resumo.Valor() & mascaraResumos;
       pai.chaves.Antecipar(hashChave);
     }
     if (!d.chave.empty()) {
@@ -503,10 +510,12 @@ struct VerificacaoEstrutura::Estado {
       // Called only for an entry with the same digest: the texts decide.
       const auto Mesma = [&](const ChavesVistas::Entrada& e) {
         std::string_view guardada;
-        if (e.copia) {
+        if (e.guardada == ChavesVistas::Guardada::Copia) {
           guardada = std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
         } else {
-          const std::string_view outra(reinterpret_cast<const char*>(e.onde), e.tamanho);
+          const std::string_view outra = e.guardada == ChavesVistas::Guardada::Linha
+                                             ? std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho)
+                                             : escritas->Reler(e.onde, e.tamanho);
           const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
           if (registroOutra != r) return false;
           camposGuardados.Dividir(outra);
@@ -519,14 +528,16 @@ struct VerificacaoEstrutura::Estado {
         return chave == guardada;
       };
       const auto Nova = [&] {
+        const auto tamanho = static_cast<std::uint32_t>(linha.size());
         if (Duradoura(linha))
-          return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()),
-                                       static_cast<std::uint32_t>(linha.size()), false};
+          return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()), tamanho,
+                                       ChavesVistas::Guardada::Linha};
+        if (escritas) return ChavesVistas::Entrada{0, escritas->Posicao(), tamanho, ChavesVistas::Guardada::Escrita};
         chaveNova.clear();
         JuntarChave(chaveNova, r, d, campos);
         const std::string_view copia = chaves.Copiar(chaveNova);
         return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(copia.data()),
-                                     static_cast<std::uint32_t>(copia.size()), true};
+                                     static_cast<std::uint32_t>(copia.size()), ChavesVistas::Guardada::Copia};
       };
       if (!chaves.Inserir(hashChave, Mesma, Nova))
         Anotar("chave", tipo,
@@ -698,6 +709,10 @@ VerificacaoEstrutura::~VerificacaoEstrutura() = default;
 void VerificacaoEstrutura::Linha(std::string_view linha) { estado_->Linha(linha); }
 
 void VerificacaoEstrutura::Duradouro(std::string_view texto) { estado_->duradouros.push_back(texto); }
+
+void VerificacaoEstrutura::Reler(LinhasEscritas& escritas) { estado_->escritas = &escritas; }
+
+void VerificacaoEstrutura::CortarResumos(std::uint64_t mascara) { estado_->mascaraResumos = mascara; }
 
 EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
   estado_->Concluir();
