@@ -170,24 +170,20 @@ class HashesVistos {
   std::vector<std::uint32_t> usadas_;
 };
 
-// The keys of a record's children, each by its digest and where its text can be read again: the
-// line itself when it outlives the check, or its place among the lines written, else a copy (in pieces that never move, so that many keys
-// under one record cost no copying as they grow, and no more than their size). A digest alone never says that a key
+// The keys of a record's children, each by its digest and where its text can be read again: its
+// line's place among the lines written, or the line itself when it outlives the check, else a copy
+// of the line (in pieces that never move, so that many keys under one record cost no copying as
+// they grow, and no more than their size). A digest alone never says that a key
 // repeats: the texts of equal digests are compared. A place holds the top half of its digest and
 // its entry's number, so that looking up a new key costs one trip to memory; emptying costs as
 // many steps as keys were inserted.
 class ChavesVistas {
  public:
-  enum class Guardada : std::uint8_t {
-    Linha,    // onde: the address of the line, which outlives the check
-    Escrita,  // onde: where the line begins among the lines written
-    Copia,    // onde: the address of the copy of the key
-  };
+  // 16 bytes: a group of millions of keys (the documents under C001) costs little beside its file.
   struct Entrada {
-    std::uint64_t resumo;
-    std::uint64_t onde;
-    std::uint32_t tamanho;  // of that line (a file stops at 4 GiB), or of the copy
-    Guardada guardada;
+    std::uint64_t onde;     // the line's address, or where it begins among the lines written
+    std::uint32_t tamanho;  // of that line (a file stops at 4 GiB)
+    std::uint32_t resumo;   // the digest's bottom half; its place holds the top half
   };
 
   // Inserts the key unless an entry with its digest has the same text (mesma(entrada) says so);
@@ -201,10 +197,10 @@ class ChavesVistas {
     for (; casas_[i] != 0; i = (i + 1) & mascara) {
       if ((casas_[i] & kMarca) != marca) continue;
       const Entrada& achada = entradas_[(casas_[i] & ~kMarca) - 1];
-      if (achada.resumo == resumo && mesma(achada)) return false;
+      if (achada.resumo == static_cast<std::uint32_t>(resumo) && mesma(achada)) return false;
     }
     entradas_.push_back(nova());
-    entradas_.back().resumo = resumo;
+    entradas_.back().resumo = static_cast<std::uint32_t>(resumo);
     casas_[i] = marca | entradas_.size();
     return true;
   }
@@ -225,21 +221,28 @@ class ChavesVistas {
  private:
   static constexpr std::uint64_t kMarca = 0xFFFFFFFF00000000ull;
   static std::uint64_t Marca(std::uint64_t resumo) { return resumo & kMarca; }
-  std::size_t Inicio(std::uint64_t resumo) const { return static_cast<std::size_t>(resumo) & (casas_.size() - 1); }
-  // The place of entry k.
-  std::size_t Casa(std::size_t k) const {
-    const std::size_t mascara = casas_.size() - 1;
-    std::size_t i = Inicio(entradas_[k].resumo);
-    while ((casas_[i] & ~kMarca) != k + 1) i = (i + 1) & mascara;
+  // From the bottom half, which the entry keeps: a table of more than 2^32 places never comes.
+  static std::size_t Inicio(std::uint64_t resumo, const std::vector<std::uint64_t>& casas) {
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(resumo)) & (casas.size() - 1);
+  }
+  std::size_t Inicio(std::uint64_t resumo) const { return Inicio(resumo, casas_); }
+  // The place of entry k in casas.
+  std::size_t Casa(std::size_t k, const std::vector<std::uint64_t>& casas) const {
+    const std::size_t mascara = casas.size() - 1;
+    std::size_t i = Inicio(entradas_[k].resumo, casas);
+    while ((casas[i] & ~kMarca) != k + 1) i = (i + 1) & mascara;
     return i;
   }
+  std::size_t Casa(std::size_t k) const { return Casa(k, casas_); }
+  // In the order of the entries, so that each key's path holds only the keys before it.
   void Crescer() {
-    casas_.assign(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    std::vector<std::uint64_t> antigas(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    antigas.swap(casas_);
     const std::size_t mascara = casas_.size() - 1;
     for (std::size_t k = 0; k < entradas_.size(); ++k) {
       std::size_t i = Inicio(entradas_[k].resumo);
       while (casas_[i] != 0) i = (i + 1) & mascara;
-      casas_[i] = Marca(entradas_[k].resumo) | (k + 1);
+      casas_[i] = antigas[Casa(k, antigas)];
     }
   }
 
@@ -327,7 +330,6 @@ struct VerificacaoEstrutura::Estado {
   std::string chave;
   CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
   std::string chaveGuardada;
-  std::string chaveNova;
 
   bool Duradoura(std::string_view linha) const {
     const auto inicio = reinterpret_cast<std::uintptr_t>(linha.data());
@@ -509,35 +511,21 @@ struct VerificacaoEstrutura::Estado {
       ChavesVistas& chaves = pai.chaves;
       // Called only for an entry with the same digest: the texts decide.
       const auto Mesma = [&](const ChavesVistas::Entrada& e) {
-        std::string_view guardada;
-        if (e.guardada == ChavesVistas::Guardada::Copia) {
-          guardada = std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
-        } else {
-          const std::string_view outra = e.guardada == ChavesVistas::Guardada::Linha
-                                             ? std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho)
-                                             : escritas->Reler(e.onde, e.tamanho);
-          const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
-          if (registroOutra != r) return false;
-          camposGuardados.Dividir(outra);
-          chaveGuardada.clear();
-          JuntarChave(chaveGuardada, r, d, camposGuardados);
-          guardada = chaveGuardada;
-        }
+        const std::string_view outra = escritas ? escritas->Reler(e.onde, e.tamanho)
+                                                : std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
+        if (LeiauteDaVersao::Linha(TipoDoRegistro(outra)) != r) return false;
+        camposGuardados.Dividir(outra);
+        chaveGuardada.clear();
+        JuntarChave(chaveGuardada, r, d, camposGuardados);
         chave.clear();
         JuntarChave(chave, r, d, campos);
-        return chave == guardada;
+        return chave == chaveGuardada;
       };
       const auto Nova = [&] {
         const auto tamanho = static_cast<std::uint32_t>(linha.size());
-        if (Duradoura(linha))
-          return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()), tamanho,
-                                       ChavesVistas::Guardada::Linha};
-        if (escritas) return ChavesVistas::Entrada{0, escritas->Posicao(), tamanho, ChavesVistas::Guardada::Escrita};
-        chaveNova.clear();
-        JuntarChave(chaveNova, r, d, campos);
-        const std::string_view copia = chaves.Copiar(chaveNova);
-        return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(copia.data()),
-                                     static_cast<std::uint32_t>(copia.size()), ChavesVistas::Guardada::Copia};
+        if (escritas) return ChavesVistas::Entrada{escritas->Posicao(), tamanho, 0};
+        const std::string_view guardada = Duradoura(linha) ? linha : chaves.Copiar(linha);
+        return ChavesVistas::Entrada{reinterpret_cast<std::uintptr_t>(guardada.data()), tamanho, 0};
       };
       if (!chaves.Inserir(hashChave, Mesma, Nova))
         Anotar("chave", tipo,

@@ -57,10 +57,11 @@ class VerificacaoEstrutura {
   // The file's next line, without its break.
   void Linha(std::string_view linha);
   // Text whose bytes stay as they are until Concluir, such as the inputs a merge copies lines from:
-  // a key of a line within it is remembered as a view of the line, any other line's key is copied.
+  // a key of a line within it is remembered as a view of the line, any other line is copied (unless
+  // the lines can be read again, see Reler).
   void Duradouro(std::string_view texto);
-  // The lines fed can be read again through escritas, which outlives the check: a key of a line
-  // outside the durable texts is remembered by its line's place there, and a key whose digest
+  // The lines fed can be read again through escritas, which outlives the check: a key is then
+  // remembered by its line's place there, and a key whose digest
   // matches an earlier one's is compared with the earlier line read back. Millions of keys then
   // cost a few bytes each.
   void Reler(LinhasEscritas& escritas);
