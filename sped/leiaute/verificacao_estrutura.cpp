@@ -121,18 +121,16 @@ std::optional<std::uint64_t> LerContagem(std::string_view texto) {
 
 std::string NomeDaVersao(int versao) { return (versao < 10 ? "00" : "0") + std::to_string(versao); }
 
-// Hashes seen, in one array (open addressing): inserting and looking up cost about one cache miss,
-// and emptying costs as many steps as hashes were inserted, so that a record's set of its
-// children's keys is emptied for the next record at no more than it cost to fill.
+// Hashes seen, in one array (open addressing): inserting and looking up cost about one cache miss.
 class HashesVistos {
  public:
   // False when h was there already.
   bool Inserir(std::uint64_t h) {
-    if ((usadas_.size() + 1) * 2 > casas_.size()) Crescer();
+    if ((ocupadas_ + 1) * 2 > casas_.size()) Crescer();
     const std::size_t i = Posicao(h);
     if (casas_[i] != 0) return false;
     casas_[i] = Marcar(h);
-    usadas_.push_back(static_cast<std::uint32_t>(i));
+    ++ocupadas_;
     return true;
   }
   bool Contem(std::uint64_t h) const { return !casas_.empty() && casas_[Posicao(h)] != 0; }
@@ -140,10 +138,6 @@ class HashesVistos {
   // trip to memory, and a line's few lookups then overlap.
   void Antecipar(std::uint64_t h) const {
     if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(Marcar(h))]);
-  }
-  void Limpar() {
-    for (const std::uint32_t i : usadas_) casas_[i] = 0;
-    usadas_.clear();
   }
 
  private:
@@ -161,13 +155,13 @@ class HashesVistos {
   void Crescer() {
     std::vector<std::uint64_t> antigas(std::max<std::size_t>(16, casas_.size() * 2), 0);
     antigas.swap(casas_);
-    std::vector<std::uint32_t> usadas;
-    usadas.swap(usadas_);
-    for (const std::uint32_t i : usadas) Inserir(antigas[i]);
+    ocupadas_ = 0;
+    for (const std::uint64_t h : antigas)
+      if (h != 0) Inserir(h);
   }
 
   std::vector<std::uint64_t> casas_;
-  std::vector<std::uint32_t> usadas_;
+  std::size_t ocupadas_ = 0;
 };
 
 // The keys of a record's children, each by its digest and where its text can be read again: its
