@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "common/leitor_linhas.h"
-#include "common/lista_linhas.h"
 #include "common/saida.h"
 #include "common/texto.h"
 #include "sintegra/uniao_sintegra.h"
@@ -39,18 +38,25 @@ Resultado Recusa(const ErroFentravo& erro, Desfecho desfecho = Desfecho::Recusad
   return Parada(desfecho, ErroDe(erro));
 }
 
-// The unified file's lines on their way out, checked against the layout as they pass.
-class SaidaVerificada : public SaidaLinhas {
+// The unified file's lines on their way out, checked against the layout as they pass; the check
+// reads a line back from the file when it must compare its key with a later one.
+class SaidaVerificada : public SaidaLinhas, public sped::LinhasEscritas {
  public:
-  SaidaVerificada(SaidaLinhas& destino, sped::VerificacaoEstrutura& verificacao)
-      : destino_(destino), verificacao_(verificacao) {}
+  SaidaVerificada(ArquivoAtomico& destino, sped::VerificacaoEstrutura& verificacao)
+      : destino_(destino), verificacao_(verificacao) {
+    verificacao_.Reler(*this);
+  }
   void Escrever(std::string_view linha) override {
     verificacao_.Linha(linha);
     destino_.Escrever(linha);
   }
+  std::uint64_t Posicao() const override { return destino_.Posicao(); }
+  std::string_view Reler(std::uint64_t posicao, std::size_t tamanho) override {
+    return destino_.Reler(posicao, tamanho);
+  }
 
  private:
-  SaidaLinhas& destino_;
+  ArquivoAtomico& destino_;
   sped::VerificacaoEstrutura& verificacao_;
 };
 

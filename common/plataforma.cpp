@@ -16,6 +16,9 @@
 #include <shellapi.h>
 #else
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,6 +277,12 @@ std::vector<std::string> ArgumentosEmUtf8(int argc, char** argv) { return {argv,
 
 Memoria AlocarMemoria(std::size_t tamanho) {
   constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+#if defined(__GLIBC__)
+  // Memory of a megabyte or more mapped apart and given back when freed: left to itself the
+  // allocator raises that bar to each large block freed, and the arrays a merge grows then leave
+  // their old blocks, hundreds of MB on a large pair, held but unused.
+  [[maybe_unused]] static const bool kLimiteFixo = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+#endif
   if (tamanho < kPaginaGrande) {
     auto* p = static_cast<char*>(std::malloc(tamanho == 0 ? 1 : tamanho));
     if (p == nullptr) throw std::bad_alloc();

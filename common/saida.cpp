@@ -51,6 +51,7 @@ ArquivoAtomico::ArquivoAtomico(std::filesystem::path destino) : destino_(std::mo
 
 ArquivoAtomico::~ArquivoAtomico() {
   if (!confirmado_) {
+    relido_ = {};
     arquivo_.Fechar();
     std::error_code ignorado;
     std::filesystem::remove(temporario_, ignorado);
@@ -62,6 +63,7 @@ std::error_code ArquivoAtomico::GravarBloco(const char* dados, std::size_t taman
 }
 
 void ArquivoAtomico::Falhar(std::error_code motivo) {
+  relido_ = {};
   arquivo_.Fechar();
   std::error_code ignorado;
   std::filesystem::remove(temporario_, ignorado);
@@ -72,6 +74,7 @@ void ArquivoAtomico::Falhar(std::error_code motivo) {
 void ArquivoAtomico::Descarregar() {
   if (usado_ == 0) return;
   if (const auto erro = GravarBloco(buffer_.get(), usado_)) Falhar(erro);
+  gravados_ += usado_;
   usado_ = 0;
 }
 
@@ -81,6 +84,7 @@ void ArquivoAtomico::Escrever(std::string_view linha) {
     if (linha.size() + 2 > kTamanhoBuffer) {
       if (const auto erro = GravarBloco(linha.data(), linha.size())) Falhar(erro);
       if (const auto erro = GravarBloco("\r\n", 2)) Falhar(erro);
+      gravados_ += linha.size() + 2;
       return;
     }
   }
@@ -90,8 +94,25 @@ void ArquivoAtomico::Escrever(std::string_view linha) {
   buffer_[usado_++] = '\n';
 }
 
+std::string_view ArquivoAtomico::Reler(std::uint64_t posicao, std::size_t tamanho) {
+  if (posicao >= gravados_ && posicao + tamanho <= Posicao()) return {buffer_.get() + (posicao - gravados_), tamanho};
+  Descarregar();
+  if (!relidoAberto_) {
+    if (const auto erro = relido_.Abrir(temporario_)) Falhar(erro);
+    relidoAberto_ = true;
+  }
+  releitura_.resize(tamanho);
+  for (std::size_t lidos = 0, agora; lidos < tamanho; lidos += agora) {
+    if (const auto erro = relido_.Ler(posicao + lidos, releitura_.data() + lidos, tamanho - lidos, agora)) Falhar(erro);
+    if (agora == 0) Falhar(std::make_error_code(std::errc::io_error));  // cut short by another program
+  }
+  return releitura_;
+}
+
 void ArquivoAtomico::Confirmar() {
   Descarregar();
+  relido_ = {};
+  relidoAberto_ = false;
   // No flush to the disk before the rename: the output can always be made again from its inputs,
   // and waiting for the disk would cost more than the whole merge.
   if (auto erro = arquivo_.Fechar()) Falhar(erro);

@@ -3,6 +3,7 @@
 // interface and never touch the file system themselves.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ class ArquivoAtomico : public SaidaLinhas {
   ArquivoAtomico& operator=(const ArquivoAtomico&) = delete;
 
   void Escrever(std::string_view linha) override;
+  // Where the next line written begins in the file.
+  std::uint64_t Posicao() const { return gravados_ + usado_; }
+  // The tamanho bytes written from posicao, read back (from the buffer, or else from the temporary
+  // file); the view lasts until the next call. Throws as writing does on failure.
+  std::string_view Reler(std::uint64_t posicao, std::size_t tamanho);
   // Writes what is buffered, closes and renames over the target. Throws on failure.
   void Confirmar();
 
@@ -47,8 +53,12 @@ class ArquivoAtomico : public SaidaLinhas {
   std::filesystem::path destino_;
   std::filesystem::path temporario_;
   plataforma::ArquivoNovo arquivo_;
+  plataforma::ArquivoParaLer relido_;  // opened at the first read back
+  bool relidoAberto_ = false;
+  std::string releitura_;
   std::unique_ptr<char[]> buffer_;
   std::size_t usado_ = 0;
+  std::uint64_t gravados_ = 0;  // bytes handed to the disk
   bool confirmado_ = false;
 };
 

@@ -121,18 +121,16 @@ std::optional<std::uint64_t> LerContagem(std::string_view texto) {
 
 std::string NomeDaVersao(int versao) { return (versao < 10 ? "00" : "0") + std::to_string(versao); }
 
-// Hashes seen, in one array (open addressing): inserting and looking up cost about one cache miss,
-// and emptying costs as many steps as hashes were inserted, so that a record's set of its
-// children's keys is emptied for the next record at no more than it cost to fill.
+// Hashes seen, in one array (open addressing): inserting and looking up cost about one cache miss.
 class HashesVistos {
  public:
   // False when h was there already.
   bool Inserir(std::uint64_t h) {
-    if ((usadas_.size() + 1) * 2 > casas_.size()) Crescer();
+    if ((ocupadas_ + 1) * 2 > casas_.size()) Crescer();
     const std::size_t i = Posicao(h);
     if (casas_[i] != 0) return false;
     casas_[i] = Marcar(h);
-    usadas_.push_back(static_cast<std::uint32_t>(i));
+    ++ocupadas_;
     return true;
   }
   bool Contem(std::uint64_t h) const { return !casas_.empty() && casas_[Posicao(h)] != 0; }
@@ -140,10 +138,6 @@ class HashesVistos {
   // trip to memory, and a line's few lookups then overlap.
   void Antecipar(std::uint64_t h) const {
     if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(Marcar(h))]);
-  }
-  void Limpar() {
-    for (const std::uint32_t i : usadas_) casas_[i] = 0;
-    usadas_.clear();
   }
 
  private:
@@ -161,28 +155,29 @@ class HashesVistos {
   void Crescer() {
     std::vector<std::uint64_t> antigas(std::max<std::size_t>(16, casas_.size() * 2), 0);
     antigas.swap(casas_);
-    std::vector<std::uint32_t> usadas;
-    usadas.swap(usadas_);
-    for (const std::uint32_t i : usadas) Inserir(antigas[i]);
+    ocupadas_ = 0;
+    for (const std::uint64_t h : antigas)
+      if (h != 0) Inserir(h);
   }
 
   std::vector<std::uint64_t> casas_;
-  std::vector<std::uint32_t> usadas_;
+  std::size_t ocupadas_ = 0;
 };
 
-// The keys of a record's children, each by its digest and where its text can be read again: the
-// line itself when it outlives the check, else a copy (in pieces that never move, so that many keys
-// under one record cost no copying as they grow, and no more than their size). A digest alone never says that a key
+// The keys of a record's children, each by its digest and where its text can be read again: its
+// line's place among the lines written, or the line itself when it outlives the check, else a copy
+// of the line (in pieces that never move, so that many keys under one record cost no copying as
+// they grow, and no more than their size). A digest alone never says that a key
 // repeats: the texts of equal digests are compared. A place holds the top half of its digest and
 // its entry's number, so that looking up a new key costs one trip to memory; emptying costs as
 // many steps as keys were inserted.
 class ChavesVistas {
  public:
+  // 16 bytes: a group of millions of keys (the documents under C001) costs little beside its file.
   struct Entrada {
-    std::uint64_t resumo;
-    std::uintptr_t onde;    // the address of the line, which outlives the check, or of the copy
-    std::uint32_t tamanho;  // of that line (a file stops at 4 GiB), or of the copy
-    bool copia;
+    std::uint64_t onde;     // the line's address, or where it begins among the lines written
+    std::uint32_t tamanho;  // of that line (a file stops at 4 GiB)
+    std::uint32_t resumo;   // the digest's bottom half; its place holds the top half
   };
 
   // Inserts the key unless an entry with its digest has the same text (mesma(entrada) says so);
@@ -196,10 +191,10 @@ class ChavesVistas {
     for (; casas_[i] != 0; i = (i + 1) & mascara) {
       if ((casas_[i] & kMarca) != marca) continue;
       const Entrada& achada = entradas_[(casas_[i] & ~kMarca) - 1];
-      if (achada.resumo == resumo && mesma(achada)) return false;
+      if (achada.resumo == static_cast<std::uint32_t>(resumo) && mesma(achada)) return false;
     }
     entradas_.push_back(nova());
-    entradas_.back().resumo = resumo;
+    entradas_.back().resumo = static_cast<std::uint32_t>(resumo);
     casas_[i] = marca | entradas_.size();
     return true;
   }
@@ -220,21 +215,28 @@ class ChavesVistas {
  private:
   static constexpr std::uint64_t kMarca = 0xFFFFFFFF00000000ull;
   static std::uint64_t Marca(std::uint64_t resumo) { return resumo & kMarca; }
-  std::size_t Inicio(std::uint64_t resumo) const { return static_cast<std::size_t>(resumo) & (casas_.size() - 1); }
-  // The place of entry k.
-  std::size_t Casa(std::size_t k) const {
-    const std::size_t mascara = casas_.size() - 1;
-    std::size_t i = Inicio(entradas_[k].resumo);
-    while ((casas_[i] & ~kMarca) != k + 1) i = (i + 1) & mascara;
+  // From the bottom half, which the entry keeps: a table of more than 2^32 places never comes.
+  static std::size_t Inicio(std::uint64_t resumo, const std::vector<std::uint64_t>& casas) {
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(resumo)) & (casas.size() - 1);
+  }
+  std::size_t Inicio(std::uint64_t resumo) const { return Inicio(resumo, casas_); }
+  // The place of entry k in casas.
+  std::size_t Casa(std::size_t k, const std::vector<std::uint64_t>& casas) const {
+    const std::size_t mascara = casas.size() - 1;
+    std::size_t i = Inicio(entradas_[k].resumo, casas);
+    while ((casas[i] & ~kMarca) != k + 1) i = (i + 1) & mascara;
     return i;
   }
+  std::size_t Casa(std::size_t k) const { return Casa(k, casas_); }
+  // In the order of the entries, so that each key's path holds only the keys before it.
   void Crescer() {
-    casas_.assign(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    std::vector<std::uint64_t> antigas(std::max<std::size_t>(16, casas_.size() * 2), 0);
+    antigas.swap(casas_);
     const std::size_t mascara = casas_.size() - 1;
     for (std::size_t k = 0; k < entradas_.size(); ++k) {
       std::size_t i = Inicio(entradas_[k].resumo);
       while (casas_[i] != 0) i = (i + 1) & mascara;
-      casas_[i] = Marca(entradas_[k].resumo) | (k + 1);
+      casas_[i] = antigas[Casa(k, antigas)];
     }
   }
 
@@ -316,11 +318,12 @@ struct VerificacaoEstrutura::Estado {
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   std::vector<std::string_view> duradouros;     // texts that stay as they are until the end
+  LinhasEscritas* escritas = nullptr;           // where the lines fed can be read again
+  std::uint64_t mascaraResumos = ~0ull;
   CamposDaLinha campos;
   std::string chave;
   CamposDaLinha camposGuardados;  // a remembered line's, split again to compare its key
   std::string chaveGuardada;
-  std::string chaveNova;
 
   bool Duradoura(std::string_view linha) const {
     const auto inicio = reinterpret_cast<std::uintptr_t>(linha.data());
@@ -495,38 +498,28 @@ struct VerificacaoEstrutura::Estado {
     if (!d.chave.empty()) {
       Resumo resumo(r);
       for (const std::size_t k : d.chave) resumo.Juntar(Campo(k));
-      hashChave = resumo.Valor();
+      hashChave = resumo.Valor() & mascaraResumos;
       pai.chaves.Antecipar(hashChave);
     }
     if (!d.chave.empty()) {
       ChavesVistas& chaves = pai.chaves;
       // Called only for an entry with the same digest: the texts decide.
       const auto Mesma = [&](const ChavesVistas::Entrada& e) {
-        std::string_view guardada;
-        if (e.copia) {
-          guardada = std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
-        } else {
-          const std::string_view outra(reinterpret_cast<const char*>(e.onde), e.tamanho);
-          const std::uint16_t registroOutra = LeiauteDaVersao::Linha(TipoDoRegistro(outra));
-          if (registroOutra != r) return false;
-          camposGuardados.Dividir(outra);
-          chaveGuardada.clear();
-          JuntarChave(chaveGuardada, r, d, camposGuardados);
-          guardada = chaveGuardada;
-        }
+        const std::string_view outra = escritas ? escritas->Reler(e.onde, e.tamanho)
+                                                : std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
+        if (LeiauteDaVersao::Linha(TipoDoRegistro(outra)) != r) return false;
+        camposGuardados.Dividir(outra);
+        chaveGuardada.clear();
+        JuntarChave(chaveGuardada, r, d, camposGuardados);
         chave.clear();
         JuntarChave(chave, r, d, campos);
-        return chave == guardada;
+        return chave == chaveGuardada;
       };
       const auto Nova = [&] {
-        if (Duradoura(linha))
-          return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(linha.data()),
-                                       static_cast<std::uint32_t>(linha.size()), false};
-        chaveNova.clear();
-        JuntarChave(chaveNova, r, d, campos);
-        const std::string_view copia = chaves.Copiar(chaveNova);
-        return ChavesVistas::Entrada{0, reinterpret_cast<std::uintptr_t>(copia.data()),
-                                     static_cast<std::uint32_t>(copia.size()), true};
+        const auto tamanho = static_cast<std::uint32_t>(linha.size());
+        if (escritas) return ChavesVistas::Entrada{escritas->Posicao(), tamanho, 0};
+        const std::string_view guardada = Duradoura(linha) ? linha : chaves.Copiar(linha);
+        return ChavesVistas::Entrada{reinterpret_cast<std::uintptr_t>(guardada.data()), tamanho, 0};
       };
       if (!chaves.Inserir(hashChave, Mesma, Nova))
         Anotar("chave", tipo,
@@ -698,6 +691,10 @@ VerificacaoEstrutura::~VerificacaoEstrutura() = default;
 void VerificacaoEstrutura::Linha(std::string_view linha) { estado_->Linha(linha); }
 
 void VerificacaoEstrutura::Duradouro(std::string_view texto) { estado_->duradouros.push_back(texto); }
+
+void VerificacaoEstrutura::Reler(LinhasEscritas& escritas) { estado_->escritas = &escritas; }
+
+void VerificacaoEstrutura::CortarResumos(std::uint64_t mascara) { estado_->mascaraResumos = mascara; }
 
 EstruturaDoArquivo VerificacaoEstrutura::Concluir() {
   estado_->Concluir();

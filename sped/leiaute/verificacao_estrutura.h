@@ -34,6 +34,16 @@ struct EstruturaDoArquivo {
 };
 // A code missing from block 0 is one problem per record type and field, at its first use.
 
+// Where the lines fed to a check can be read again: the unified file as it is written.
+class LinhasEscritas {
+ public:
+  virtual ~LinhasEscritas() = default;
+  // Where the line fed next begins.
+  virtual std::uint64_t Posicao() const = 0;
+  // The tamanho bytes from posicao, of lines fed before; the view lasts until the next call.
+  virtual std::string_view Reler(std::uint64_t posicao, std::size_t tamanho) = 0;
+};
+
 class VerificacaoEstrutura {
  public:
   // A broken file can break a rule on every line: the list keeps the first limite problems of each
@@ -47,8 +57,16 @@ class VerificacaoEstrutura {
   // The file's next line, without its break.
   void Linha(std::string_view linha);
   // Text whose bytes stay as they are until Concluir, such as the inputs a merge copies lines from:
-  // a key of a line within it is remembered as a view of the line, any other line's key is copied.
+  // a key of a line within it is remembered as a view of the line, any other line is copied (unless
+  // the lines can be read again, see Reler).
   void Duradouro(std::string_view texto);
+  // The lines fed can be read again through escritas, which outlives the check: a key is then
+  // remembered by its line's place there, and a key whose digest
+  // matches an earlier one's is compared with the earlier line read back. Millions of keys then
+  // cost a few bytes each.
+  void Reler(LinhasEscritas& escritas);
+  // For tests: the keys' digests cut to the bits of mascara, so that unequal keys can share one.
+  void CortarResumos(std::uint64_t mascara);
   // After the last line: what the file as a whole lacks, the counts, and every problem found.
   EstruturaDoArquivo Concluir();
 

@@ -40,6 +40,27 @@ TEST(ArquivoAtomico, ReplacesAnExistingFileWholeAndLinesLargerThanTheBuffer) {
   EXPECT_EQ(pasta.Arquivos(), V{"saida.txt"});
 }
 
+// A line written is read back from where Posicao said it would begin, whether it is still in the
+// buffer, already on the disk, or larger than the buffer.
+TEST(ArquivoAtomico, ReadsBackWhatItWrote) {
+  PastaTemporaria pasta;
+  const auto destino = pasta.caminho() / "saida.txt";
+  const std::string longa(3u << 20, 'L');
+  const std::string media(700u << 10, 'M');
+  ArquivoAtomico arquivo(destino);
+  std::vector<std::pair<std::uint64_t, std::string>> escritas;
+  for (const std::string& linha : {std::string("|0000|a\xE7|"), media, media + "2", longa, std::string("|9999|5|")}) {
+    escritas.emplace_back(arquivo.Posicao(), linha);
+    arquivo.Escrever(linha);
+  }
+  for (auto it = escritas.rbegin(); it != escritas.rend(); ++it)
+    EXPECT_EQ(arquivo.Reler(it->first, it->second.size()), it->second);
+  arquivo.Escrever("b");
+  arquivo.Confirmar();
+  EXPECT_EQ(PastaTemporaria::Ler(destino).size(), arquivo.Posicao());
+  EXPECT_EQ(pasta.Arquivos(), V{"saida.txt"});
+}
+
 TEST(ArquivoAtomico, NotConfirmedLeavesTargetAsItWas) {
   PastaTemporaria pasta;
   const auto destino = pasta.Escrever("saida.txt", "antes");

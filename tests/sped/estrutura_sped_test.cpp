@@ -218,22 +218,23 @@ TEST(EstruturaSped, CodigoAusenteUmaVezPorCampo) {
 }
 
 
+// A second C190 under the C100 of kValido, and how many repeated keys it makes.
+struct CasoChave {
+  const char* nome;
+  std::string segunda;
+  std::size_t repetidas;
+};
+const CasoChave kCasosChave[] = {
+    {"a mesma chave", "|C190|000|1102|0|10,00|0|0|0|0|0|0||", 1},
+    {"a mesma chave, os outros campos diferentes", "|C190|000|1102|0|99,00|1|1|1|1|1|1||", 1},
+    {"os mesmos caracteres, divididos noutro lugar", "|C190|0001|102|0|10,00|0|0|0|0|0|0||", 0},
+    {"um campo a mais na chave", "|C190|000|1102|00|10,00|0|0|0|0|0|0||", 0},
+};
+
 // A repeated key is found, and only a repeated one, whether the check may keep views of the lines
 // (they outlive it) or must copy the keys (each line comes in one buffer, rewritten after it).
 TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
-  const std::string c190 = "|C190|000|1102|0|10,00|0|0|0|0|0|0||";
-  struct Caso {
-    const char* nome;
-    std::string segunda;  // another C190 under the same C100
-    std::size_t repetidas;
-  };
-  const Caso casos[] = {
-      {"a mesma chave", c190, 1},
-      {"a mesma chave, os outros campos diferentes", "|C190|000|1102|0|99,00|1|1|1|1|1|1||", 1},
-      {"os mesmos caracteres, divididos noutro lugar", "|C190|0001|102|0|10,00|0|0|0|0|0|0||", 0},
-      {"um campo a mais na chave", "|C190|000|1102|00|10,00|0|0|0|0|0|0||", 0},
-  };
-  for (const Caso& caso : casos) {
+  for (const CasoChave& caso : kCasosChave) {
     SCOPED_TRACE(caso.nome);
     const std::vector<std::string> linhas = Inserir(kValido, Indice("|C190|") + 1, caso.segunda);
     const auto Repetidas = [](const std::vector<sped::ProblemaEstrutura>& problemas) {
@@ -266,6 +267,41 @@ TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
       if (p.regra == "chave") {
         EXPECT_EQ(p.mensagem, "chave repetida sob C100: 000|1102|0|");
       }
+    }
+  }
+}
+
+// Keys remembered by their line's place in the file written and read back from it to be compared:
+// with their digests whole, and with every digest made one, so that each lookup compares texts.
+TEST(EstruturaSped, ChaveRepetidaRelidaDoArquivoEscrito) {
+  // The file as written: each line followed by CR LF.
+  class Escritas : public sped::LinhasEscritas {
+   public:
+    std::string texto;
+    std::uint64_t Posicao() const override { return texto.size(); }
+    std::string_view Reler(std::uint64_t posicao, std::size_t tamanho) override {
+      return std::string_view(texto).substr(posicao, tamanho);
+    }
+  };
+  for (const std::uint64_t mascara : {~0ull, 0ull}) {
+    for (const CasoChave& caso : kCasosChave) {
+      SCOPED_TRACE(std::string(caso.nome) + (mascara == 0 ? ", um resumo só" : ""));
+      Escritas escritas;
+      sped::VerificacaoEstrutura verificacao;
+      verificacao.Reler(escritas);
+      verificacao.CortarResumos(mascara);
+      std::string buffer;
+      for (const std::string& linha : Inserir(kValido, Indice("|C190|") + 1, caso.segunda)) {
+        buffer = linha;
+        verificacao.Linha(buffer);
+        escritas.texto += buffer + "\r\n";
+        std::fill(buffer.begin(), buffer.end(), '|');
+      }
+      std::vector<std::string> repetidas;
+      for (const auto& p : verificacao.Concluir().problemas)
+        if (p.regra == "chave") repetidas.push_back(p.mensagem);
+      EXPECT_EQ(repetidas.size(), caso.repetidas);
+      for (const std::string& mensagem : repetidas) EXPECT_EQ(mensagem, "chave repetida sob C100: 000|1102|0|");
     }
   }
 }
