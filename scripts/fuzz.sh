@@ -104,7 +104,10 @@ for a in "${arneses[@]}"; do
   set +e
   # A unit may take 30 s: a crafted pair whose printer line repeats makes the ECF group grow with the
   # product of the repeats, as the consolidation's rules say (a 16 KB pair: about 5 s here).
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # A quarantine of 16 MB (256 by default) still holds what hundreds of inputs free (the complete
+  # merge allocates about 55 KB per input), so a use after free within an input is still caught,
+  # and the allocator reuses warm pages: the complete merge runs about 1.5x the inputs a second.
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests/fuzz/fuzz_$a" "$corpus" "$sementes" \
     -max_total_time="$segundos" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
     -max_len="$maximo" -dict="tests/fuzz/$(case $a in c400 | completo) echo sped ;; sintegra_completo) echo sintegra ;; *) echo "$a" ;; esac).dict" -print_final_stats=1 \

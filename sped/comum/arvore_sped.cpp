@@ -43,6 +43,8 @@ LeiauteDaVersao::LeiauteDaVersao(int versao) : versao_(versao) {
     const DescricaoRegistro d = *DescreverRegistro(linha.tipo, v);
     RegistroNaVersao& registro = registros_[r];
     registro.tipo = linha.tipo;
+    registro.linha = static_cast<std::uint16_t>(r);
+    registro.versao = versao;
     registro.bloco = d.bloco;
     registro.nivel = d.nivel;
     registro.pai = linha.pai.empty() ? kSemRegistro : Linha(linha.pai);

@@ -5,12 +5,14 @@
 // subtree (seven bytes), so that the complete merge walks the file as a tree, reading its lines
 // again by number, without holding the file.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/contagem.h"
@@ -29,6 +31,8 @@ inline constexpr std::uint16_t kSemRegistro = kForaDaTabela;
 // line. A record the version does not have is described as in the nearest version that has it.
 struct RegistroNaVersao {
   std::string_view tipo;
+  std::uint16_t linha = kSemRegistro;  // its row of the table
+  int versao = 0;                      // the version it describes the record in
   char bloco = 0;
   int nivel = 0;
   std::uint16_t pai = kSemRegistro;  // the parent's row; none for levels 0 and 1
@@ -53,6 +57,7 @@ class LeiauteDaVersao {
   // The one of each version, read from the table once per process.
   static const LeiauteDaVersao& DaVersao(int versao);
   int versao() const { return versao_; }
+  std::uint16_t size() const { return static_cast<std::uint16_t>(registros_.size()); }
   const RegistroNaVersao& operator[](std::uint16_t linha) const { return registros_[linha]; }
   // The row of a record type; kSemRegistro when the table has none.
   static std::uint16_t Linha(std::string_view tipo);
@@ -61,6 +66,25 @@ class LeiauteDaVersao {
   int versao_;
   std::vector<RegistroNaVersao> registros_;
 };
+
+// What calcular makes of record d, made once per process for every record of every version, as the
+// layout itself is: facts the merge derives from the layout and asks for per file. calcular is a
+// lambda without captures; each gives its own table.
+template <typename Calcular>
+const auto& UmaVezPorProcesso(const RegistroNaVersao& d, Calcular calcular) {
+  static_assert(std::is_empty_v<Calcular>, "the table is made from the first call's calcular");
+  static const auto tabela = [&] {
+    std::vector<std::vector<decltype(calcular(d))>> porVersao;
+    for (int v = kPrimeiraVersao; v <= kUltimaVersao; ++v) {
+      const LeiauteDaVersao& leiaute = LeiauteDaVersao::DaVersao(v);
+      auto& porLinha = porVersao.emplace_back();
+      porLinha.reserve(leiaute.size());
+      for (std::uint16_t r = 0; r < leiaute.size(); ++r) porLinha.push_back(calcular(leiaute[r]));
+    }
+    return porVersao;
+  }();
+  return tabela[static_cast<std::size_t>(std::clamp(d.versao, kPrimeiraVersao, kUltimaVersao) - kPrimeiraVersao)][d.linha];
+}
 
 // The layout version a file declares in its 0000 (COD_VER); when that does not read, the version
 // of its period (DT_INI); else the last one known.

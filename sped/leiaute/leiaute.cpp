@@ -62,6 +62,7 @@ struct Registro {
   std::size_t ordem;
   std::vector<Campo> campos;
   std::vector<std::string_view> chave;
+  std::vector<std::vector<std::string_view>> nomes;  // the fields' names in each version from linha->desde
 };
 
 int Numero(std::string_view texto) {
@@ -103,6 +104,12 @@ class Indice {
         }
         r.campos.push_back(c);
       }
+      // Asked for per merged line: listed once per version.
+      for (int v = linha.desde; v <= linha.ate; ++v) {
+        std::vector<std::string_view>& nomes = r.nomes.emplace_back();
+        for (const Campo& c : r.campos)
+          if (c.desde <= v && v <= c.ate) nomes.push_back(c.nome);
+      }
       registros_.push_back(std::move(r));
     }
   }
@@ -126,11 +133,11 @@ const Indice& OIndice() {
   return indice;
 }
 
-std::vector<std::string_view> Nomes(const Registro& r, int versao) {
-  std::vector<std::string_view> nomes;
-  for (const Campo& c : r.campos)
-    if (c.desde <= versao && versao <= c.ate) nomes.push_back(c.nome);
-  return nomes;
+// The names of the record's fields in a version it exists in (none in any other).
+const std::vector<std::string_view>& Nomes(const Registro& r, int versao) {
+  static const std::vector<std::string_view> kNenhum;
+  const int k = versao - static_cast<int>(r.linha->desde);
+  return k >= 0 && static_cast<std::size_t>(k) < r.nomes.size() ? r.nomes[static_cast<std::size_t>(k)] : kNenhum;
 }
 
 std::optional<std::size_t> Posicao(const std::vector<std::string_view>& nomes, std::string_view nome) {
@@ -236,13 +243,13 @@ std::int64_t Positivo(std::int64_t v) { return v > 0 ? v : 0; }
 // Field access by name for the recomputation, so that it follows the table.
 class ValoresPorNome {
  public:
-  ValoresPorNome(std::vector<std::string_view> nomes, std::span<std::int64_t> valores)
-      : nomes_(std::move(nomes)), valores_(valores) {}
+  ValoresPorNome(const std::vector<std::string_view>& nomes, std::span<std::int64_t> valores)
+      : nomes_(nomes), valores_(valores) {}
   bool Completo() const { return valores_.size() > nomes_.size(); }
   std::int64_t& operator[](std::string_view nome) { return valores_[*Posicao(nomes_, nome)]; }
 
  private:
-  std::vector<std::string_view> nomes_;
+  const std::vector<std::string_view>& nomes_;  // the table's, which lasts
   std::span<std::int64_t> valores_;
 };
 
@@ -447,9 +454,10 @@ CamposParaReescrever CamposDoRegistro(std::string_view tipo, int versao) {
   return campos;
 }
 
-std::vector<std::string_view> NomesDosCampos(std::string_view tipo, int versao) {
+const std::vector<std::string_view>& NomesDosCampos(std::string_view tipo, int versao) {
+  static const std::vector<std::string_view> kNenhum;
   const Registro* r = OIndice().Buscar(tipo, versao);
-  return r ? Nomes(*r, versao) : std::vector<std::string_view>{};
+  return r ? Nomes(*r, versao) : kNenhum;
 }
 
 std::optional<std::size_t> IndiceDoCampo(std::string_view tipo, int versao, std::string_view nome) {
@@ -460,7 +468,7 @@ std::optional<std::size_t> IndiceDoCampo(std::string_view tipo, int versao, std:
 std::optional<DescricaoRegistro> DescreverRegistro(std::string_view tipo, int versao) {
   const Registro* r = OIndice().Buscar(tipo, versao);
   if (!r) return std::nullopt;
-  const auto nomes = Nomes(*r, versao);
+  const auto& nomes = Nomes(*r, versao);
   DescricaoRegistro d{
       r->linha->tipo, r->linha->tipo[0], r->linha->nivel, r->linha->pai, r->ordem, r->linha->ocorrencia, nomes.size(), {}, {}};
   // A key field added in a later version (C500 CHV_DOCE from 014) is part of the key from then on.
@@ -523,7 +531,7 @@ std::optional<std::string> CombinarLinhasApuracao(std::span<const std::string_vi
   const auto tipo = TipoDoRegistro(linhas[0]);
   if (std::none_of(std::begin(kPapeis), std::end(kPapeis), [&](const Papel& p) { return p.tipo == tipo; }))
     return std::nullopt;
-  const auto nomes = NomesDosCampos(tipo, versao);
+  const auto& nomes = NomesDosCampos(tipo, versao);
   const std::size_t n = nomes.size();
   if (n == 0) return std::nullopt;
   std::vector<Campos> campos(linhas.size());

@@ -125,7 +125,8 @@ struct CamposParaReescrever {
   std::size_t Para(std::size_t camposDaLinha) const { return camposDaLinha >= atual ? atual : anterior; }
 };
 CamposParaReescrever CamposDoRegistro(std::string_view tipo, int versao);
-std::vector<std::string_view> NomesDosCampos(std::string_view tipo, int versao);
+// The table's own list, which lasts as long as the process; empty for a record the version lacks.
+const std::vector<std::string_view>& NomesDosCampos(std::string_view tipo, int versao);
 // Field number of nome (REG is 1).
 std::optional<std::size_t> IndiceDoCampo(std::string_view tipo, int versao, std::string_view nome);
 std::optional<DescricaoRegistro> DescreverRegistro(std::string_view tipo, int versao);

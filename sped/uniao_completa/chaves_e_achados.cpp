@@ -5,16 +5,13 @@
 
 namespace fentravo::sped::completa {
 
-const ChaveResolvida& UniaoCompleta::Resolver(No n) {
-  const std::uint16_t r = Registro(n);
-  std::uint16_t& resolvida = resolvidas_[n.deB][r];
-  if (resolvida != 0) return chaves_[resolvida - 1];
-  ChaveResolvida& chave = chaves_.emplace_back();
-  resolvida = static_cast<std::uint16_t>(chaves_.size());
-  const RegistroNaVersao& d = Descricao(n);
-  chave.identidade = ResolverIdentidade(d, regras_[r].chave);
-  chave.linhaInteira = chave.identidade.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
-  return chave;
+const ChaveResolvida& UniaoCompleta::Resolver(const RegistroNaVersao& registro) {
+  return UmaVezPorProcesso(registro, [](const RegistroNaVersao& d) {
+    ChaveResolvida chave;
+    chave.identidade = ResolverIdentidade(d, Regras()[d.linha].chave);
+    chave.linhaInteira = chave.identidade.campos.empty() && d.ocorrencia == Ocorrencia::VariosPorPai;
+    return chave;
+  });
 }
 
 // The key of record n, its fields joined by "|"; its line from field 2 when it has no key.

@@ -5,19 +5,16 @@
 
 namespace fentravo::sped::completa {
 
-std::size_t UniaoCompleta::Limite(No n) {
-  const std::uint16_t r = Registro(n);
-  std::size_t& limite = limites_[n.deB][r];
-  if (limite != 0) return limite;
-  const RegistroNaVersao& d = Descricao(n);
-  const ChaveResolvida& chave = Resolver(n);
-  limite = std::max<std::size_t>({1, d.campoDefinido, chave.identidade.UltimoCampo()});
-  for (const std::size_t k : d.camposDeItem) limite = std::max(limite, k);
-  for (const Referencia& referencia : d.referencias) limite = std::max(limite, referencia.campo);
-  const RegraDoRegistro& regra = regras_[r];
-  for (const std::string_view nome : {regra.grupo, regra.inicio, regra.fim})
-    if (!nome.empty()) limite = std::max(limite, d.Campo(nome).value_or(0));
-  return limite;
+std::size_t UniaoCompleta::Limite(const RegistroNaVersao& registro) {
+  return UmaVezPorProcesso(registro, [](const RegistroNaVersao& d) {
+    std::size_t limite = std::max<std::size_t>({1, d.campoDefinido, Resolver(d).identidade.UltimoCampo()});
+    for (const std::size_t k : d.camposDeItem) limite = std::max(limite, k);
+    for (const Referencia& referencia : d.referencias) limite = std::max(limite, referencia.campo);
+    const RegraDoRegistro& regra = Regras()[d.linha];
+    for (const std::string_view nome : {regra.grupo, regra.inicio, regra.fim})
+      if (!nome.empty()) limite = std::max(limite, d.Campo(nome).value_or(0));
+    return limite;
+  });
 }
 
 // Line n as the unified file writes it, its fields in campos_ (as far as the merge reads them):
@@ -69,9 +66,12 @@ std::string_view UniaoCompleta::PrepararDeNovo(No n) {
 
 // The empty fields line n gets: its record in the unified file's version has them at the end.
 std::size_t UniaoCompleta::Acrescentados(No n, std::string_view linha) {
-  std::int16_t& acrescimo = acrescimos_[n.deB][Registro(n)];
-  if (acrescimo < 0)
-    acrescimo = static_cast<std::int16_t>(CamposAcrescentados(Tipo(n), Arvore(n).leiaute().versao(), versaoUnida_));
+  const int versao = Arvore(n).leiaute().versao();
+  if (versao == versaoUnida_) return 0;
+  std::vector<std::int16_t>& acrescimos = acrescimos_[n.deB];
+  if (acrescimos.empty()) acrescimos.assign(TabelaLeiaute().size(), -1);
+  std::int16_t& acrescimo = acrescimos[Registro(n)];
+  if (acrescimo < 0) acrescimo = static_cast<std::int16_t>(CamposAcrescentados(Tipo(n), versao, versaoUnida_));
   if (acrescimo == 0 || linha.empty() || linha.back() != '|' || ContarCampos(linha) != Descricao(n).campos) return 0;
   return static_cast<std::size_t>(acrescimo);
 }

@@ -90,17 +90,23 @@ bool CfopDeCredito(std::string_view cfop) {
 
 bool EntraNosTotaisE110(std::string_view tipo) { return RegraDe(tipo) != nullptr; }
 
-const TotaisDosDocumentos::Indices& TotaisDosDocumentos::IndicesDe(const RegistroNaVersao& d) {
-  const auto achado = indices_.find(&d);
-  if (achado != indices_.end()) return achado->second;
-  Indices i;
-  if (const Regra* regra = RegraDe(d.tipo)) {
-    const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
-    i = {
-        regra->papel, K(regra->data), K(regra->dataAlternativa), K("COD_SIT"), K("CFOP"), K("VL_ICMS"), K("COD_AJ"), 0};
-    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.cfop, i.vlIcms, i.codAj});
-  }
-  return indices_.emplace(&d, i).first->second;
+const TotaisDosDocumentos::Indices& TotaisDosDocumentos::IndicesDe(const RegistroNaVersao& registro) {
+  return UmaVezPorProcesso(registro, [](const RegistroNaVersao& d) {
+    Indices i;
+    if (const Regra* regra = RegraDe(d.tipo)) {
+      const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
+      i = {regra->papel,
+           K(regra->data),
+           K(regra->dataAlternativa),
+           K("COD_SIT"),
+           K("CFOP"),
+           K("VL_ICMS"),
+           K("COD_AJ"),
+           0};
+      i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.cfop, i.vlIcms, i.codAj});
+    }
+    return i;
+  });
 }
 
 void TotaisDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {
@@ -274,36 +280,36 @@ std::string_view UfDoMunicipio(std::string_view codMun) {
 
 bool EntraNosTotaisPorUf(std::string_view tipo) { return RegraSTDe(tipo) != nullptr; }
 
-const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(const RegistroNaVersao& d) {
-  const auto achado = indices_.find(&d);
-  if (achado != indices_.end()) return achado->second;
-  Indices i;
-  if (const RegraST* regra = RegraSTDe(d.tipo)) {
-    const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
-    i = {regra->papel,
-         K(regra->data),
-         K(regra->dataAlternativa),
-         K("COD_SIT"),
-         K(regra->participante),
-         K(regra->municipio),
-         K("CFOP"),
-         K("VL_ICMS_ST"),
-         K("VL_ICMS"),
-         K("COD_AJ"),
-         K("IND_OPER"),
-         K("VL_FCP_UF_DEST"),
-         K("VL_ICMS_UF_DEST"),
-         K("VL_ICMS_UF_REM"),
-         K("COD_MUN_ORIG"),
-         K("COD_MUN_DEST"),
-         K("UF"),
-         0};
-    // D590 and D690 hold the ST of other states in VL_ICMS_UF.
-    if (i.vlIcmsSt == 0) i.vlIcmsSt = K("VL_ICMS_UF");
-    i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms,
-                         i.codAj, i.indOper, i.fcpDest, i.icmsDest, i.icmsRem, i.munOrigem, i.munDestino, i.uf});
-  }
-  return indices_.emplace(&d, i).first->second;
+const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(const RegistroNaVersao& registro) {
+  return UmaVezPorProcesso(registro, [](const RegistroNaVersao& d) {
+    Indices i;
+    if (const RegraST* regra = RegraSTDe(d.tipo)) {
+      const auto K = [&](std::string_view nome) { return nome.empty() ? 0 : d.Campo(nome).value_or(0); };
+      i = {regra->papel,
+           K(regra->data),
+           K(regra->dataAlternativa),
+           K("COD_SIT"),
+           K(regra->participante),
+           K(regra->municipio),
+           K("CFOP"),
+           K("VL_ICMS_ST"),
+           K("VL_ICMS"),
+           K("COD_AJ"),
+           K("IND_OPER"),
+           K("VL_FCP_UF_DEST"),
+           K("VL_ICMS_UF_DEST"),
+           K("VL_ICMS_UF_REM"),
+           K("COD_MUN_ORIG"),
+           K("COD_MUN_DEST"),
+           K("UF"),
+           0};
+      // D590 and D690 hold the ST of other states in VL_ICMS_UF.
+      if (i.vlIcmsSt == 0) i.vlIcmsSt = K("VL_ICMS_UF");
+      i.ultimo = std::max({i.data, i.dataAlternativa, i.codSit, i.codPart, i.codMun, i.cfop, i.vlIcmsSt, i.vlIcms,
+                           i.codAj, i.indOper, i.fcpDest, i.icmsDest, i.icmsRem, i.munOrigem, i.munDestino, i.uf});
+    }
+    return i;
+  });
 }
 
 void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {

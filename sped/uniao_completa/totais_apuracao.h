@@ -56,9 +56,9 @@ class TotaisDosDocumentos {
     std::size_t data = 0, dataAlternativa = 0, codSit = 0, cfop = 0, vlIcms = 0, codAj = 0;
     std::size_t ultimo = 0;  // the last field read: a line is split no further
   };
-  const Indices& IndicesDe(const RegistroNaVersao& d);
+  // The same for every merge: made once per process.
+  static const Indices& IndicesDe(const RegistroNaVersao& registro);
 
-  std::unordered_map<const RegistroNaVersao*, Indices> indices_;
   Campos campos_;
   std::map<int, TotaisE110> porDia_;
   TotaisE110 extemporaneos_;  // summed in the first period
@@ -157,7 +157,8 @@ class TotaisPorUfDosDocumentos {
                 codAj = 0, indOper = 0, fcpDest = 0, icmsDest = 0, icmsRem = 0, munOrigem = 0, munDestino = 0, uf = 0;
     std::size_t ultimo = 0;
   };
-  const Indices& IndicesDe(const RegistroNaVersao& d);
+  // The same for every merge: made once per process.
+  static const Indices& IndicesDe(const RegistroNaVersao& registro);
   struct Totais {
     TotaisE210 st;
     TotaisE310 difal;
@@ -170,7 +171,6 @@ class TotaisPorUfDosDocumentos {
   void Acrescentar(std::string_view uf, const Totais& doDia, const Totais& extemporaneo);
   Totais Somados(std::string_view uf, int inicio, int fim, bool primeiro) const;
 
-  std::unordered_map<const RegistroNaVersao*, Indices> indices_;
   Campos campos_;
   std::unordered_map<std::string, std::string> ufDoParticipante_;
   std::map<std::pair<std::string, int>, Totais, std::less<>> porUfEDia_;

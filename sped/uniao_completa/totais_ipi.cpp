@@ -43,27 +43,27 @@ const RegistroNaVersao& Registro(std::string_view tipo, int versao) {
 
 }  // namespace
 
-const TotaisIpiDosDocumentos::Indices& TotaisIpiDosDocumentos::IndicesDe(const RegistroNaVersao& d) {
-  const auto achado = indices_.find(&d);
-  if (achado != indices_.end()) return achado->second;
-  const auto K = [&](std::string_view nome) { return d.Campo(nome).value_or(0); };
-  Indices i{PapelDe(d.tipo),
-            K("DT_E_S"),
-            K("DT_DOC"),
-            K("CFOP"),
-            K("CST_IPI"),
-            K("IND_APUR"),
-            K("VL_ITEM"),
-            K("VL_DESC"),
-            K("VL_ICMS_ST"),
-            K("VL_BC_IPI"),
-            K("VL_IPI"),
-            K("VL_OPR"),
-            0};
-  if (i.papel == kNenhum) i = {};
-  i.ultimo = std::max(
-      {i.dtES, i.dtDoc, i.cfop, i.cstIpi, i.indApur, i.vlItem, i.vlDesc, i.vlIcmsSt, i.vlBcIpi, i.vlIpi, i.vlOpr});
-  return indices_.emplace(&d, i).first->second;
+const TotaisIpiDosDocumentos::Indices& TotaisIpiDosDocumentos::IndicesDe(const RegistroNaVersao& registro) {
+  return UmaVezPorProcesso(registro, [](const RegistroNaVersao& d) {
+    const auto K = [&](std::string_view nome) { return d.Campo(nome).value_or(0); };
+    Indices i{PapelDe(d.tipo),
+              K("DT_E_S"),
+              K("DT_DOC"),
+              K("CFOP"),
+              K("CST_IPI"),
+              K("IND_APUR"),
+              K("VL_ITEM"),
+              K("VL_DESC"),
+              K("VL_ICMS_ST"),
+              K("VL_BC_IPI"),
+              K("VL_IPI"),
+              K("VL_OPR"),
+              0};
+    if (i.papel == kNenhum) i = {};
+    i.ultimo = std::max(
+        {i.dtES, i.dtDoc, i.cfop, i.cstIpi, i.indApur, i.vlItem, i.vlDesc, i.vlIcmsSt, i.vlBcIpi, i.vlIpi, i.vlOpr});
+    return i;
+  });
 }
 
 void TotaisIpiDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +46,8 @@ class TotaisIpiDosDocumentos {
                 vlBcIpi = 0, vlIpi = 0, vlOpr = 0;
     std::size_t ultimo = 0;
   };
-  const Indices& IndicesDe(const RegistroNaVersao& d);
+  // The same for every merge: made once per process.
+  static const Indices& IndicesDe(const RegistroNaVersao& registro);
   struct Item {
     std::string cfop, cst;
     char indApur = 0;
@@ -58,7 +58,6 @@ class TotaisIpiDosDocumentos {
     std::int64_t opr = 0, ipi = 0;
   };
 
-  std::unordered_map<const RegistroNaVersao*, Indices> indices_;
   Campos campos_;
   // By day, IND_APUR and key.
   std::map<std::tuple<int, char, std::string>, TotaisE510> totais_;

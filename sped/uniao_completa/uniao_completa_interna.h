@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -98,10 +97,6 @@ class UniaoCompleta {
         participantesA_(A_),
         participantesB_(B_),
         filhos_(16) {
-    const auto tabela = TabelaLeiaute();
-    for (auto& resolvidas : resolvidas_) resolvidas.assign(tabela.size(), 0);
-    for (auto& limites : limites_) limites.assign(tabela.size(), 0);
-    for (auto& acrescimos : acrescimos_) acrescimos.assign(tabela.size(), -1);
     versaoUnida_ = A_.leiaute().versao();
   }
 
@@ -113,8 +108,10 @@ class UniaoCompleta {
   std::uint16_t Registro(No n) const { return Arvore(n).Registro(n.linha); }
   std::string_view Tipo(No n) const { return Descricao(n).tipo; }
 
-  // The last field the merge reads of a record type in one file: a line is split no further.
-  std::size_t Limite(No n);
+  // The last field the merge reads of a record type in one file: a line is split no further. The
+  // same for every merge: made once per process.
+  static std::size_t Limite(const RegistroNaVersao& registro);
+  std::size_t Limite(No n) const { return Limite(Descricao(n)); }
   std::string_view Preparar(No n);
   std::string_view PrepararDeNovo(No n);
   std::size_t Acrescentados(No n, std::string_view linha);
@@ -124,7 +121,9 @@ class UniaoCompleta {
   void Descartar(No n);
   bool SubarvoresIguais(No mantido, No outro);
 
-  const ChaveResolvida& Resolver(No n);
+  // A record type's key, the same for every merge: made once per process.
+  static const ChaveResolvida& Resolver(const RegistroNaVersao& registro);
+  const ChaveResolvida& Resolver(No n) const { return Resolver(Descricao(n)); }
   // The key of record n; the view lasts until the next key is asked for.
   std::string_view ChaveDe(No n);
   std::string ChaveComoEscrita(No n);
@@ -218,11 +217,8 @@ class UniaoCompleta {
     return entram;
   }
   const std::vector<RegraDoRegistro>& regras_ = Regras();
-  // Only the types a file holds are resolved: by row, 1 + the place in chaves_, 0 until asked.
-  std::deque<ChaveResolvida> chaves_;  // a deque keeps the keys handed out in place
-  std::array<std::vector<std::uint16_t>, 2> resolvidas_;
-  std::array<std::vector<std::size_t>, 2> limites_;
-  std::array<std::vector<std::int16_t>, 2> acrescimos_;  // by row; -1 until asked
+  // By row, -1 until asked; made only for a file in another version than the unified one's.
+  std::array<std::vector<std::int16_t>, 2> acrescimos_;
   int versaoUnida_ = 0;
   // Each file's first 0000, how many more each has, and the unified file's.
   std::array<std::optional<std::string>, 2> primeirasAberturas_;
