@@ -130,10 +130,10 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
     for (std::uint32_t k = 0; k < linhas.size() && !leitura.terminada; ++k)
       Ler(leitura, k, linhas.Linha(k), contagem, achados);
 
-  const auto n = static_cast<std::uint32_t>(estado_.size());
-  while (leitura.abertos > 0) fim_[leitura.pilha[--leitura.abertos]] = n;
+  const auto n = size();
+  while (leitura.abertos > 0) Fechar(leitura.pilha[--leitura.abertos], n);
   // A file in the layout's order is sorted already, and a stable sort allocates its buffer.
-  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; };
+  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); };
   for (auto& registros : topo_)
     if (!std::is_sorted(registros.begin(), registros.end(), PorRegistro))
       std::stable_sort(registros.begin(), registros.end(), PorRegistro);
@@ -141,9 +141,8 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
 
 void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados) {
   if (leitura.terminada) return;
-  registro_.push_back(kSemRegistro);
-  estado_.push_back(EstadoLinha::SemTipo);
-  fim_.push_back(i + 1);
+  registro_.push_back(kSemLinha);
+  fim_.push_back(1);
   const Origem origem = linhas_->origem();
   const auto Anotacao = [&](std::string_view tipo, std::string detalhe) {
     return Achados::Exemplo{origem, std::uint64_t{i} + 1, Citar(tipo), std::move(detalhe)};
@@ -151,7 +150,7 @@ void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, 
   auto& pilha = leitura.pilha;
   std::size_t& abertos = leitura.abertos;
   const auto FecharAte = [&](int nivel) {
-    while (abertos > 0 && Descricao(pilha[abertos - 1]).nivel >= nivel) fim_[pilha[--abertos]] = i;
+    while (abertos > 0 && Descricao(pilha[abertos - 1]).nivel >= nivel) Fechar(pilha[--abertos], i);
   };
 
   if (!TemTipo(linha)) {
@@ -162,11 +161,11 @@ void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, 
   contagem.Entrada(tipo, origem);
   const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
   if (r == kSemRegistro) {
-    estado_[i] = EstadoLinha::Desconhecido;
+    Marcar(i, EstadoLinha::Desconhecido, kSemRegistro);
     motivos_.emplace(std::string(tipo), "o leiaute não tem este registro");
     return;
   }
-  registro_[i] = r;
+  Marcar(i, EstadoLinha::SemTipo, r);
   const RegistroNaVersao& d = (*leiaute_)[r];
   if (!d.naVersao) {
     achados.foraDaVersao.Anotar(Anotacao(tipo, "o leiaute " + leitura.versao + " não tem este registro"));
@@ -177,7 +176,7 @@ void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, 
 
   if (d.nivel <= 1 || d.bloco == '9') {
     FecharAte(0);
-    estado_[i] = EstadoLinha::Estrutura;
+    Marcar(i, EstadoLinha::Estrutura, r);
     if (d.nivel == 1 && d.tipo.substr(1) == "001") aberturas_ += d.bloco;
     if (d.tipo == "0000" && dtIni_.empty()) dtIni_ = Campo(linha, 4).value_or("");
     // What follows the 9999 line is no part of the file.
@@ -185,18 +184,32 @@ void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, 
     return;
   }
   FecharAte(d.nivel);
-  const bool comPai = d.nivel == 2 || (abertos > 0 && registro_[pilha[abertos - 1]] == d.pai &&
+  const bool comPai = d.nivel == 2 || (abertos > 0 && Registro(pilha[abertos - 1]) == d.pai &&
                                        Descricao(pilha[abertos - 1]).nivel == d.nivel - 1);
   if (!comPai || abertos == pilha.size()) {
-    estado_[i] = EstadoLinha::SemPai;
+    Marcar(i, EstadoLinha::SemPai, r);
     const std::string pai((*leiaute_)[d.pai].tipo);
     achados.semPai.Anotar(Anotacao(tipo, "sem o registro " + pai + " antes dele"));
     motivos_.emplace(std::string(tipo), "o registro pai (" + pai + ") não vem antes dele");
     return;
   }
-  estado_[i] = EstadoLinha::Registro;
+  Marcar(i, EstadoLinha::Registro, r);
   pilha[abertos++] = i;
   if (d.nivel == 2) topo_[PosicaoDoBloco(d.bloco)].push_back(i);
+}
+
+void ArvoreSped::Marcar(std::uint32_t i, EstadoLinha estado, std::uint16_t registro) {
+  const std::uint16_t linha = registro == kSemRegistro ? kSemLinha : registro;
+  registro_[i] = static_cast<std::uint16_t>(static_cast<unsigned>(estado) << kBitsDaLinha | linha);
+}
+
+void ArvoreSped::Fechar(std::uint32_t i, std::uint32_t fim) {
+  if (fim - i < kDistanciaLonga) {
+    fim_[i] = static_cast<std::uint16_t>(fim - i);
+  } else {
+    fim_[i] = kDistanciaLonga;
+    longos_[i] = fim;
+  }
 }
 
 const std::vector<std::uint32_t>& ArvoreSped::Topo(char bloco) const { return topo_[PosicaoDoBloco(bloco)]; }
@@ -205,9 +218,10 @@ bool ArvoreSped::TemAbertura(char bloco) const { return aberturas_.find(bloco) !
 
 void ArvoreSped::Filhos(std::uint32_t i, std::vector<std::uint32_t>& filhos) const {
   filhos.clear();
-  for (std::uint32_t j = i + 1; j < fim_[i]; j = fim_[j])
-    if (estado_[j] == EstadoLinha::Registro) filhos.push_back(j);
-  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return registro_[a] < registro_[b]; };
+  const std::uint32_t fim = Fim(i);
+  for (std::uint32_t j = i + 1; j < fim; j = Fim(j))
+    if (Estado(j) == EstadoLinha::Registro) filhos.push_back(j);
+  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); };
   if (!std::is_sorted(filhos.begin(), filhos.end(), PorRegistro))
     std::stable_sort(filhos.begin(), filhos.end(), PorRegistro);
 }

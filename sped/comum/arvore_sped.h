@@ -1,9 +1,9 @@
 #pragma once
 // One input file read against the layout table: each line's record, where it stands in the
 // hierarchy and which lines are its children, and what in it breaks the layout. Built from the
-// file's first reading; per line it keeps the record's row, a state and the end of the line's
-// subtree (seven bytes), so that the complete merge walks the file as a tree, reading its lines
-// again by number, without holding the file.
+// file's first reading; per line it keeps the record's row with a state and the length of the
+// line's subtree (four bytes), so that the complete merge walks the file as a tree, reading its
+// lines again by number, without holding the file.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "common/contagem.h"
@@ -115,15 +116,20 @@ class ArvoreSped {
   std::string_view DtIni() const { return dtIni_; }
 
   // Lines read: through the first 9999.
-  std::uint32_t size() const { return static_cast<std::uint32_t>(estado_.size()); }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(registro_.size()); }
   // Line i read again: the view lasts until the next line of this file is read.
   std::string_view operator[](std::uint32_t i) const { return linhas_->Linha(i); }
-  EstadoLinha Estado(std::uint32_t i) const { return estado_[i]; }
+  EstadoLinha Estado(std::uint32_t i) const { return static_cast<EstadoLinha>(registro_[i] >> kBitsDaLinha); }
   // The row of line i's record; kSemRegistro for lines without a type or of an unknown one.
-  std::uint16_t Registro(std::uint32_t i) const { return registro_[i]; }
-  const RegistroNaVersao& Descricao(std::uint32_t i) const { return (*leiaute_)[registro_[i]]; }
+  std::uint16_t Registro(std::uint32_t i) const {
+    const auto r = static_cast<std::uint16_t>(registro_[i] & kSemLinha);
+    return r == kSemLinha ? kSemRegistro : r;
+  }
+  const RegistroNaVersao& Descricao(std::uint32_t i) const { return (*leiaute_)[Registro(i)]; }
   // The first line after line i's subtree: its descendants are the records placed between.
-  std::uint32_t Fim(std::uint32_t i) const { return fim_[i]; }
+  std::uint32_t Fim(std::uint32_t i) const {
+    return fim_[i] == kDistanciaLonga ? longos_.find(i)->second : i + fim_[i];
+  }
 
   // The records of level 2 of a block, in the layout's order (each type in the file's order).
   const std::vector<std::uint32_t>& Topo(char bloco) const;
@@ -139,14 +145,22 @@ class ArvoreSped {
   // The line that comes next in the first reading; lines after the first 9999 are passed over.
   struct Leitura;
   void Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados);
+  void Marcar(std::uint32_t i, EstadoLinha estado, std::uint16_t registro);
+  void Fechar(std::uint32_t i, std::uint32_t fim);
+
+  // A line's row and state share 16 bits: the table has some 300 rows.
+  static constexpr int kBitsDaLinha = 12;
+  static constexpr std::uint16_t kSemLinha = (1u << kBitsDaLinha) - 1;
+  // A subtree is kept as its length; the rare one of 65,535 lines or more, in longos_.
+  static constexpr std::uint16_t kDistanciaLonga = 0xFFFF;
 
   LinhasNumeradas* linhas_;
   const LeiauteDaVersao* leiaute_ = nullptr;
   DatasDosDocumentosDatados datados_;
   std::string dtIni_;
-  VetorGrande<std::uint16_t> registro_;
-  VetorGrande<EstadoLinha> estado_;
-  VetorGrande<std::uint32_t> fim_;
+  VetorGrande<std::uint16_t> registro_;  // the state in the upper bits, the row in the lower
+  VetorGrande<std::uint16_t> fim_;       // Fim(i) - i
+  std::unordered_map<std::uint32_t, std::uint32_t> longos_;
   std::vector<std::vector<std::uint32_t>> topo_;  // one list per block of kBlocosEmOrdem
   std::string aberturas_;                         // the blocks whose opening line the file has
   std::uint64_t semTipo_ = 0;

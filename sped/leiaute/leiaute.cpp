@@ -91,7 +91,7 @@ class Indice {
     registros_.reserve(tabela.size());
     for (std::size_t i = 0; i < tabela.size(); ++i) {
       const LinhaLeiaute& linha = tabela[i];
-      Registro r{&linha, i, {}, Palavras(linha.chave)};
+      Registro r{&linha, i, {}, Palavras(linha.chave), {}};
       for (std::string_view palavra : Palavras(linha.campos)) {
         Campo c{palavra, linha.desde, linha.ate};
         const auto arroba = palavra.find('@');

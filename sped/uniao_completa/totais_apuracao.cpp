@@ -1,6 +1,7 @@
 #include "sped/uniao_completa/totais_apuracao.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sped/leiaute/leiaute.h"
 #include "sped/comum/linha_sped.h"
@@ -264,12 +265,13 @@ bool CfopDeDevolucaoST(std::string_view cfop) {
 bool CfopDeRessarcimentoST(std::string_view cfop) { return cfop == "1603" || cfop == "2603"; }
 
 // The state of an IBGE municipality code: its first two digits.
+constexpr std::pair<std::string_view, std::string_view> kUfs[] = {
+    {"11", "RO"}, {"12", "AC"}, {"13", "AM"}, {"14", "RR"}, {"15", "PA"}, {"16", "AP"}, {"17", "TO"},
+    {"21", "MA"}, {"22", "PI"}, {"23", "CE"}, {"24", "RN"}, {"25", "PB"}, {"26", "PE"}, {"27", "AL"},
+    {"28", "SE"}, {"29", "BA"}, {"31", "MG"}, {"32", "ES"}, {"33", "RJ"}, {"35", "SP"}, {"41", "PR"},
+    {"42", "SC"}, {"43", "RS"}, {"50", "MS"}, {"51", "MT"}, {"52", "GO"}, {"53", "DF"}};
+
 std::string_view UfDoMunicipio(std::string_view codMun) {
-  static constexpr std::pair<std::string_view, std::string_view> kUfs[] = {
-      {"11", "RO"}, {"12", "AC"}, {"13", "AM"}, {"14", "RR"}, {"15", "PA"}, {"16", "AP"}, {"17", "TO"},
-      {"21", "MA"}, {"22", "PI"}, {"23", "CE"}, {"24", "RN"}, {"25", "PB"}, {"26", "PE"}, {"27", "AL"},
-      {"28", "SE"}, {"29", "BA"}, {"31", "MG"}, {"32", "ES"}, {"33", "RJ"}, {"35", "SP"}, {"41", "PR"},
-      {"42", "SC"}, {"43", "RS"}, {"50", "MS"}, {"51", "MT"}, {"52", "GO"}, {"53", "DF"}};
   if (codMun.size() != 7) return {};
   for (const auto& [codigo, uf] : kUfs)
     if (codMun.substr(0, 2) == codigo) return uf;
@@ -312,6 +314,51 @@ const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(con
   });
 }
 
+std::string_view TotaisPorUfDosDocumentos::UfsDosParticipantes::Codigo(const char* guardado) {
+  std::uint32_t tamanho = 0;
+  std::memcpy(&tamanho, guardado, sizeof tamanho);
+  return {guardado + sizeof tamanho, tamanho};
+}
+
+std::size_t TotaisPorUfDosDocumentos::UfsDosParticipantes::Posicao(std::string_view codigo) const {
+  const std::size_t mascara = casas_.size() - 1;
+  std::size_t i = std::hash<std::string_view>{}(codigo)&mascara;
+  while (casas_[i] != nullptr && Codigo(casas_[i]) != codigo) i = (i + 1) & mascara;
+  return i;
+}
+
+void TotaisPorUfDosDocumentos::UfsDosParticipantes::Guardar(std::string_view codigo, std::string_view uf) {
+  const auto estado = std::find_if(std::begin(kUfs), std::end(kUfs), [&](const auto& u) { return u.second == uf; });
+  if ((ocupadas_ + 1) * 2 > casas_.size()) {
+    VetorGrande<const char*> casas(std::max<std::size_t>(casas_.size() * 2, 64));
+    VetorGrande<std::uint8_t> ufs(casas.size());
+    casas.swap(casas_);
+    ufs.swap(ufs_);
+    for (std::size_t k = 0; k < casas.size(); ++k)
+      if (casas[k] != nullptr) {
+        const std::size_t p = Posicao(Codigo(casas[k]));
+        casas_[p] = casas[k];
+        ufs_[p] = ufs[k];
+      }
+  }
+  const std::size_t p = Posicao(codigo);
+  if (casas_[p] == nullptr) {
+    // In one piece of the arena: the length and the code after it.
+    const auto tamanho = static_cast<std::uint32_t>(codigo.size());
+    guardando_.assign(reinterpret_cast<const char*>(&tamanho), sizeof tamanho);
+    guardando_ += codigo;
+    casas_[p] = codigos_.Guardar(guardando_).data();
+    ++ocupadas_;
+  }
+  ufs_[p] = static_cast<std::uint8_t>(1 + (estado - std::begin(kUfs)));
+}
+
+std::string_view TotaisPorUfDosDocumentos::UfsDosParticipantes::Procurar(std::string_view codigo) const {
+  if (casas_.empty()) return {};
+  const std::size_t p = Posicao(codigo);
+  return casas_[p] == nullptr ? std::string_view() : kUfs[ufs_[p] - 1].second;
+}
+
 void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {
   const Indices& i = IndicesDe(d);
   if (i.papel == 0) return;
@@ -319,7 +366,7 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
   const auto Valor = [&](std::size_t k) { return k != 0 && k < campos_.size() ? campos_[k] : std::string_view(); };
   if (i.papel & kParticipante) {
     const std::string_view uf = UfDoMunicipio(Valor(i.codMun));
-    if (!uf.empty()) ufDoParticipante_[std::string(Valor(i.codPart))] = uf;
+    if (!uf.empty()) ufDoParticipante_.Guardar(Valor(i.codPart), uf);
     return;
   }
   if (i.papel & kDocumentoST) {
@@ -332,8 +379,7 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
     // The participant's state; for C500 without one, the destination municipality's; else the informant's.
     ufDoDocumento_.clear();
     if (const std::string_view codPart = Valor(i.codPart); !codPart.empty()) {
-      if (const auto uf = ufDoParticipante_.find(std::string(codPart)); uf != ufDoParticipante_.end())
-        ufDoDocumento_ = uf->second;
+      ufDoDocumento_ = ufDoParticipante_.Procurar(codPart);
     } else {
       ufDoDocumento_ = UfDoMunicipio(Valor(i.codMun));
     }

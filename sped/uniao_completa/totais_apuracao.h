@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/memoria.h"
 #include "sped/comum/arvore_sped.h"
 #include "sped/comum/linha_sped.h"
 #include "sped/leiaute/leiaute.h"
@@ -172,7 +173,25 @@ class TotaisPorUfDosDocumentos {
   Totais Somados(std::string_view uf, int inicio, int fim, bool primeiro) const;
 
   Campos campos_;
-  std::unordered_map<std::string, std::string> ufDoParticipante_;
+  // The participants' states, by COD_PART: some 200,000 of them at 2 x 200 MB. Each code is kept
+  // once in an arena, behind its length; the table holds a pointer to it and a byte for its state
+  // (a map of strings took four times the memory).
+  class UfsDosParticipantes {
+   public:
+    void Guardar(std::string_view codigo, std::string_view uf);
+    // The state of the code; empty when none was kept.
+    std::string_view Procurar(std::string_view codigo) const;
+
+   private:
+    static std::string_view Codigo(const char* guardado);
+    std::size_t Posicao(std::string_view codigo) const;
+    ArenaTexto codigos_;
+    std::string guardando_;
+    VetorGrande<const char*> casas_;  // the codes kept, by their hash; nullptr for a free place
+    VetorGrande<std::uint8_t> ufs_;   // 1 + the state's place among the states, by the code's place
+    std::size_t ocupadas_ = 0;
+  };
+  UfsDosParticipantes ufDoParticipante_;
   std::map<std::pair<std::string, int>, Totais, std::less<>> porUfEDia_;
   std::map<std::string, Totais, std::less<>> extemporaneos_;  // by state, summed in its first period
   std::string informante_;
