@@ -110,8 +110,7 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   for (const No n : soDeB) EscreverSubarvore(n);
 }
 
-// One record per key heading the children of all of them (an ECF printer's days from both files).
-void UniaoCompleta::Consolidados(std::span<const No> nos) {
+std::vector<std::vector<No>> UniaoCompleta::GruposPorChave(std::span<const No> nos) {
   ArenaTexto chaves;
   MapaChaves porChave;
   std::vector<std::vector<No>> grupos;
@@ -124,7 +123,12 @@ void UniaoCompleta::Consolidados(std::span<const No> nos) {
     porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
     grupos.push_back({n});
   }
-  for (const std::vector<No>& grupo : grupos) {
+  return grupos;
+}
+
+// One record per key heading the children of all of them (an ECF printer's days from both files).
+void UniaoCompleta::Consolidados(std::span<const No> nos) {
+  for (const std::vector<No>& grupo : GruposPorChave(nos)) {
     if (grupo.size() == 1) {
       EscreverSubarvore(grupo.front());
       continue;
@@ -258,17 +262,8 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
 
 // Records of one key as one line, their amounts added (E510's totals per CFOP and CST_IPI).
 void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
-  ArenaTexto chaves;
-  MapaChaves porChave;
-  std::vector<std::vector<No>> grupos;
-  for (const No n : nos) {
-    const std::string_view chave = ChaveDe(n);
-    const auto achado = porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
-    if (achado.novo) grupos.emplace_back();
-    grupos[achado.valor].push_back(n);
-  }
   Campos campos;
-  for (const std::vector<No>& grupo : grupos) {
+  for (const std::vector<No>& grupo : GruposPorChave(nos)) {
     if (grupo.size() == 1) {
       EscreverSubarvore(grupo.front());
       continue;

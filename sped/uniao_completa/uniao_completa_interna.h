@@ -147,6 +147,8 @@ class UniaoCompleta {
   Selecao UmPorChave(std::span<const No> nos);
   void Executar(const Selecao& selecao);
   void Documentos(std::span<const No> nos);
+  // The records grouped by key, each group in the order given, the groups by their first record.
+  std::vector<std::vector<No>> GruposPorChave(std::span<const No> nos);
   void Consolidados(std::span<const No> nos);
   void Periodos(std::span<const No> nos, const RegraDoRegistro& regra);
   void Indicadores(std::span<const No> nos);
