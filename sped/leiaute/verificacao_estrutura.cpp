@@ -39,14 +39,21 @@ class CamposDaLinha {
     const std::size_t n = linha.size();
     // inicios_[k] is where element k starts, one past the k-th pipe; the element ends one before
     // where the next starts, the last one at the end of the line.
-    if (inicios_.empty()) inicios_.resize(64);
     std::size_t barras = 0;
+    Reservar(1);
     inicios_[0] = 0;
-    ParaCadaBarra(linha, [&](std::size_t k) {
-      if (barras + 2 >= inicios_.size()) inicios_.resize(2 * inicios_.size());
-      inicios_[++barras] = static_cast<std::uint32_t>(k + 1);
-      return true;
-    });
+    std::size_t i = 0;
+    if constexpr (kBarrasPorPalavra) {
+      for (; i + 8 <= n; i += 8) {
+        Reservar(barras + 10);
+        std::uint32_t* const saida = inicios_.data() + 1;
+        for (std::uint64_t marcas = MarcasDeBarras(p_ + i); marcas != 0; marcas &= marcas - 1)
+          saida[barras++] = static_cast<std::uint32_t>(i + (std::countr_zero(marcas) >> 3) + 1);
+      }
+    }
+    Reservar(barras + (n - i) + 2);
+    for (; i < n; ++i)
+      if (p_[i] == '|') inicios_[1 + barras++] = static_cast<std::uint32_t>(i + 1);
     inicios_[barras + 1] = static_cast<std::uint32_t>(n + 1);
     n_ = barras + (inicios_[barras] < n ? 1 : 0);
   }
@@ -57,6 +64,9 @@ class CamposDaLinha {
   }
 
  private:
+  void Reservar(std::size_t quantos) {
+    if (inicios_.size() < quantos + 1) inicios_.resize(2 * quantos + 16);
+  }
   const char* p_ = nullptr;
   std::vector<std::uint32_t> inicios_;
   std::size_t n_ = 0;
