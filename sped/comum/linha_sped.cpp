@@ -87,7 +87,8 @@ std::size_t ContarCampos(std::string_view linha) {
   std::size_t elementos = 0;
   std::size_t i = 0;
   if constexpr (kBarrasPorPalavra)
-    for (; i + 8 <= linha.size(); i += 8) elementos += static_cast<std::size_t>(std::popcount(MarcasDeBarras(linha.data() + i)));
+    for (; i + 8 <= linha.size(); i += 8)  // the marks' count summed into the top byte, without a popcount instruction
+      elementos += static_cast<std::size_t>(((MarcasDeBarras(linha.data() + i) >> 7) * 0x0101010101010101ull) >> 56);
   for (; i < linha.size(); ++i) elementos += linha[i] == '|';
   if (!linha.empty() && linha.back() != '|') ++elementos;  // text after the last pipe is one more
   return elementos == 0 ? 0 : elementos - 1;
