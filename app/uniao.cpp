@@ -10,7 +10,6 @@
 
 #include "common/leitor_linhas.h"
 #include "common/saida.h"
-#include "common/saida_segundo_plano.h"
 #include "common/texto.h"
 #include "sintegra/uniao_sintegra.h"
 #include "sped/uniao_padrao/mesclagem_sped.h"
@@ -168,9 +167,7 @@ Resultado UnirSemExcecao(const Pedido& pedido, const Acompanhar& acompanhar) {
     if (uniaoSintegra) {
       r.relatorio = uniaoSintegra->Escrever(arquivo, andamento);
     } else if (uniaoSped) {
-      // The check and the disk take each line on a thread of their own, beside the merge.
-      r.relatorio = EscreverEmSegundoPlano(
-          verificada, [&](SaidaLinhas& saida) { return uniaoSped->Escrever(saida, andamento); });
+      r.relatorio = uniaoSped->Escrever(verificada, andamento);
     } else {
       r.relatorio = uniaoCompleta->Escrever(verificada, andamento);
     }
