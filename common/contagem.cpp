@@ -44,11 +44,17 @@ ContagemTipo& Contagem::operator[](std::string_view tipo) {
     if (it == longos_.end()) it = longos_.emplace(std::string(tipo), ContagemTipo{}).first;
     return it->second;
   }
+  // Lines of one type come in runs: the type before is asked for again most of the time.
+  if (chave == ultimaChave_) return contagens_[ultima_];
   for (;;) {
     const std::size_t mascara = casas_.size() - 1;
     for (std::size_t i = Espalhar(chave) & mascara;; i = (i + 1) & mascara) {
       Casa& casa = casas_[i];
-      if (casa.chave == chave) return contagens_[casa.contagem];
+      if (casa.chave == chave) {
+        ultimaChave_ = chave;
+        ultima_ = casa.contagem;
+        return contagens_[casa.contagem];
+      }
       if (casa.chave != 0) continue;
       if ((usadas_ + 1) * 2 > casas_.size()) break;
       casa.chave = chave;

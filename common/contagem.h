@@ -82,6 +82,8 @@ class Contagem {
   std::deque<ContagemTipo> contagens_;
   std::size_t usadas_ = 0;
   std::map<std::string, ContagemTipo, std::less<>> longos_;
+  std::uint64_t ultimaChave_ = 0;  // the type asked for last, found in the table, and its place
+  std::uint32_t ultima_ = 0;
   std::uint64_t linhas_ = 0;
 };
 

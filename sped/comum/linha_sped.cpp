@@ -85,7 +85,11 @@ std::optional<int> DataOrdenavel(std::string_view ddmmaaaa) {
 
 std::size_t ContarCampos(std::string_view linha) {
   std::size_t elementos = 0;
-  for (const char c : linha) elementos += c == '|';
+  std::size_t i = 0;
+  if constexpr (kBarrasPorPalavra)
+    for (; i + 8 <= linha.size(); i += 8)  // the marks' count summed into the top byte, without a popcount instruction
+      elementos += static_cast<std::size_t>(((MarcasDeBarras(linha.data() + i) >> 7) * 0x0101010101010101ull) >> 56);
+  for (; i < linha.size(); ++i) elementos += linha[i] == '|';
   if (!linha.empty() && linha.back() != '|') ++elementos;  // text after the last pipe is one more
   return elementos == 0 ? 0 : elementos - 1;
 }
@@ -127,17 +131,17 @@ std::optional<bool> ReconstruirComCodigo(std::string_view linha, std::size_t cam
   const std::size_t n = linha.size();
   std::size_t pipes = 0;
   std::size_t primeiroPipe = 0, inicioCodigo = 0, fimCodigo = n, fim = n;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (p[k] != '|') continue;
+  ParaCadaBarra(linha, [&](std::size_t k) {
     ++pipes;
     if (pipes == 1) primeiroPipe = k;
     if (pipes == campoCodigo) inicioCodigo = k + 1;
     if (pipes == campoCodigo + 1) fimCodigo = k;
     if (pipes == nCampos + 1) {
       fim = k;
-      break;
+      return false;
     }
-  }
+    return true;
+  });
   // Field nCampos exists when its closing pipe does, or when text follows the last pipe.
   const bool completo = pipes > nCampos || (pipes == nCampos && p[n - 1] != '|');
   if (!completo) return std::nullopt;

@@ -2,7 +2,10 @@
 // The SPED line model: a line is "|TYPE|field 2|field 3|...|". Fields are numbered as in the
 // published layout: the record type is field 1. Field lists are views into the line.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +21,34 @@ namespace fentravo::sped {
 using Campos = std::vector<std::string_view>;
 void DividirCampos(std::string_view linha, Campos& campos);
 Campos DividirCampos(std::string_view linha);
+
+// Eight bytes of a line read as one number, the first byte lowest: the high bit of each byte that
+// is '|', with no false ones. Every line of a merge is scanned for its pipes at least once, often
+// twice, and eight bytes at a time costs a fraction of one at a time.
+inline constexpr bool kBarrasPorPalavra = std::endian::native == std::endian::little;
+inline std::uint64_t MarcasDeBarras(const char* oitoBytes) {
+  constexpr std::uint64_t kUns = 0x0101010101010101ull;
+  constexpr std::uint64_t kAltos = 0x8080808080808080ull;
+  std::uint64_t palavra;
+  std::memcpy(&palavra, oitoBytes, 8);
+  const std::uint64_t x = palavra ^ (kUns * '|');
+  return ~(((x & ~kAltos) + ~kAltos) | x) & kAltos;
+}
+
+// Calls achou(k) for each pipe of the line, k its place, in order, while achou returns true.
+template <class Achou>
+void ParaCadaBarra(std::string_view linha, Achou&& achou) {
+  const char* const p = linha.data();
+  const std::size_t n = linha.size();
+  std::size_t i = 0;
+  if constexpr (kBarrasPorPalavra) {
+    for (; i + 8 <= n; i += 8)
+      for (std::uint64_t marcas = MarcasDeBarras(p + i); marcas != 0; marcas &= marcas - 1)
+        if (!achou(i + (static_cast<std::size_t>(std::countr_zero(marcas)) >> 3))) return;
+  }
+  for (; i < n; ++i)
+    if (p[i] == '|' && !achou(i)) return;
+}
 
 // Field 1 (the record type), or empty when the line has none. A line without a record type (empty,
 // without any pipe, or "|" alone) is passed over by every scan.

@@ -43,17 +43,11 @@ class CamposDaLinha {
     Reservar(1);
     inicios_[0] = 0;
     std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr std::uint64_t kUns = 0x0101010101010101ull;
-      constexpr std::uint64_t kAltos = 0x8080808080808080ull;
+    if constexpr (kBarrasPorPalavra) {
       for (; i + 8 <= n; i += 8) {
         Reservar(barras + 10);
         std::uint32_t* const saida = inicios_.data() + 1;
-        std::uint64_t palavra;
-        std::memcpy(&palavra, p_ + i, 8);
-        // The high bit of each byte that is '|', with no false ones.
-        const std::uint64_t x = palavra ^ (kUns * '|');
-        for (std::uint64_t marcas = ~(((x & ~kAltos) + ~kAltos) | x) & kAltos; marcas != 0; marcas &= marcas - 1)
+        for (std::uint64_t marcas = MarcasDeBarras(p_ + i); marcas != 0; marcas &= marcas - 1)
           saida[barras++] = static_cast<std::uint32_t>(i + (std::countr_zero(marcas) >> 3) + 1);
       }
     }

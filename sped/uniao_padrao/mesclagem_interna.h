@@ -49,28 +49,25 @@ struct Mesclagem {
 
   static Fonte FonteDe(const EntradaSped& arquivo) { return arquivo.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
 
-  // Line i of the file rebuilt with its item code padded (unless it is kept), into sReconstruida;
-  // a rebuild that leaves fields out is tallied. nCampos may depend on the line: nCamposDe(linha).
-  template <class NCampos>
-  std::string_view Reconstruir(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
-                               NCampos nCamposDe) {
-    const ConjuntoChaves* mantidos = codigosIguais.empty() ? nullptr : &codigosMantidos;
-    const std::string_view linha = arquivo[i];
-    const std::size_t nCampos = nCamposDe(linha);
-    const std::optional<bool> cortada = ReconstruirComCodigo(linha, campoCodigo, nCampos, sReconstruida, mantidos);
-    if (!cortada) throw ErroDeCampos(arquivo, i, tipo, ContarCampos(linha), nCampos);
-    if (*cortada) ++contagem[tipo].cortados;
-    return sReconstruida;
-  }
+  // Line i of the file rebuilt with its item code padded (unless it is kept) and its fields 1 to
+  // nCampos, into sReconstruida; a rebuild that leaves fields out is tallied.
   std::string_view Reconstruir(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
                                std::size_t nCampos) {
-    return Reconstruir(arquivo, i, tipo, campoCodigo, [nCampos](std::string_view) { return nCampos; });
+    const std::string_view linha = arquivo[i];
+    if (const std::optional<bool> cortada = ReconstruirLinha(linha, campoCodigo, nCampos)) return ComCorte(tipo, *cortada);
+    throw ErroDeCampos(arquivo, i, tipo, ContarCampos(linha), nCampos);
   }
-  // The fields a rebuild of file A's record keeps: those of its layout version, as many as the line has.
+  // The fields a rebuild of file A's record keeps: those of its layout version, as many as the line
+  // has. Nearly every line has them all: its fields are counted only when it falls short.
   std::string_view Reconstruir(EntradaSped& arquivo, std::size_t i, std::string_view tipo, std::size_t campoCodigo,
                                const CamposParaReescrever& campos) {
-    return Reconstruir(arquivo, i, tipo, campoCodigo,
-                       [&campos](std::string_view linha) { return campos.Para(ContarCampos(linha)); });
+    const std::string_view linha = arquivo[i];
+    std::optional<bool> cortada = ReconstruirLinha(linha, campoCodigo, campos.atual);
+    if (cortada) return ComCorte(tipo, *cortada);
+    const std::size_t nCampos = campos.Para(ContarCampos(linha));
+    cortada = ReconstruirLinha(linha, campoCodigo, nCampos);
+    if (cortada) return ComCorte(tipo, *cortada);
+    throw ErroDeCampos(arquivo, i, tipo, ContarCampos(linha), nCampos);
   }
 
   // The same, kept for the rest of the merge.
@@ -94,6 +91,16 @@ struct Mesclagem {
  private:
   // Fills codigosIguais and codigosMantidos from file A's items, before its first 0990.
   void ManterCodigosIguais();
+  // Line rebuilt into sReconstruida, as ReconstruirComCodigo does.
+  std::optional<bool> ReconstruirLinha(std::string_view linha, std::size_t campoCodigo, std::size_t nCampos) {
+    const ConjuntoChaves* mantidos = codigosIguais.empty() ? nullptr : &codigosMantidos;
+    return ReconstruirComCodigo(linha, campoCodigo, nCampos, sReconstruida, mantidos);
+  }
+  // sReconstruida, a rebuild that left fields out tallied.
+  std::string_view ComCorte(std::string_view tipo, bool cortada) {
+    if (cortada) ++contagem[tipo].cortados;
+    return sReconstruida;
+  }
 };
 
 // pGeraSped: writes every line of sArquivo of type sRegistro whose key (field iChave) the output

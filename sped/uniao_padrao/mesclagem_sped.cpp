@@ -61,6 +61,9 @@ UniaoSped::UniaoSped(LeitorLinhas sArquivo_DV, LeitorLinhas sArquivo_MR, Andamen
 Relatorio UniaoSped::Escrever(SaidaLinhas& saida, Andamento& andamento) {
   Mesclagem m(A_, B_, contagem_, saida, andamento);
   Bloco0(m);
+  // Block 0's keys answer no later lookup (later stages look up only block H's own H010 lines): on
+  // a large pair their memory is better given back before the ECF group's list is made.
+  m.registros = RegistrosEscritos();
   const std::uint64_t inicioBlocoC = m.sUnir.TotalLinhas();
   BlocoCDocumentos(m);
   ConsolidarC400(m);

@@ -80,6 +80,30 @@ TEST(LinhaSped, FieldCount) {
   EXPECT_EQ(ContarCampos(""), 0u);
 }
 
+// Pipes are found eight bytes at a time: every place in and across a word, next to bytes whose
+// high bit is set, gives what the plain split gives.
+TEST(LinhaSped, PipesFoundEightBytesAtATime) {
+  const char bytes[] = {'|', 'a', '\xFC', '\x7C', '\x80', '\xFF', '0'};
+  std::uint64_t estado = 42;
+  for (int caso = 0; caso < 3000; ++caso) {
+    estado = estado * 6364136223846793005ull + 1442695040888963407ull;
+    std::string linha(static_cast<std::size_t>(estado >> 59), ' ');
+    for (char& c : linha) {
+      estado = estado * 6364136223846793005ull + 1442695040888963407ull;
+      c = bytes[(estado >> 33) % sizeof bytes];
+    }
+    SCOPED_TRACE(linha);
+    const Campos campos = DividirCampos(linha);
+    EXPECT_EQ(ContarCampos(linha), campos.empty() ? 0 : campos.size() - 1);
+    std::vector<std::size_t> barras;
+    ParaCadaBarra(linha, [&](std::size_t k) { return barras.push_back(k), true; });
+    std::vector<std::size_t> esperadas;
+    for (std::size_t k = 0; k < linha.size(); ++k)
+      if (linha[k] == '|') esperadas.push_back(k);
+    EXPECT_EQ(barras, esperadas);
+  }
+}
+
 TEST(LinhaSped, TemMovimento) {
   const ListaLinhas lista = ListaLinhas::DeTexto("|D001|1|\n|D001|\n|D001|0|\n");
   EXPECT_FALSE(TemMovimento(lista, "|D001|0|", 0));
