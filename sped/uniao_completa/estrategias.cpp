@@ -46,7 +46,7 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   const auto Resumo = [](std::string_view chave) { return std::hash<std::string_view>{}(chave); };
   const auto Identidade = [&](No n) { return std::string(ChaveDe(n)); };
   const auto Acesso = [&](No n) { return std::string(ChaveDeAcesso(n)); };
-  ResumosChaves chavesDeA, acessosDeA;
+  ResumosChavesCurtos chavesDeA, acessosDeA;
   chavesDeA.Reservar(deA.size());
   acessosDeA.Reservar(deA.size());
   std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
@@ -63,7 +63,7 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   // File B's: those that are one of file A's, and which version of each is written.
   std::vector<std::uint32_t> substituto(deA.size(), kNenhum);  // file B's version written in file A's place
   std::vector<No> soDeB;
-  ResumosChaves chavesDeB;
+  ResumosChavesCurtos chavesDeB;
   chavesDeB.Reservar(deB.size());
   for (std::uint32_t q = 0; q < deB.size(); ++q) {
     const No n = deB[q];

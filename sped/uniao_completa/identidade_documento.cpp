@@ -70,15 +70,14 @@ Participantes::Participantes(const ArvoreSped& arvore) {
     std::string_view documento = Campo(linha, cnpj).value_or("");
     if (documento.empty()) documento = Campo(linha, cpf).value_or("");
     if (codigo.empty() || documento.empty()) continue;
-    if (porCodigo_.Contem(codigo)) continue;
-    porCodigo_.Inserir(textos_.Guardar(codigo), static_cast<std::uint32_t>(documentos_.size()));
-    documentos_.push_back(textos_.Guardar(documento));
+    if (!codigos_.Inserir(codigo).novo) continue;
+    documentoDoCodigo_.push_back(documentos_.Inserir(documento).numero);
   }
 }
 
 void Participantes::Identificar(std::string_view codigo, std::string& destino) const {
-  if (const std::uint32_t* n = porCodigo_.Procurar(codigo)) {
-    destino += documentos_[*n];
+  if (const auto n = codigos_.Procurar(codigo)) {
+    destino += documentos_[documentoDoCodigo_[*n]];
     return;
   }
   // A code without its 0150 cannot meet a participant known by its document.

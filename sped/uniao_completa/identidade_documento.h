@@ -45,9 +45,10 @@ class Participantes {
   void Identificar(std::string_view codigo, std::string& destino) const;
 
  private:
-  MapaChaves porCodigo_;
-  std::vector<std::string_view> documentos_;
-  ArenaTexto textos_;  // the codes and documents: a line is read only once
+  // The codes, and the document of each code by its number; a document is kept once however many
+  // codes share it. A line is read only once.
+  TextosNumerados codigos_, documentos_;
+  VetorGrande<std::uint32_t> documentoDoCodigo_;
 };
 
 // Appends the identity of a record whose fields (as far as UltimoCampo) are in campos to destino,

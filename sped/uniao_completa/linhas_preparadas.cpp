@@ -88,8 +88,7 @@ void UniaoCompleta::ConferirCodigos(No n) {
       ultimoDefinido_[c] = codigo;
       continue;
     }
-    if (semCadastro_[c].Contem(codigo)) continue;
-    semCadastro_[c].Inserir(textos_.Guardar(codigo));
+    if (!semCadastro_[c].Inserir(codigo).novo) continue;
     achados_.semCadastro.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
                                  std::string(d.nomes[referencia.campo - 1]) + " \"" + Citar(codigo) +
                                      "\" sem o registro " + std::string(TipoDoCadastro(referencia.cadastro))});
@@ -107,8 +106,7 @@ void UniaoCompleta::ConhecerCadastros() {
       Preparar(n);
       if (d.campoDefinido >= campos_.size() || campos_[d.campoDefinido].empty()) continue;
       const std::string_view codigo = campos_[d.campoDefinido];
-      ConjuntoChaves& definidos = definidos_[static_cast<std::size_t>(d.define)];
-      if (!definidos.Contem(codigo)) definidos.Inserir(textos_.Guardar(codigo));
+      definidos_[static_cast<std::size_t>(d.define)].Inserir(codigo);
     }
   }
 }

@@ -226,10 +226,9 @@ class UniaoCompleta {
   std::array<std::optional<std::string>, 2> primeirasAberturas_;
   std::array<std::uint64_t, 2> outrasAberturas_ = {};
   AberturaUnida abertura_;
-  std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
-  std::array<ConjuntoChaves, 10> semCadastro_;  // codes used and defined nowhere, reported once each
+  std::array<TextosNumerados, 10> definidos_;    // codes block 0 defines, by Cadastro
+  std::array<TextosNumerados, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
-  ArenaTexto textos_;
 
   // Scratch of the line in hand: a copy of it (the input's view lasts only until its file is read
   // again), its fields, the padded codes and the line rebuilt with them.
