@@ -147,6 +147,10 @@ class UniaoCompleta {
   Selecao UmPorChave(std::span<const No> nos);
   void Executar(const Selecao& selecao);
   void Documentos(std::span<const No> nos);
+  // The same given as each file's lines: a block's documents, millions in a large pair.
+  void Documentos(std::span<const std::uint32_t> linhasA, std::span<const std::uint32_t> linhasB);
+  // The records of level 2 of a block of both files, one type after another.
+  void MesclarTopo(std::span<const std::uint32_t> topoA, std::span<const std::uint32_t> topoB);
   // The records grouped by key, each group in the order given, the groups by their first record.
   std::vector<std::vector<No>> GruposPorChave(std::span<const No> nos);
   void Consolidados(std::span<const No> nos);
