@@ -103,6 +103,11 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
     }
     if (substituto[igual] != q) Descartar(n);
   }
+  // Given back before the writing: the check of the unified lines keeps theirs as they are written.
+  chavesDeA.Limpar();
+  acessosDeA.Limpar();
+  chavesDeB.Limpar();
+  std::vector<std::uint32_t>().swap(semAcesso);
 
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
     if (substituto[p] == kNenhum) {
