@@ -7,16 +7,11 @@ namespace fentravo::sped::completa {
 
 UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
   Selecao selecao;
-  ArenaTexto chaves;    // the keys, as long as their table
-  MapaChaves porChave;  // key -> position of the record kept in mantidos
+  TextosNumerados chaves;  // each key numbered by the place of its record in mantidos
   for (const No n : nos) {
-    const std::string_view chave = ChaveDe(n);
-    if (const std::uint32_t* mantido = porChave.Procurar(chave)) {
-      selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
-      continue;
-    }
-    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
-    selecao.mantidos.push_back(n);
+    const auto achado = chaves.Inserir(ChaveDe(n));
+    if (achado.novo) selecao.mantidos.push_back(n);
+    else selecao.deixados.push_back({n, selecao.mantidos[achado.numero]});
   }
   return selecao;
 }
@@ -121,17 +116,12 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
 }
 
 std::vector<std::vector<No>> UniaoCompleta::GruposPorChave(std::span<const No> nos) {
-  ArenaTexto chaves;
-  MapaChaves porChave;
+  TextosNumerados chaves;  // each key numbered by its group's place
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
-    const std::string_view chave = ChaveDe(n);
-    if (const std::uint32_t* grupo = porChave.Procurar(chave)) {
-      grupos[*grupo].push_back(n);
-      continue;
-    }
-    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
-    grupos.push_back({n});
+    const auto achado = chaves.Inserir(ChaveDe(n));
+    if (achado.novo) grupos.push_back({n});
+    else grupos[achado.numero].push_back(n);
   }
   return grupos;
 }
