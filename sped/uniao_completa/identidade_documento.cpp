@@ -69,14 +69,17 @@ Participantes::Participantes(const ArvoreSped& arvore) {
     const std::string_view codigo = Campo(linha, codPart).value_or("");
     std::string_view documento = Campo(linha, cnpj).value_or("");
     if (documento.empty()) documento = Campo(linha, cpf).value_or("");
-    if (codigo.empty() || documento.empty()) continue;
-    if (!codigos_.Inserir(codigo).novo) continue;
-    documentoDoCodigo_.push_back(documentos_.Inserir(documento).numero);
+    if (codigo.empty()) continue;
+    const auto achado = codigos_.Inserir(codigo);
+    if (achado.novo) documentoDoCodigo_.push_back(kSemDocumento);
+    // The first 0150 of the code with a document gives it.
+    if (!documento.empty() && documentoDoCodigo_[achado.numero] == kSemDocumento)
+      documentoDoCodigo_[achado.numero] = documentos_.Inserir(documento).numero;
   }
 }
 
 void Participantes::Identificar(std::string_view codigo, std::string& destino) const {
-  if (const auto n = codigos_.Procurar(codigo)) {
+  if (const auto n = codigos_.Procurar(codigo); n && documentoDoCodigo_[*n] != kSemDocumento) {
     destino += documentos_[documentoDoCodigo_[*n]];
     return;
   }

@@ -230,7 +230,7 @@ class UniaoCompleta {
   std::array<std::optional<std::string>, 2> primeirasAberturas_;
   std::array<std::uint64_t, 2> outrasAberturas_ = {};
   AberturaUnida abertura_;
-  std::array<TextosNumerados, 10> definidos_;    // codes block 0 defines, by Cadastro
+  std::array<TextosNumerados, 10> definidos_;    // codes block 0 defines, by Cadastro; participants' apart
   std::array<TextosNumerados, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
 
