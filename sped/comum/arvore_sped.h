@@ -1,9 +1,10 @@
 #pragma once
 // One input file read against the layout table: each line's record, where it stands in the
 // hierarchy and which lines are its children, and what in it breaks the layout. Built from the
-// file's first reading; per line it keeps the record's row with a state and the length of the
-// line's subtree (four bytes), so that the complete merge walks the file as a tree, reading its
-// lines again by number, without holding the file.
+// file's first reading; per line it keeps the record's row with a state, and the length of the
+// line's subtree where it goes beyond the line (about two and a half bytes a line), so that the
+// complete merge walks the file as a tree, reading its lines again by number, without holding the
+// file.
 
 #include <algorithm>
 #include <bit>
