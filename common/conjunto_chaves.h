@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 
@@ -119,11 +120,12 @@ class ConjuntoChaves {
   TabelaChaves<Nada> tabela_;
 };
 
-// Keys known by a 64-bit digest and a number each, the number saying where the caller can find the
-// key's text again (a line's place in its file): 16 bytes a key, so that millions of keys cost
-// little beside their files. Equal digests do not make equal keys: the caller confirms each match on
-// the texts.
-class ResumosChaves {
+// Keys known by a digest and a number each, the number saying where the caller can find the key's
+// text again (a line's place in its file): 16 bytes a key, or 8 with Numero of 32 bits (numbers
+// below UINT32_MAX, the digest's upper half kept), so that millions of keys cost little beside
+// their files. Equal digests do not make equal keys: the caller confirms each match on the texts.
+template <class Numero>
+class ResumosChavesDe {
  public:
   struct Achado {
     std::uint64_t valor;
@@ -132,13 +134,14 @@ class ResumosChaves {
   // The number of the key whose digest is resumo and for which mesma(numero) is true, or valor,
   // inserted for it, when there is none. valor is below UINT64_MAX.
   template <class Mesma>
-  Achado Inserir(std::uint64_t resumo, std::uint64_t valor, Mesma mesma) {
+  Achado Inserir(std::uint64_t resumoInteiro, std::uint64_t valor, Mesma mesma) {
     if (ocupadas_ + 1 > Capacidade(casas_.size())) Crescer(casas_.empty() ? kInicial : casas_.size() * 2);
     const std::size_t n = casas_.size();
+    const Numero resumo = Parte(resumoInteiro);
     for (std::size_t i = Inicio(resumo, n);; i = i + 1 == n ? 0 : i + 1) {
       Casa& casa = casas_[i];
       if (casa.valorMaisUm == 0) {
-        casa = {resumo, valor + 1};
+        casa = {resumo, static_cast<Numero>(valor + 1)};
         ++ocupadas_;
         return {valor, true};
       }
@@ -148,9 +151,10 @@ class ResumosChaves {
 
   // The number of the key whose digest is resumo and for which mesma(numero) is true, if any.
   template <class Mesma>
-  std::optional<std::uint64_t> Procurar(std::uint64_t resumo, Mesma mesma) const {
+  std::optional<std::uint64_t> Procurar(std::uint64_t resumoInteiro, Mesma mesma) const {
     if (casas_.empty()) return std::nullopt;
     const std::size_t n = casas_.size();
+    const Numero resumo = Parte(resumoInteiro);
     for (std::size_t i = Inicio(resumo, n);; i = i + 1 == n ? 0 : i + 1) {
       const Casa& casa = casas_[i];
       if (casa.valorMaisUm == 0) return std::nullopt;
@@ -176,18 +180,24 @@ class ResumosChaves {
  private:
   static constexpr std::size_t kInicial = 16;
 
+  static_assert(std::is_same_v<Numero, std::uint64_t> || std::is_same_v<Numero, std::uint32_t>);
+  static constexpr int kBits = sizeof(Numero) * 8;
+
   struct Casa {
-    std::uint64_t resumo = 0;
-    std::uint64_t valorMaisUm = 0;  // 0: free
+    Numero resumo = 0;
+    Numero valorMaisUm = 0;  // 0: free
   };
+
+  // The digest's upper bits: those that place it, so that growing can place it again.
+  static Numero Parte(std::uint64_t resumo) { return static_cast<Numero>(resumo >> (64 - kBits)); }
 
   // At most three quarters full: the probes stay short.
   static std::size_t Capacidade(std::size_t casas) { return casas - casas / 4; }
 
   // The digest's place in a table of n, from its high bits (a multiply, not a mask).
-  static std::size_t Inicio(std::uint64_t resumo, std::size_t n) {
+  static std::size_t Inicio(Numero resumo, std::size_t n) {
     __extension__ typedef unsigned __int128 Produto;
-    return static_cast<std::size_t>((static_cast<Produto>(resumo) * n) >> 64);
+    return static_cast<std::size_t>((static_cast<Produto>(resumo) * n) >> kBits);
   }
 
   // Moved by digest alone: growing never reads a key again.
@@ -204,6 +214,67 @@ class ResumosChaves {
 
   VetorGrande<Casa> casas_;  // empty until the first key
   std::size_t ocupadas_ = 0;
+};
+
+using ResumosChaves = ResumosChavesDe<std::uint64_t>;
+// For numbers that are places in a list of records: half the memory.
+using ResumosChavesCurtos = ResumosChavesDe<std::uint32_t>;
+
+// Texts the table keeps itself, packed one after another, each known by its number (the order it
+// came in). Some 12 to 16 bytes a text beside its characters, where a table of views over an arena
+// costs 40 or more: for block 0's codes, a million in each file of a large pair.
+class TextosNumerados {
+ public:
+  struct Achado {
+    std::uint32_t numero;
+    bool novo;
+  };
+  // The number of texto, keeping it when it is new.
+  Achado Inserir(std::string_view texto) {
+    if ((size() + std::size_t{1}) * 2 > casas_.size()) Crescer();
+    std::uint32_t& casa = casas_[Posicao(texto)];
+    if (casa != 0) return {casa - 1, false};
+    if (textos_.size() + texto.size() > UINT32_MAX || size() + std::size_t{1} >= UINT32_MAX)
+      throw std::length_error("textos demais para uma tabela");
+    textos_.insert(textos_.end(), texto.begin(), texto.end());
+    fins_.push_back(static_cast<std::uint32_t>(textos_.size()));
+    casa = size();
+    return {casa - 1, true};
+  }
+
+  // The number of texto, if kept.
+  std::optional<std::uint32_t> Procurar(std::string_view texto) const {
+    if (casas_.empty()) return std::nullopt;
+    const std::uint32_t casa = casas_[Posicao(texto)];
+    return casa == 0 ? std::nullopt : std::optional<std::uint32_t>(casa - 1);
+  }
+  bool Contem(std::string_view texto) const { return Procurar(texto).has_value(); }
+
+  std::string_view operator[](std::uint32_t numero) const {
+    const std::uint32_t inicio = numero == 0 ? 0 : fins_[numero - 1];
+    return {textos_.data() + inicio, fins_[numero] - inicio};
+  }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(fins_.size()); }
+
+ private:
+  static constexpr std::size_t kInicial = 16;
+
+  // The place of texto, or the free place where it would go.
+  std::size_t Posicao(std::string_view texto) const {
+    const std::size_t mascara = casas_.size() - 1;
+    std::size_t i = std::hash<std::string_view>{}(texto)&mascara;
+    while (casas_[i] != 0 && (*this)[casas_[i] - 1] != texto) i = (i + 1) & mascara;
+    return i;
+  }
+
+  void Crescer() {
+    casas_ = VetorGrande<std::uint32_t>(std::max(kInicial, casas_.size() * 2));
+    for (std::uint32_t k = 0; k < size(); ++k) casas_[Posicao((*this)[k])] = k + 1;
+  }
+
+  VetorGrande<char> textos_;
+  VetorGrande<std::uint32_t> fins_;   // where each text ends in textos_
+  VetorGrande<std::uint32_t> casas_;  // 1 + a text's number, by its hash; 0 for a free place
 };
 
 }  // namespace fentravo

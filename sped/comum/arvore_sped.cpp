@@ -142,7 +142,21 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
 void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados) {
   if (leitura.terminada) return;
   registro_.push_back(kSemLinha);
-  fim_.push_back(1);
+  if (i % 64 == 0) comFilhos_.push_back(0);
+  Colocar(leitura, i, linha, contagem, achados);
+  // The line before, still open after this one, has a subtree beyond itself: known only now, so
+  // that the marks come in the lines' order.
+  const auto& pilha = leitura.pilha;
+  const std::size_t abertos = leitura.abertos;
+  if (i > 0 && ((abertos > 0 && pilha[abertos - 1] == i - 1) || (abertos > 1 && pilha[abertos - 2] == i - 1))) {
+    comFilhos_[(i - 1) / 64] |= std::uint64_t{1} << ((i - 1) % 64);
+    distancias_.push_back(0);
+  }
+  if (i % kLinhasPorContagem == 0) marcadasAntes_.push_back(static_cast<std::uint32_t>(distancias_.size()));
+}
+
+void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem,
+                         Achados& achados) {
   const Origem origem = linhas_->origem();
   const auto Anotacao = [&](std::string_view tipo, std::string detalhe) {
     return Achados::Exemplo{origem, std::uint64_t{i} + 1, Citar(tipo), std::move(detalhe)};
@@ -204,10 +218,13 @@ void ArvoreSped::Marcar(std::uint32_t i, EstadoLinha estado, std::uint16_t regis
 }
 
 void ArvoreSped::Fechar(std::uint32_t i, std::uint32_t fim) {
+  // Closed by the line after it: unmarked.
+  if (fim == i + 1) return;
+  std::uint16_t& distancia = distancias_[Ordem(i)];
   if (fim - i < kDistanciaLonga) {
-    fim_[i] = static_cast<std::uint16_t>(fim - i);
+    distancia = static_cast<std::uint16_t>(fim - i);
   } else {
-    fim_[i] = kDistanciaLonga;
+    distancia = kDistanciaLonga;
     longos_[i] = fim;
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // One input file read against the layout table: each line's record, where it stands in the
 // hierarchy and which lines are its children, and what in it breaks the layout. Built from the
-// file's first reading; per line it keeps the record's row with a state and the length of the
-// line's subtree (four bytes), so that the complete merge walks the file as a tree, reading its
-// lines again by number, without holding the file.
+// file's first reading; per line it keeps the record's row with a state, and the length of the
+// line's subtree where it goes beyond the line (about two and a half bytes a line), so that the
+// complete merge walks the file as a tree, reading its lines again by number, without holding the
+// file.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -128,7 +130,9 @@ class ArvoreSped {
   const RegistroNaVersao& Descricao(std::uint32_t i) const { return (*leiaute_)[Registro(i)]; }
   // The first line after line i's subtree: its descendants are the records placed between.
   std::uint32_t Fim(std::uint32_t i) const {
-    return fim_[i] == kDistanciaLonga ? longos_.find(i)->second : i + fim_[i];
+    if (!(comFilhos_[i / 64] >> (i % 64) & 1)) return i + 1;
+    const std::uint16_t distancia = distancias_[Ordem(i)];
+    return distancia == kDistanciaLonga ? longos_.find(i)->second : i + distancia;
   }
 
   // The records of level 2 of a block, in the layout's order (each type in the file's order).
@@ -145,6 +149,7 @@ class ArvoreSped {
   // The line that comes next in the first reading; lines after the first 9999 are passed over.
   struct Leitura;
   void Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados);
+  void Colocar(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados);
   void Marcar(std::uint32_t i, EstadoLinha estado, std::uint16_t registro);
   void Fechar(std::uint32_t i, std::uint32_t fim);
 
@@ -153,13 +158,29 @@ class ArvoreSped {
   static constexpr std::uint16_t kSemLinha = (1u << kBitsDaLinha) - 1;
   // A subtree is kept as its length; the rare one of 65,535 lines or more, in longos_.
   static constexpr std::uint16_t kDistanciaLonga = 0xFFFF;
+  // The marked lines before each stretch of this many lines are counted.
+  static constexpr std::uint32_t kLinhasPorContagem = 512;
+
+  // The marked lines before line i: the place of its length in distancias_.
+  std::uint32_t Ordem(std::uint32_t i) const {
+    const std::uint32_t trecho = i / kLinhasPorContagem;
+    std::uint32_t ordem = marcadasAntes_[trecho];
+    for (std::uint32_t w = trecho * (kLinhasPorContagem / 64); w < i / 64; ++w)
+      ordem += static_cast<std::uint32_t>(std::popcount(comFilhos_[w]));
+    return ordem + static_cast<std::uint32_t>(std::popcount(comFilhos_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1)));
+  }
 
   LinhasNumeradas* linhas_;
   const LeiauteDaVersao* leiaute_ = nullptr;
   DatasDosDocumentosDatados datados_;
   std::string dtIni_;
   VetorGrande<std::uint16_t> registro_;  // the state in the upper bits, the row in the lower
-  VetorGrande<std::uint16_t> fim_;       // Fim(i) - i
+  // Most lines end their subtree (a record without children, a line passed over): Fim(i) - i is 1.
+  // The others are marked, and their lengths kept in their order: about half a byte a line in a file
+  // of documents and their items, where a length per line took two.
+  VetorGrande<std::uint64_t> comFilhos_;     // bit i: the subtree of line i goes beyond it
+  VetorGrande<std::uint32_t> marcadasAntes_;  // lines marked before each kLinhasPorContagem
+  VetorGrande<std::uint16_t> distancias_;     // Fim(i) - i of the marked lines, in their order
   std::unordered_map<std::uint32_t, std::uint32_t> longos_;
   std::vector<std::vector<std::uint32_t>> topo_;  // one list per block of kBlocosEmOrdem
   std::string aberturas_;                         // the blocks whose opening line the file has

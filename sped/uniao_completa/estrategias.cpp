@@ -7,16 +7,11 @@ namespace fentravo::sped::completa {
 
 UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
   Selecao selecao;
-  ArenaTexto chaves;    // the keys, as long as their table
-  MapaChaves porChave;  // key -> position of the record kept in mantidos
+  TextosNumerados chaves;  // each key numbered by the place of its record in mantidos
   for (const No n : nos) {
-    const std::string_view chave = ChaveDe(n);
-    if (const std::uint32_t* mantido = porChave.Procurar(chave)) {
-      selecao.deixados.push_back({n, selecao.mantidos[*mantido]});
-      continue;
-    }
-    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(selecao.mantidos.size()));
-    selecao.mantidos.push_back(n);
+    const auto achado = chaves.Inserir(ChaveDe(n));
+    if (achado.novo) selecao.mantidos.push_back(n);
+    else selecao.deixados.push_back({n, selecao.mantidos[achado.numero]});
   }
   return selecao;
 }
@@ -34,9 +29,14 @@ void UniaoCompleta::Executar(const Selecao& selecao) {
 }
 
 void UniaoCompleta::Documentos(std::span<const No> nos) {
-  const auto primeiroDeB = std::find_if(nos.begin(), nos.end(), [](No n) { return n.deB; });
-  const std::span<const No> deA(nos.begin(), primeiroDeB);
-  const std::span<const No> deB(primeiroDeB, nos.end());
+  std::vector<std::uint32_t> linhas[2];
+  for (const No n : nos) linhas[n.deB].push_back(n.linha);
+  Documentos(linhas[0], linhas[1]);
+}
+
+void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span<const std::uint32_t> linhasB) {
+  const auto DeA = [&](std::uint64_t p) { return No{false, linhasA[p]}; };
+  const auto DeB = [&](std::uint64_t q) { return No{true, linhasB[q]}; };
   constexpr std::uint32_t kNenhum = UINT32_MAX;
 
   // File A's documents by identity (the first of each, and the first of each without an access
@@ -46,82 +46,82 @@ void UniaoCompleta::Documentos(std::span<const No> nos) {
   const auto Resumo = [](std::string_view chave) { return std::hash<std::string_view>{}(chave); };
   const auto Identidade = [&](No n) { return std::string(ChaveDe(n)); };
   const auto Acesso = [&](No n) { return std::string(ChaveDeAcesso(n)); };
-  ResumosChaves chavesDeA, acessosDeA;
-  chavesDeA.Reservar(deA.size());
-  acessosDeA.Reservar(deA.size());
-  std::vector<std::uint32_t> semAcesso(deA.size(), kNenhum);
-  for (std::uint32_t p = 0; p < deA.size(); ++p) {
-    const std::string chave = Identidade(deA[p]);
-    const std::string acesso = Acesso(deA[p]);
-    const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(deA[k]) == chave; });
-    if (!achado.novo) AnotarChaveRepetida(deA[p], true);
+  ResumosChavesCurtos chavesDeA, acessosDeA;
+  chavesDeA.Reservar(linhasA.size());
+  acessosDeA.Reservar(linhasA.size());
+  std::vector<std::uint32_t> semAcesso(linhasA.size(), kNenhum);
+  for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
+    const std::string chave = Identidade(DeA(p));
+    const std::string acesso = Acesso(DeA(p));
+    const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; });
+    if (!achado.novo) AnotarChaveRepetida(DeA(p), true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
     if (!acesso.empty())
-      acessosDeA.Inserir(Resumo(acesso), p, [&](std::uint64_t k) { return ChaveDeAcesso(deA[k]) == acesso; });
+      acessosDeA.Inserir(Resumo(acesso), p, [&](std::uint64_t k) { return ChaveDeAcesso(DeA(k)) == acesso; });
   }
 
   // File B's: those that are one of file A's, and which version of each is written.
-  std::vector<std::uint32_t> substituto(deA.size(), kNenhum);  // file B's version written in file A's place
-  std::vector<No> soDeB;
-  ResumosChaves chavesDeB;
-  chavesDeB.Reservar(deB.size());
-  for (std::uint32_t q = 0; q < deB.size(); ++q) {
-    const No n = deB[q];
+  std::vector<std::uint32_t> substituto(linhasA.size(), kNenhum);  // file B's version written in file A's place
+  std::vector<std::uint32_t> soDeB;  // lines of file B
+  ResumosChavesCurtos chavesDeB;
+  chavesDeB.Reservar(linhasB.size());
+  for (std::uint32_t q = 0; q < linhasB.size(); ++q) {
+    const No n = DeB(q);
     const std::string chave = Identidade(n);
     const std::string acesso = Acesso(n);
     std::uint32_t igual = kNenhum;
     if (!acesso.empty())
       if (const auto p =
-              acessosDeA.Procurar(Resumo(acesso), [&](std::uint64_t k) { return ChaveDeAcesso(deA[k]) == acesso; }))
+              acessosDeA.Procurar(Resumo(acesso), [&](std::uint64_t k) { return ChaveDeAcesso(DeA(k)) == acesso; }))
         igual = static_cast<std::uint32_t>(*p);
     if (igual == kNenhum) {
       if (const auto primeiro =
-              chavesDeA.Procurar(Resumo(chave), [&](std::uint64_t k) { return ChaveDe(deA[k]) == chave; }))
+              chavesDeA.Procurar(Resumo(chave), [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; }))
         igual = acesso.empty() ? static_cast<std::uint32_t>(*primeiro) : semAcesso[*primeiro];
     }
     if (igual == kNenhum) {
-      if (!chavesDeB.Inserir(Resumo(chave), q, [&](std::uint64_t k) { return ChaveDe(deB[k]) == chave; }).novo)
+      if (!chavesDeB.Inserir(Resumo(chave), q, [&](std::uint64_t k) { return ChaveDe(DeB(k)) == chave; }).novo)
         AnotarChaveRepetida(n, true);
-      soDeB.push_back(n);
+      soDeB.push_back(n.linha);
       continue;
     }
     const bool canceladoEmB = SituacaoDeCancelamento(SituacaoDoDocumento(n));
-    const bool canceladoEmA = SituacaoDeCancelamento(SituacaoDoDocumento(deA[igual]));
+    const bool canceladoEmA = SituacaoDeCancelamento(SituacaoDoDocumento(DeA(igual)));
     if (canceladoEmB && !canceladoEmA && substituto[igual] == kNenhum) {
       substituto[igual] = q;
-      AnotarReuniao(deA[igual], n, Origem::Morlanis, "versão cancelada, que prevalece sobre a regular");
-    } else if (!SubarvoresIguais(substituto[igual] == kNenhum ? deA[igual] : deB[substituto[igual]], n)) {
-      AnotarReuniao(deA[igual], n, Origem::Dovrela,
+      AnotarReuniao(DeA(igual), n, Origem::Morlanis, "versão cancelada, que prevalece sobre a regular");
+    } else if (!SubarvoresIguais(substituto[igual] == kNenhum ? DeA(igual) : DeB(substituto[igual]), n)) {
+      AnotarReuniao(DeA(igual), n, Origem::Dovrela,
                     canceladoEmA && !canceladoEmB ? "versão cancelada, que prevalece sobre a regular"
                                                   : "as duas versões diferem");
       AnotarConflito(n);
     }
     if (substituto[igual] != q) Descartar(n);
   }
+  // Given back before the writing: the check of the unified lines keeps theirs as they are written.
+  chavesDeA.Limpar();
+  acessosDeA.Limpar();
+  chavesDeB.Limpar();
+  std::vector<std::uint32_t>().swap(semAcesso);
 
-  for (std::uint32_t p = 0; p < deA.size(); ++p) {
+  for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
     if (substituto[p] == kNenhum) {
-      EscreverSubarvore(deA[p]);
+      EscreverSubarvore(DeA(p));
     } else {
-      Descartar(deA[p]);
-      EscreverSubarvore(deB[substituto[p]]);
+      Descartar(DeA(p));
+      EscreverSubarvore(DeB(substituto[p]));
     }
   }
-  for (const No n : soDeB) EscreverSubarvore(n);
+  for (const std::uint32_t linha : soDeB) EscreverSubarvore({true, linha});
 }
 
 std::vector<std::vector<No>> UniaoCompleta::GruposPorChave(std::span<const No> nos) {
-  ArenaTexto chaves;
-  MapaChaves porChave;
+  TextosNumerados chaves;  // each key numbered by its group's place
   std::vector<std::vector<No>> grupos;
   for (const No n : nos) {
-    const std::string_view chave = ChaveDe(n);
-    if (const std::uint32_t* grupo = porChave.Procurar(chave)) {
-      grupos[*grupo].push_back(n);
-      continue;
-    }
-    porChave.Inserir(chaves.Guardar(chave), static_cast<std::uint32_t>(grupos.size()));
-    grupos.push_back({n});
+    const auto achado = chaves.Inserir(ChaveDe(n));
+    if (achado.novo) grupos.push_back({n});
+    else grupos[achado.numero].push_back(n);
   }
   return grupos;
 }

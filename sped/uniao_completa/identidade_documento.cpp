@@ -69,16 +69,18 @@ Participantes::Participantes(const ArvoreSped& arvore) {
     const std::string_view codigo = Campo(linha, codPart).value_or("");
     std::string_view documento = Campo(linha, cnpj).value_or("");
     if (documento.empty()) documento = Campo(linha, cpf).value_or("");
-    if (codigo.empty() || documento.empty()) continue;
-    if (porCodigo_.Contem(codigo)) continue;
-    porCodigo_.Inserir(textos_.Guardar(codigo), static_cast<std::uint32_t>(documentos_.size()));
-    documentos_.push_back(textos_.Guardar(documento));
+    if (codigo.empty()) continue;
+    const auto achado = codigos_.Inserir(codigo);
+    if (achado.novo) documentoDoCodigo_.push_back(kSemDocumento);
+    // The first 0150 of the code with a document gives it.
+    if (!documento.empty() && documentoDoCodigo_[achado.numero] == kSemDocumento)
+      documentoDoCodigo_[achado.numero] = documentos_.Inserir(documento).numero;
   }
 }
 
 void Participantes::Identificar(std::string_view codigo, std::string& destino) const {
-  if (const std::uint32_t* n = porCodigo_.Procurar(codigo)) {
-    destino += documentos_[*n];
+  if (const auto n = codigos_.Procurar(codigo); n && documentoDoCodigo_[*n] != kSemDocumento) {
+    destino += documentos_[documentoDoCodigo_[*n]];
     return;
   }
   // A code without its 0150 cannot meet a participant known by its document.

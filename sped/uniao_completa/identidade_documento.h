@@ -37,17 +37,22 @@ struct IdentidadeDoRegistro {
 // empty); the key of a record of any other block as the names say, compared as text.
 IdentidadeDoRegistro ResolverIdentidade(const RegistroNaVersao& d, std::span<const std::string_view> nomes);
 
-// The CNPJ (or, where it has none, the CPF) of each participant code of one file's 0150s.
+// The participant codes of one file's 0150s, with the CNPJ (or, where it has none, the CPF) of each.
 class Participantes {
  public:
   explicit Participantes(const ArvoreSped& arvore);
-  // The participant's document, or the code itself marked as such when the file has no 0150 for it.
+  // The participant's document, or the code itself marked as such when the file has no 0150 for it
+  // with a document.
   void Identificar(std::string_view codigo, std::string& destino) const;
+  // The file has a 0150 for the code.
+  bool Define(std::string_view codigo) const { return codigos_.Contem(codigo); }
 
  private:
-  MapaChaves porCodigo_;
-  std::vector<std::string_view> documentos_;
-  ArenaTexto textos_;  // the codes and documents: a line is read only once
+  static constexpr std::uint32_t kSemDocumento = UINT32_MAX;
+  // The codes, and the document of each code by its number; a document is kept once however many
+  // codes share it. A line is read only once.
+  TextosNumerados codigos_, documentos_;
+  VetorGrande<std::uint32_t> documentoDoCodigo_;
 };
 
 // Appends the identity of a record whose fields (as far as UltimoCampo) are in campos to destino,

@@ -84,12 +84,15 @@ void UniaoCompleta::ConferirCodigos(No n) {
     const auto c = static_cast<std::size_t>(referencia.cadastro);
     // Lines in a row often name the same unit or participant: the last code found is not looked up again.
     if (codigo.empty() || codigo == ultimoDefinido_[c]) continue;
-    if (definidos_[c].Contem(codigo)) {
+    // A participant's code is known by the files' participants.
+    const bool definido = referencia.cadastro == Cadastro::Participante
+                              ? participantesA_.Define(codigo) || participantesB_.Define(codigo)
+                              : definidos_[c].Contem(codigo);
+    if (definido) {
       ultimoDefinido_[c] = codigo;
       continue;
     }
-    if (semCadastro_[c].Contem(codigo)) continue;
-    semCadastro_[c].Inserir(textos_.Guardar(codigo));
+    if (!semCadastro_[c].Inserir(codigo).novo) continue;
     achados_.semCadastro.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
                                  std::string(d.nomes[referencia.campo - 1]) + " \"" + Citar(codigo) +
                                      "\" sem o registro " + std::string(TipoDoCadastro(referencia.cadastro))});
@@ -103,12 +106,11 @@ void UniaoCompleta::ConhecerCadastros() {
     for (const std::uint32_t i : arvore.Topo('0')) {
       const No n{deB, i};
       const RegistroNaVersao& d = Descricao(n);
-      if (d.define == Cadastro::Nenhum) continue;
+      if (d.define == Cadastro::Nenhum || d.define == Cadastro::Participante) continue;
       Preparar(n);
       if (d.campoDefinido >= campos_.size() || campos_[d.campoDefinido].empty()) continue;
       const std::string_view codigo = campos_[d.campoDefinido];
-      ConjuntoChaves& definidos = definidos_[static_cast<std::size_t>(d.define)];
-      if (!definidos.Contem(codigo)) definidos.Inserir(textos_.Guardar(codigo));
+      definidos_[static_cast<std::size_t>(d.define)].Inserir(codigo);
     }
   }
 }

@@ -1,7 +1,6 @@
 #include "sped/uniao_completa/totais_apuracao.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "sped/leiaute/leiaute.h"
 #include "sped/comum/linha_sped.h"
@@ -314,49 +313,16 @@ const TotaisPorUfDosDocumentos::Indices& TotaisPorUfDosDocumentos::IndicesDe(con
   });
 }
 
-std::string_view TotaisPorUfDosDocumentos::UfsDosParticipantes::Codigo(const char* guardado) {
-  std::uint32_t tamanho = 0;
-  std::memcpy(&tamanho, guardado, sizeof tamanho);
-  return {guardado + sizeof tamanho, tamanho};
-}
-
-std::size_t TotaisPorUfDosDocumentos::UfsDosParticipantes::Posicao(std::string_view codigo) const {
-  const std::size_t mascara = casas_.size() - 1;
-  std::size_t i = std::hash<std::string_view>{}(codigo)&mascara;
-  while (casas_[i] != nullptr && Codigo(casas_[i]) != codigo) i = (i + 1) & mascara;
-  return i;
-}
-
 void TotaisPorUfDosDocumentos::UfsDosParticipantes::Guardar(std::string_view codigo, std::string_view uf) {
   const auto estado = std::find_if(std::begin(kUfs), std::end(kUfs), [&](const auto& u) { return u.second == uf; });
-  if ((ocupadas_ + 1) * 2 > casas_.size()) {
-    VetorGrande<const char*> casas(std::max<std::size_t>(casas_.size() * 2, 64));
-    VetorGrande<std::uint8_t> ufs(casas.size());
-    casas.swap(casas_);
-    ufs.swap(ufs_);
-    for (std::size_t k = 0; k < casas.size(); ++k)
-      if (casas[k] != nullptr) {
-        const std::size_t p = Posicao(Codigo(casas[k]));
-        casas_[p] = casas[k];
-        ufs_[p] = ufs[k];
-      }
-  }
-  const std::size_t p = Posicao(codigo);
-  if (casas_[p] == nullptr) {
-    // In one piece of the arena: the length and the code after it.
-    const auto tamanho = static_cast<std::uint32_t>(codigo.size());
-    guardando_.assign(reinterpret_cast<const char*>(&tamanho), sizeof tamanho);
-    guardando_ += codigo;
-    casas_[p] = codigos_.Guardar(guardando_).data();
-    ++ocupadas_;
-  }
-  ufs_[p] = static_cast<std::uint8_t>(1 + (estado - std::begin(kUfs)));
+  const auto achado = codigos_.Inserir(codigo);
+  if (achado.novo) ufs_.push_back(0);
+  ufs_[achado.numero] = static_cast<std::uint8_t>(1 + (estado - std::begin(kUfs)));
 }
 
 std::string_view TotaisPorUfDosDocumentos::UfsDosParticipantes::Procurar(std::string_view codigo) const {
-  if (casas_.empty()) return {};
-  const std::size_t p = Posicao(codigo);
-  return casas_[p] == nullptr ? std::string_view() : kUfs[ufs_[p] - 1].second;
+  const auto n = codigos_.Procurar(codigo);
+  return n ? kUfs[ufs_[*n] - 1].second : std::string_view();
 }
 
 void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linha) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/conjunto_chaves.h"
 #include "common/memoria.h"
 #include "sped/comum/arvore_sped.h"
 #include "sped/comum/linha_sped.h"
@@ -173,9 +174,9 @@ class TotaisPorUfDosDocumentos {
   Totais Somados(std::string_view uf, int inicio, int fim, bool primeiro) const;
 
   Campos campos_;
-  // The participants' states, by COD_PART: some 200,000 of them at 2 x 200 MB. Each code is kept
-  // once in an arena, behind its length; the table holds a pointer to it and a byte for its state
-  // (a map of strings took four times the memory).
+  // The participants' states, by COD_PART: a million of them in a file of 2 GB. Each code is kept
+  // once, packed, with a byte for its state by the code's number (a map of strings took four times
+  // the memory, a table of pointers into an arena twice).
   class UfsDosParticipantes {
    public:
     void Guardar(std::string_view codigo, std::string_view uf);
@@ -183,13 +184,8 @@ class TotaisPorUfDosDocumentos {
     std::string_view Procurar(std::string_view codigo) const;
 
    private:
-    static std::string_view Codigo(const char* guardado);
-    std::size_t Posicao(std::string_view codigo) const;
-    ArenaTexto codigos_;
-    std::string guardando_;
-    VetorGrande<const char*> casas_;  // the codes kept, by their hash; nullptr for a free place
-    VetorGrande<std::uint8_t> ufs_;   // 1 + the state's place among the states, by the code's place
-    std::size_t ocupadas_ = 0;
+    TextosNumerados codigos_;
+    VetorGrande<std::uint8_t> ufs_;  // 1 + the state's place among the states, by the code's number
   };
   UfsDosParticipantes ufDoParticipante_;
   std::map<std::pair<std::string, int>, Totais, std::less<>> porUfEDia_;

@@ -130,6 +130,32 @@ void UniaoCompleta::MesclarLista(std::span<const No> nos, bool noGrupo, Contexto
   }
 }
 
+// Each file's records are in the layout's order already: each type's, file A's first, go together
+// without a list of both files' records (documents are taken as each file's lines).
+void UniaoCompleta::MesclarTopo(std::span<const std::uint32_t> topoA, std::span<const std::uint32_t> topoB) {
+  std::vector<No> nos;
+  while (!topoA.empty() || !topoB.empty()) {
+    const std::uint16_t r = std::min(topoA.empty() ? kSemRegistro : A_.Registro(topoA.front()),
+                                     topoB.empty() ? kSemRegistro : B_.Registro(topoB.front()));
+    const auto QuantosDoTipo = [r](const ArvoreSped& arvore, std::span<const std::uint32_t> topo) {
+      std::size_t n = 0;
+      while (n < topo.size() && arvore.Registro(topo[n]) == r) ++n;
+      return n;
+    };
+    const std::size_t deA = QuantosDoTipo(A_, topoA), deB = QuantosDoTipo(B_, topoB);
+    if (regras_[r].regra == Regra::Documento) {
+      Documentos(topoA.first(deA), topoB.first(deB));
+    } else {
+      nos.clear();
+      for (const std::uint32_t i : topoA.first(deA)) nos.push_back({false, i});
+      for (const std::uint32_t i : topoB.first(deB)) nos.push_back({true, i});
+      MesclarTipo(nos, false, nullptr);
+    }
+    topoA = topoA.subspan(deA);
+    topoB = topoB.subspan(deB);
+  }
+}
+
 // The children of several records that become one, file A's first, each type in the layout's order.
 void UniaoCompleta::MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto) {
   std::vector<No> filhos;
@@ -178,7 +204,6 @@ Relatorio UniaoCompleta::Executar() {
   ConhecerCadastros();
   SomarDocumentosDosArquivos();
   const std::string_view dtIni = !A_.DtIni().empty() ? A_.DtIni() : B_.DtIni();
-  std::vector<No> nos;
   for (const char bloco : kBlocosEmOrdem) {
     if (bloco == '9') continue;
     const auto& topoA = A_.Topo(bloco);
@@ -191,13 +216,7 @@ Relatorio UniaoCompleta::Executar() {
     const std::uint64_t inicio = saida_.TotalLinhas();
     if (bloco == '0') EscreverAbertura();
     saida_.Escrever(std::string("|") + bloco + "001|" + (comDados ? "0" : "1") + "|", Fonte::Gerada);
-    nos.clear();
-    for (const std::uint32_t i : topoA) nos.push_back({false, i});
-    for (const std::uint32_t i : topoB) nos.push_back({true, i});
-    // Each file's records are in the layout's order already: a stable merge keeps file A's first.
-    std::inplace_merge(nos.begin(), nos.begin() + static_cast<std::ptrdiff_t>(topoA.size()), nos.end(),
-                       [this](No a, No b) { return Registro(a) < Registro(b); });
-    MesclarLista(nos, false, nullptr);
+    MesclarTopo(topoA, topoB);
     EscreverFechamento(saida_, std::string(1, bloco) + "990", inicio);
   }
   EscreverBloco9(saida_);

@@ -147,6 +147,10 @@ class UniaoCompleta {
   Selecao UmPorChave(std::span<const No> nos);
   void Executar(const Selecao& selecao);
   void Documentos(std::span<const No> nos);
+  // The same given as each file's lines: a block's documents, millions in a large pair.
+  void Documentos(std::span<const std::uint32_t> linhasA, std::span<const std::uint32_t> linhasB);
+  // The records of level 2 of a block of both files, one type after another.
+  void MesclarTopo(std::span<const std::uint32_t> topoA, std::span<const std::uint32_t> topoB);
   // The records grouped by key, each group in the order given, the groups by their first record.
   std::vector<std::vector<No>> GruposPorChave(std::span<const No> nos);
   void Consolidados(std::span<const No> nos);
@@ -226,10 +230,9 @@ class UniaoCompleta {
   std::array<std::optional<std::string>, 2> primeirasAberturas_;
   std::array<std::uint64_t, 2> outrasAberturas_ = {};
   AberturaUnida abertura_;
-  std::array<ConjuntoChaves, 10> definidos_;    // codes block 0 defines, by Cadastro
-  std::array<ConjuntoChaves, 10> semCadastro_;  // codes used and defined nowhere, reported once each
+  std::array<TextosNumerados, 10> definidos_;    // codes block 0 defines, by Cadastro; participants' apart
+  std::array<TextosNumerados, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
-  ArenaTexto textos_;
 
   // Scratch of the line in hand: a copy of it (the input's view lasts only until its file is read
   // again), its fields, the padded codes and the line rebuilt with them.

@@ -12,11 +12,17 @@
 namespace fentravo {
 namespace {
 
-TEST(ResumosChaves, DigestoIgualNaoEhChaveIgual) {
+// Both widths: the short one keeps only the digests' upper half, where these tests make them meet.
+template <class Tabela>
+class ResumosChavesTeste : public ::testing::Test {};
+using Larguras = ::testing::Types<ResumosChaves, ResumosChavesCurtos>;
+TYPED_TEST_SUITE(ResumosChavesTeste, Larguras);
+
+TYPED_TEST(ResumosChavesTeste, DigestoIgualNaoEhChaveIgual) {
   // The keys' texts stand where the caller would read them again; the digests are made to meet.
   const std::vector<std::string> textos = {"A", "B", "A", "C", "B"};
-  auto resumo = [](const std::string& t) { return t == "C" ? std::uint64_t{7} : std::uint64_t{42}; };
-  ResumosChaves tabela;
+  auto resumo = [](const std::string& t) { return (t == "C" ? std::uint64_t{7} : std::uint64_t{42}) << 40; };
+  TypeParam tabela;
   std::vector<std::uint64_t> achados;
   std::vector<bool> novos;
   for (std::uint64_t i = 0; i < textos.size(); ++i) {
@@ -28,14 +34,14 @@ TEST(ResumosChaves, DigestoIgualNaoEhChaveIgual) {
   EXPECT_EQ(novos, (std::vector<bool>{true, true, false, true, false}));
 }
 
-TEST(ResumosChaves, CrescerELimparGuardamOQueDevem) {
+TYPED_TEST(ResumosChavesTeste, CrescerELimparGuardamOQueDevem) {
   for (const bool reservada : {false, true}) {
     SCOPED_TRACE(reservada ? "reserved" : "grown");
-    ResumosChaves tabela;
+    TypeParam tabela;
     const std::uint64_t n = 5000;
     if (reservada) tabela.Reservar(n);
     // Digests of few values, so that probes run into one another and across the table's end.
-    auto resumo = [](std::uint64_t i) { return ~std::uint64_t{0} - i % 97; };
+    auto resumo = [](std::uint64_t i) { return ~std::uint64_t{0} - (i % 97 << 40); };
     for (std::uint64_t i = 0; i < n; ++i)
       ASSERT_TRUE(tabela.Inserir(resumo(i), i, [](std::uint64_t) { return false; }).novo) << i;
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -46,6 +52,28 @@ TEST(ResumosChaves, CrescerELimparGuardamOQueDevem) {
     tabela.Limpar();
     EXPECT_TRUE(tabela.Inserir(resumo(3), 3, [](std::uint64_t) { return true; }).novo);
   }
+}
+
+TEST(TextosNumerados, CadaTextoUmNumeroNaOrdemEmQueVeio) {
+  TextosNumerados textos;
+  EXPECT_FALSE(textos.Procurar("").has_value());
+  // Enough texts for the table to grow many times; prefixes of one another, and the empty text.
+  std::vector<std::string> dados = {"", "0"};
+  for (int i = 0; i < 3000; ++i) dados.push_back("00" + std::to_string(i));
+  for (std::uint32_t k = 0; k < dados.size(); ++k) {
+    const auto achado = textos.Inserir(dados[k]);
+    ASSERT_TRUE(achado.novo) << dados[k];
+    ASSERT_EQ(achado.numero, k);
+  }
+  for (std::uint32_t k = 0; k < dados.size(); ++k) {
+    SCOPED_TRACE(dados[k]);
+    EXPECT_FALSE(textos.Inserir(dados[k]).novo);
+    EXPECT_EQ(textos.Procurar(dados[k]), k);
+    EXPECT_EQ(textos[k], dados[k]);
+  }
+  EXPECT_EQ(textos.size(), dados.size());
+  EXPECT_FALSE(textos.Contem("00"));
+  EXPECT_FALSE(textos.Contem("003000"));
 }
 
 }  // namespace

@@ -54,5 +54,36 @@ TEST(ArvoreSped, RowAndStateShareALineAndASubtreeOfAnyLength) {
   }
 }
 
+TEST(ArvoreSped, EndsOfManySubtreesWithAndWithoutChildren) {
+  // Documents with and without items, and lines passed over after some of them, over many
+  // hundreds of lines: every line's end as the lines say it.
+  std::string texto = "|0000|017|0|01012023|31012023|EMPRESA|11222333000181||SP|1|3550308|||A|1|\n|C001|0|\n";
+  const std::string c100 = "|C100|0|1|P1|55|00|1|1||01012023|01012023|10|0|0|0|10|9|0|0|0|0|0|0|0|0|0|0|0|0|\n";
+  const std::string c170 = "|C170|1|I1||1|UN|10|0|0|0|000|5102||0|0|0|0|0|0||||0|0|0|0|0|0|||0|\n";
+  std::vector<std::uint32_t> esperados = {1, 2};  // Fim of each line
+  for (std::uint32_t d = 0; d < 700; ++d) {
+    const std::uint32_t inicio = static_cast<std::uint32_t>(esperados.size());
+    const std::uint32_t itens = d % 3, soltas = d % 5 == 0 ? 1 : 0;
+    texto += c100;
+    for (std::uint32_t k = 0; k < itens; ++k) texto += c170;
+    for (std::uint32_t k = 0; k < soltas; ++k) texto += "sem tipo\n";
+    const std::uint32_t fim = inicio + 1 + itens + soltas;
+    esperados.push_back(fim);
+    // A line passed over belongs to the innermost record open: the last item's, if any.
+    for (std::uint32_t k = 0; k < itens; ++k) esperados.push_back(k + 1 == itens ? fim : inicio + 2 + k);
+    for (std::uint32_t k = 0; k < soltas; ++k) esperados.push_back(fim - soltas + k + 1);
+  }
+  texto += "|C990|0|\n|9999|0|\n";
+  esperados.push_back(static_cast<std::uint32_t>(esperados.size()) + 1);
+  esperados.push_back(static_cast<std::uint32_t>(esperados.size()) + 1);
+  const ListaLinhas lista = ListaLinhas::DeTexto(texto, Origem::Dovrela);
+  Contagem contagem;
+  Achados achados;
+  LinhasNumeradas linhas(LeitorLinhas::DeLista(lista));
+  const ArvoreSped arvore(linhas, contagem, achados);
+  ASSERT_EQ(arvore.size(), esperados.size());
+  for (std::uint32_t i = 0; i < arvore.size(); ++i) ASSERT_EQ(arvore.Fim(i), esperados[i]) << "line " << i;
+}
+
 }  // namespace
 }  // namespace fentravo::sped

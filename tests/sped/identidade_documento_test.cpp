@@ -14,14 +14,18 @@
 namespace fentravo::sped {
 namespace {
 
-// A file of participants (CNPJ 111... for P1 and M1, 222... for P2) and the document given.
+// A file of participants (CNPJ 111... for P1, M1 and P4, whose first 0150 has none; 222... for P2;
+// none for P5) and the document given.
 std::string Arquivo(const std::string& c100) {
   return "|0000|017|0|01012023|31012023|EMPRESA|11222333000181||SP|1|3550308|||A|1|\r\n|0001|0|\r\n"
          "|0150|P1|UM|01058|11111111000191|||3550308||RUA|1||CENTRO|\r\n"
          "|0150|M1|UM|01058|11111111000191|||3550308||RUA|1||CENTRO|\r\n"
          "|0150|P2|DOIS|01058|22222222000191|||3550308||RUA|1||CENTRO|\r\n"
-         "|0150|P3|TRES||||12345678909|3550308||RUA|1||CENTRO|\r\n|0990|7|\r\n|C001|0|\r\n" +
-         c100 + "\r\n|C990|3|\r\n|9999|11|\r\n";
+         "|0150|P3|TRES||||12345678909|3550308||RUA|1||CENTRO|\r\n"
+         "|0150|P4|QUATRO|01058||||3550308||RUA|1||CENTRO|\r\n"
+         "|0150|P4|QUATRO|01058|11111111000191|||3550308||RUA|1||CENTRO|\r\n"
+         "|0150|P5|CINCO|01058||||3550308||RUA|1||CENTRO|\r\n|0990|10|\r\n|C001|0|\r\n" +
+         c100 + "\r\n|C990|3|\r\n|9999|14|\r\n";
 }
 
 // The identity and the access key of the file's C100.
@@ -65,6 +69,8 @@ TEST(IdentidadeDocumento, UmDocumentoQualquerQueSejaAGrafia) {
       {"outro código, mesmo CNPJ", Trocar("|P1|", "|M1|"), true},
       {"outro participante", Trocar("|P1|", "|P2|"), false},
       {"participante sem 0150", Trocar("|P1|", "|P9|"), false},
+      {"o CNPJ do segundo 0150 do código", Trocar("|P1|", "|P4|"), true},
+      {"participante sem CNPJ nem CPF", Trocar("|P1|", "|P5|"), false},
       {"cancelado", Trocar("|00|1|100|", "|02|1|100|"), true},
       {"outro número", Trocar("|1|100|", "|1|101|"), false},
       {"série não numérica", Trocar("|1|100|", "|A1|100|"), false},
@@ -74,6 +80,19 @@ TEST(IdentidadeDocumento, UmDocumentoQualquerQueSejaAGrafia) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     EXPECT_EQ(De(c.outro).texto == base.texto, c.mesmo) << base.texto << " / " << De(c.outro).texto;
+  }
+}
+
+TEST(IdentidadeDocumento, CodigosDosParticipantesComESemDocumento) {
+  const ListaLinhas lista = ListaLinhas::DeTexto(Arquivo("|C100|0|1|P1|55|00|1|100||05012023|05012023|10,00|"), Origem::Dovrela);
+  Contagem contagem;
+  Achados achados;
+  LinhasNumeradas linhas(LeitorLinhas::DeLista(lista));
+  const ArvoreSped arvore(linhas, contagem, achados);
+  const Participantes participantes(arvore);
+  for (const auto& [codigo, definido] : {std::pair{"P1", true}, {"P5", true}, {"P9", false}}) {
+    SCOPED_TRACE(codigo);
+    EXPECT_EQ(participantes.Define(codigo), definido);
   }
 }
 
