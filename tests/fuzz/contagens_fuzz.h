@@ -44,6 +44,21 @@ inline std::optional<std::uint64_t> ContagemDaLinha(std::string_view linha, std:
   return Contagem(linha.substr(inicio.size(), linha.size() - inicio.size() - 1));
 }
 
+// Block G is asked for from January 2011 on: a unified file whose 0000 reads a period that begins
+// earlier may go without it.
+inline bool PeriodoAntesDoBlocoG(std::string_view linha0000) {
+  std::size_t inicio = 0;
+  for (int k = 0; k < 4; ++k) {  // |0000|COD_VER|COD_FIN|DT_INI|, DT_INI as ddmmaaaa
+    inicio = linha0000.find('|', inicio);
+    if (inicio == std::string_view::npos) return false;
+    ++inicio;
+  }
+  const std::string_view dtIni = linha0000.substr(inicio, linha0000.find('|', inicio) - inicio);
+  unsigned ano = 0;
+  if (dtIni.size() != 8 || std::from_chars(dtIni.data() + 4, dtIni.data() + 8, ano).ptr != dtIni.data() + 8) return false;
+  return ano < 2011;
+}
+
 // A unified SPED file: blocks 0, (B), C, D, E, G, H, (K) and 1 one after the other, each closing line counting
 // its block; block 9 with one 9900 line per record type present, holding the number of lines of
 // that type; 9990 and 9999 last. Empty when all agree, otherwise the first disagreement. Linhas:
@@ -59,7 +74,9 @@ std::string ProblemaSped(const Linhas& linhas) {
   // Each block opens on the line after the previous closing (block 0 on the first line) and closes
   // on the first line from there that passes the record-type test of its closing type. Lines copied
   // from an input may be of any type, and "|C990" without its pipe is no C990 record.
-  // Blocks B and K are there when the period asks for them (the complete merge writes them).
+  // Blocks B and K are there when the period asks for them (the complete merge writes them), G
+  // unless the period is older than the block.
+  const bool semBlocoG = PeriodoAntesDoBlocoG(linhas[0]);
   static constexpr struct {
     const char* abertura;
     const char* fechamento;
@@ -69,7 +86,8 @@ std::string ProblemaSped(const Linhas& linhas) {
                  {"H001", "H990", false},  {"K001", "K990", true},  {"1001", "1990", false}};
   std::size_t inicio = 0;
   for (const auto& bloco : kBlocos) {
-    if (bloco.opcional && (inicio >= n || Campo1(linhas[inicio]) != bloco.abertura)) continue;
+    const bool opcional = bloco.opcional || (semBlocoG && bloco.fechamento == std::string_view("G990"));
+    if (opcional && (inicio >= n || Campo1(linhas[inicio]) != bloco.abertura)) continue;
     if (inicio >= n) return std::string("o arquivo acaba antes do bloco de ") + bloco.fechamento;
     if (bloco.abertura && Campo1(linhas[inicio]) != bloco.abertura)
       return Linha(inicio) + ": esperada a abertura " + bloco.abertura;

@@ -106,6 +106,20 @@ std::string Inserir(const std::string& arquivo, std::size_t indice, const std::s
   return arquivo.substr(0, inicio) + linha + "\r\n" + arquivo.substr(inicio);
 }
 
+// The file moved to a month of 2010, before block G was asked for, and without it.
+std::string AntesDoBlocoG(const std::string& arquivo) {
+  std::string r;
+  for (std::size_t inicio = 0; inicio < arquivo.size();) {
+    const std::size_t fim = arquivo.find('\n', inicio) + 1;
+    std::string linha = arquivo.substr(inicio, fim - inicio);
+    inicio = fim;
+    if (linha.starts_with("|G")) continue;
+    for (std::size_t p = linha.find("2026"); p != std::string::npos; p = linha.find("2026", p)) linha.replace(p, 4, "2010");
+    r += linha;
+  }
+  return r;
+}
+
 // The unified file of two inputs as fentravo-cli writes it in a folder of their own.
 std::string MesclaNormal(const std::string& formato, const std::string& a, const std::string& b) {
   PastaTemporaria pasta;
@@ -266,6 +280,7 @@ TEST(Hostil, BrokenInputsInTheCompleteMerge) {
        kSpedB.substr(0, kSpedB.find('\n') + 1), 0, kSucesso},
       {"blocks C, D and H only in file B", completa, kSpedA.substr(0, kSpedA.find("|C001|")), kSpedB, 0, kSucesso},
       {"file A's lines last to first", completa, aoContrario, kSpedB, 0, kSucesso},
+      {"a month before block G, without it", completa, AntesDoBlocoG(kSpedA), AntesDoBlocoG(kSpedB), 0, kSucesso},
   };
   for (const auto& caso : casos) Executar(caso);
 }
