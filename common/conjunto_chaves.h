@@ -269,6 +269,9 @@ class TextosNumerados {
 
   void Crescer() {
     casas_ = VetorGrande<std::uint32_t>(std::max(kInicial, casas_.size() * 2));
+    // At most half the places hold a text: the ends grow with the places, not one doubling each.
+    fins_.reserve(casas_.size() / 2);
+    if (textos_.empty()) textos_.reserve(kInicial * 16);
     for (std::uint32_t k = 0; k < size(); ++k) casas_[Posicao((*this)[k])] = k + 1;
   }
 

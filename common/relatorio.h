@@ -56,6 +56,12 @@ struct Achados {
     void Anotar(Exemplo exemplo) {
       if (quantidade++ < kExemplos) exemplos.push_back(std::move(exemplo));
     }
+    // The same, the example made only while it is one of the first few: a broken file may have
+    // a million such lines.
+    template <class Fazer>
+    void AnotarCom(Fazer fazer) {
+      if (quantidade++ < kExemplos) exemplos.push_back(fazer());
+    }
   };
   Ocorrencias camposForaDoLeiaute;  // a field count other than the declared layout's
   Ocorrencias foraDaVersao;         // a record the declared layout does not have

@@ -104,6 +104,11 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
     if (const auto v = VersaoDaAbertura(abertura)) return v->numero;
     return std::nullopt;
   };
+  // A small file's arrays would otherwise be allocated again at every doubling from one entry.
+  registro_.reserve(256);
+  comFilhos_.reserve(4);
+  marcadasAntes_.reserve(4);
+  distancias_.reserve(128);
   std::uint32_t i = 0;
   for (std::string_view linha; linhas.Proxima(linha); ++i) {
     datados_.Linha(linha);
@@ -176,16 +181,18 @@ void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view lin
   const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
   if (r == kSemRegistro) {
     Marcar(i, EstadoLinha::Desconhecido, kSemRegistro);
-    motivos_.emplace(std::string(tipo), "o leiaute não tem este registro");
+    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, "o leiaute não tem este registro");
     return;
   }
   Marcar(i, EstadoLinha::SemTipo, r);
   const RegistroNaVersao& d = (*leiaute_)[r];
   if (!d.naVersao) {
-    achados.foraDaVersao.Anotar(Anotacao(tipo, "o leiaute " + leitura.versao + " não tem este registro"));
+    achados.foraDaVersao.AnotarCom([&] { return Anotacao(tipo, "o leiaute " + leitura.versao + " não tem este registro"); });
   } else if (const std::size_t campos = ContarCampos(linha); campos != d.campos) {
-    achados.camposForaDoLeiaute.Anotar(Anotacao(tipo, "a linha tem " + std::to_string(campos) + " campos e o leiaute " +
-                                                          leitura.versao + " pede " + std::to_string(d.campos)));
+    achados.camposForaDoLeiaute.AnotarCom([&] {
+      return Anotacao(tipo, "a linha tem " + std::to_string(campos) + " campos e o leiaute " + leitura.versao + " pede " +
+                                std::to_string(d.campos));
+    });
   }
 
   if (d.nivel <= 1 || d.bloco == '9') {
@@ -203,13 +210,17 @@ void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view lin
   if (!comPai || abertos == pilha.size()) {
     Marcar(i, EstadoLinha::SemPai, r);
     const std::string pai((*leiaute_)[d.pai].tipo);
-    achados.semPai.Anotar(Anotacao(tipo, "sem o registro " + pai + " antes dele"));
-    motivos_.emplace(std::string(tipo), "o registro pai (" + pai + ") não vem antes dele");
+    achados.semPai.AnotarCom([&] { return Anotacao(tipo, "sem o registro " + pai + " antes dele"); });
+    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, "o registro pai (" + pai + ") não vem antes dele");
     return;
   }
   Marcar(i, EstadoLinha::Registro, r);
   pilha[abertos++] = i;
-  if (d.nivel == 2) topo_[PosicaoDoBloco(d.bloco)].push_back(i);
+  if (d.nivel == 2) {
+    auto& registros = topo_[PosicaoDoBloco(d.bloco)];
+    if (registros.empty()) registros.reserve(16);
+    registros.push_back(i);
+  }
 }
 
 void ArvoreSped::Marcar(std::uint32_t i, EstadoLinha estado, std::uint16_t registro) {

@@ -143,7 +143,7 @@ class ArvoreSped {
   bool TemAbertura(char bloco) const;
   std::uint64_t SemTipo() const { return semTipo_; }
   // Why lines of a type were not placed, by type (UTF-8).
-  const std::map<std::string, std::string>& Motivos() const { return motivos_; }
+  const std::map<std::string, std::string, std::less<>>& Motivos() const { return motivos_; }
 
  private:
   // The line that comes next in the first reading; lines after the first 9999 are passed over.
@@ -185,7 +185,7 @@ class ArvoreSped {
   std::vector<std::vector<std::uint32_t>> topo_;  // one list per block of kBlocosEmOrdem
   std::string aberturas_;                         // the blocks whose opening line the file has
   std::uint64_t semTipo_ = 0;
-  std::map<std::string, std::string> motivos_;
+  std::map<std::string, std::string, std::less<>> motivos_;
 };
 
 }  // namespace fentravo::sped
