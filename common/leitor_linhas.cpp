@@ -13,6 +13,9 @@ namespace {
 // Large enough that reading costs few calls, small enough to stay in the processor's cache while
 // its lines are looked at.
 constexpr std::size_t kCapacidadeInicial = std::size_t{256} << 10;
+// The first fill after a jump: the kept place is at most 15 lines before the line asked for.
+constexpr std::size_t kPedidoAposSalto = std::size_t{8} << 10;
+constexpr std::uint64_t kSaltosPorConferencia = 64;
 
 }  // namespace
 
@@ -82,7 +85,8 @@ std::size_t LeitorLinhas::Encher() {
   }
   dados_ = buffer_.get();
   const std::uint64_t posicao = base_ + cheio_;
-  std::size_t pedido = capacidade_ - cheio_;
+  std::size_t pedido = std::min(capacidade_ - cheio_, proximoPedido_);
+  proximoPedido_ = proximoPedido_ >= capacidade_ / 2 ? SIZE_MAX : proximoPedido_ * 2;
   if (limite_ != UINT64_MAX) pedido = static_cast<std::size_t>(std::min<std::uint64_t>(pedido, limite_ - posicao));
   std::size_t lidos = 0;
   if (pedido > 0) Ler(posicao, buffer_.get() + cheio_, pedido, lidos);
@@ -202,11 +206,16 @@ void LeitorLinhas::Reler(std::uint64_t inicio, std::uint64_t fim, std::uint64_t 
     return;
   }
   ConferirEstado();
+  Recomecar(inicio, SIZE_MAX);
+}
+
+void LeitorLinhas::Recomecar(std::uint64_t inicio, std::size_t pedido) {
+  proximoPedido_ = pedido;
   base_ = inicio;
   cursor_ = cheio_ = 0;
   lfAdiante_ = 0;
   lfAchado_ = false;
-  semMais_ = inicio == fim;
+  semMais_ = inicio == limite_;
 }
 
 void LeitorLinhas::Saltar(std::uint64_t inicio, std::uint64_t numero) {
@@ -219,7 +228,12 @@ void LeitorLinhas::Saltar(std::uint64_t inicio, std::uint64_t numero) {
     numero_ = numero - 1;
     return;
   }
-  Reler(inicio, limite_, numero);
+  // Outside the buffer, so from a file: one in memory is all in it.
+  numero_ = numero - 1;
+  // Asking for the file's state costs about what the small read does: it is asked on one jump
+  // in kSaltosPorConferencia, and a file cut short shows at the read itself.
+  if (++saltos_ % kSaltosPorConferencia == 0) ConferirEstado();
+  Recomecar(inicio, kPedidoAposSalto);
 }
 
 std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim, std::string& destino) {

@@ -72,6 +72,8 @@ class LeitorLinhas {
   std::size_t Encher();
   void Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
   void ConferirEstado();
+  // Reading again from inicio (up to limite_), the first fill at most pedido bytes.
+  void Recomecar(std::uint64_t inicio, std::size_t pedido);
   std::size_t Unidade() const;
   bool EhQuebra(std::size_t pos, char c) const;
   std::size_t Quebra(std::size_t pos);
@@ -97,6 +99,10 @@ class LeitorLinhas {
   std::size_t cheio_ = 0;
   std::uint64_t limite_ = UINT64_MAX;
   bool semMais_ = false;  // nothing more to read up to limite_
+  // The most the next fill reads. After a jump fills start small and double, so that a line read
+  // at random costs a few KB, not a whole buffer, and a stretch read on grows back to it.
+  std::size_t proximoPedido_ = SIZE_MAX;
+  std::uint64_t saltos_ = 0;  // jumps outside the buffer
   // Where the next LF is, or where the bytes searched for it ended without one.
   std::uint64_t lfAdiante_ = 0;
   bool lfAchado_ = false;

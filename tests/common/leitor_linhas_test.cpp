@@ -252,5 +252,32 @@ TEST(LinhasNumeradas, AnyLineAgainByNumber) {
   }
 }
 
+// A file rewritten while its lines are being read again at random is noticed within a few dozen
+// jumps, not taken for what was read.
+TEST(LinhasNumeradas, FileRewrittenBetweenJumpsIsAnError) {
+  namespace fs = std::filesystem;
+  std::string texto;
+  for (int i = 0; i < 40000; ++i) texto += "|C100|" + std::to_string(i) + "|" + std::string(40, 'x') + "|\r\n";
+  PastaTemporaria pasta;
+  const auto caminho = pasta.Escrever("a.txt", texto);
+  LinhasNumeradas linhas(LeitorLinhas::Abrir(caminho, Origem::Dovrela));
+  std::string_view linha;
+  while (linhas.Proxima(linha)) {
+  }
+  ASSERT_EQ(linhas.Linha(0), "|C100|0|" + std::string(40, 'x') + "|");
+  std::string outro = texto;
+  std::replace(outro.begin(), outro.end(), 'x', 'y');
+  std::ofstream(caminho, std::ios::binary | std::ios::trunc) << outro;
+  fs::last_write_time(caminho, fs::last_write_time(caminho) + std::chrono::seconds(5));
+  try {
+    // Each line hundreds of KB from the one before: every read is a jump.
+    for (std::uint32_t k = 1; k <= 1000; ++k) linhas.Linha(k * 7919 % 40000);
+    FAIL() << "the change went unnoticed";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_EQ(erro.caminho(), caminho.string());
+    EXPECT_NE(std::string(erro.what()).find("mudou enquanto era unido"), std::string::npos) << erro.what();
+  }
+}
+
 }  // namespace
 }  // namespace fentravo
