@@ -44,10 +44,10 @@ class Contagem {
   void Entrada(std::string_view tipo, Origem origem) {
     ++(origem == Origem::Dovrela ? (*this)[tipo].a : (*this)[tipo].b);
   }
-  void Escrita(std::string_view tipo, Fonte fonte) {
+  void Escrita(std::string_view tipo, Fonte fonte, std::uint64_t linhas = 1) {
     ContagemTipo& c = (*this)[tipo];
-    ++(fonte == Fonte::A ? c.deA : fonte == Fonte::B ? c.deB : c.gerados);
-    ++linhas_;
+    (fonte == Fonte::A ? c.deA : fonte == Fonte::B ? c.deB : c.gerados) += linhas;
+    linhas_ += linhas;
   }
   void Repetida(std::string_view tipo) { ++(*this)[tipo].repetidos; }
 

@@ -68,6 +68,15 @@ void LeitorLinhas::Ler(std::uint64_t posicao, char* destino, std::size_t tamanho
     throw ErroDoSistema(TipoErro::ArquivoIlegivel, "ler o arquivo", caminho_, motivo, origem_);
 }
 
+void LeitorLinhas::LerTodos(std::uint64_t posicao, char* destino, std::size_t tamanho) {
+  for (std::size_t feito = 0; feito < tamanho;) {
+    std::size_t lidos = 0;
+    Ler(posicao + feito, destino + feito, tamanho - feito, lidos);
+    if (lidos == 0) Mudou();
+    feito += lidos;
+  }
+}
+
 std::size_t LeitorLinhas::Encher() {
   const std::size_t deslocamento = cursor_;
   if (cursor_ > 0) {
@@ -242,12 +251,7 @@ std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim,
     bruta = std::string_view(dados_ + inicio, static_cast<std::size_t>(fim - inicio));
   } else {
     destino.resize(static_cast<std::size_t>(fim - inicio));
-    for (std::size_t feito = 0; feito < destino.size();) {
-      std::size_t lidos = 0;
-      Ler(inicio + feito, destino.data() + feito, destino.size() - feito, lidos);
-      if (lidos == 0) Mudou();
-      feito += lidos;
-    }
+    LerTodos(inicio, destino.data(), destino.size());
     bruta = destino;
   }
   // Without its break, as Proxima gave it.
@@ -264,6 +268,18 @@ std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim,
   if (codificacao_ == Codificacao::Windows1252) return bruta;
   destino = DecodificarSemMarca(bruta, codificacao_);
   return destino;
+}
+
+void LeitorLinhas::LerBytes(std::uint64_t posicao, char* destino, std::size_t tamanho) {
+  if (!lidoTodo_ || posicao + tamanho > (emMemoria_ ? tamanho_ : estado_.tamanho))
+    throw std::logic_error("trecho fora do arquivo lido");
+  if (emMemoria_) {
+    std::memcpy(destino, dados_ + posicao, tamanho);
+    return;
+  }
+  // Asked for whole stretches at a time: the file's state costs little beside them.
+  ConferirEstado();
+  LerTodos(posicao, destino, tamanho);
 }
 
 void LeitorLinhas::Mudou() const {

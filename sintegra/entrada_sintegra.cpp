@@ -41,15 +41,25 @@ Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamen
   if (andamento)
     andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
   leitor.Acompanhar(andamento);
+  const bool windows1252 = leitor.codificacao() == Codificacao::Windows1252;
   std::string_view linha;
   while (leitor.Proxima(linha)) {
     const TipoRegistro tipoRegistro = ClassificarRegistro(linha);
     const std::string_view tipo = TipoParaRelatorio(linha);
     const std::uint8_t classe = agrupamento == Agrupamento::PorEtapa ? ClassePorEtapa(tipoRegistro) : Classe(linha);
     ++linhasPorClasse_[classe];
-    if (trechos_.empty() || trechos_.back().classe != classe)
-      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe});
+    const bool intacta = windows1252 && leitor.fim() - leitor.inicio() == linha.size() + 2;
+    if (trechos_.empty() || trechos_.back().classe != classe || trechos_.back().intacto != intacta)
+      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe, intacta});
     else trechos_.back().fim = leitor.fim();
+    if (intacta) {
+      const auto t = static_cast<std::size_t>(tipoRegistro);
+      // Only the types that TipoRegistro tells apart: every line of one has the same name and kind.
+      if (tipoRegistro != TipoRegistro::Outro && intactasPorTipo_[t]++ == 0) {
+        classePorTipo_[t] = classe;
+        nomePorTipo_[t] = tipo;
+      }
+    }
     if (tipo.empty()) {
       ++semTipo_;
       continue;

@@ -19,11 +19,14 @@
 namespace fentravo::sintegra {
 
 // Consecutive lines of one kind: where they begin and end in the file, and the number of the first.
+// Intact lines are stored as the unified file writes them (Windows-1252, CR LF after each), so
+// that a stretch of them written unchanged is a copy of its bytes; a stretch is all intact or all not.
 struct Trecho {
   std::uint64_t inicio = 0;
   std::uint64_t fim = 0;
   std::uint64_t primeiraLinha = 0;
   std::uint8_t classe = 0;
+  bool intacto = false;
 };
 
 // How a merge sorts lines into kinds: the default merge by its stages, the complete merge by the
@@ -44,6 +47,13 @@ class Entrada {
   const std::vector<Trecho>& trechos() const { return trechos_; }
   // Lines of each kind.
   std::uint64_t Linhas(std::uint8_t classe) const { return linhasPorClasse_[classe]; }
+  // Every record type of the intact stretches of a kind, as the report names it, with its lines
+  // there: f(tipo, linhas).
+  template <class F>
+  void TiposIntactos(std::uint8_t classe, F f) const {
+    for (std::size_t t = 0; t < kTiposRegistro; ++t)
+      if (intactasPorTipo_[t] > 0 && classePorTipo_[t] == classe) f(std::string_view(nomePorTipo_[t]), intactasPorTipo_[t]);
+  }
   Fonte fonte() const { return leitor_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
   const std::string& caminho() const { return leitor_.caminho(); }
   std::uint64_t semTipo() const { return semTipo_; }
@@ -78,6 +88,11 @@ class Entrada {
   Agrupamento agrupamento_;
   std::vector<Trecho> trechos_;
   std::uint64_t linhasPorClasse_[256] = {};
+  // By TipoRegistro: the lines in intact stretches, their kind, and their type as the report names it.
+  static constexpr std::size_t kTiposRegistro = static_cast<std::size_t>(TipoRegistro::R90) + 1;
+  std::uint64_t intactasPorTipo_[kTiposRegistro] = {};
+  std::uint8_t classePorTipo_[kTiposRegistro] = {};
+  std::string nomePorTipo_[kTiposRegistro];
   std::uint64_t semTipo_ = 0;
   std::uint64_t foraDaLargura_ = 0;
   std::string primeiraData_, ultimaData_;

@@ -72,10 +72,36 @@ class TMesclagemSintegra {
   }
 
   void EtapaSimples(TipoRegistro tipo) {
-    for (const Entrada* entrada : {&A_, &B_})
-      entrada->PercorrerClasse(
-          Classe(tipo), [this, entrada](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, entrada->fonte()); });
+    for (const Entrada* entrada : {&A_, &B_}) EscreverClasse(*entrada, Classe(tipo));
   }
+
+  // Every line of a kind of one input, unchanged. Where the output is a file, an intact stretch
+  // goes as its bytes, a block at a time, and its lines are tallied all at once.
+  void EscreverClasse(const Entrada& entrada, std::uint8_t classe) {
+    const bool copiar = saida_.CopiaBytes();
+    for (const Trecho& trecho : entrada.trechos()) {
+      if (trecho.classe != classe) continue;
+      if (!copiar || !trecho.intacto) {
+        entrada.Percorrer(trecho, [this, &entrada](std::string_view sLinha, std::uint64_t) {
+          Escrever(sLinha, entrada.fonte());
+        });
+        continue;
+      }
+      for (std::uint64_t posicao = trecho.inicio; posicao < trecho.fim;) {
+        const auto bloco = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - posicao, kBlocoCopiado));
+        saida_.CopiarBytes(entrada.leitor(), posicao, bloco);
+        andamento_.Avancar(bloco);
+        posicao += bloco;
+      }
+    }
+    if (copiar)
+      entrada.TiposIntactos(classe, [this, &entrada](std::string_view tipo, std::uint64_t linhas) {
+        contagem_.Escrita(tipo, entrada.fonte(), linhas);
+      });
+  }
+
+  // Small beside the whole, so that progress moves and a cancel is heard as often as line by line.
+  static constexpr std::uint64_t kBlocoCopiado = std::uint64_t{1} << 20;
 
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
   void Etapa54() {
@@ -88,10 +114,7 @@ class TMesclagemSintegra {
     EtapaSimples54DeB();
   }
 
-  void EtapaSimples54DeB() {
-    B_.PercorrerClasse(Classe(TipoRegistro::R54),
-                       [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
-  }
+  void EtapaSimples54DeB() { EscreverClasse(B_, Classe(TipoRegistro::R54)); }
 
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
   // belongs to the later stages; file B's all.
@@ -113,8 +136,7 @@ class TMesclagemSintegra {
         Escrever(sReconstruida_, Fonte::A);
       });
     }
-    B_.PercorrerClasse(Classe(TipoRegistro::R60M),
-                       [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
+    EscreverClasse(B_, Classe(TipoRegistro::R60M));
   }
 
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
