@@ -7,7 +7,6 @@
 
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
-#include "common/memoria.h"
 #include "sintegra/entrada_sintegra.h"
 #include "sintegra/registro_sintegra.h"
 #include "sintegra/uniao_sintegra.h"
@@ -150,10 +149,7 @@ class TMesclagemSintegra {
     pGeraSintegra(B_, tipo, iColunaCodigo, [](std::string_view sLinha) { return sLinha; });
   }
 
-  void NovoSUnir() {
-    sChaves_.Limpar();
-    sGuardadas_ = ArenaTexto();
-  }
+  void NovoSUnir() { sChaves_.Limpar(); }
 
   // A line of file A longer than a record loses what lies past column 126 when it is rebuilt.
   void ContarCorte(std::string_view sLinha) {
@@ -174,14 +170,14 @@ class TMesclagemSintegra {
         return;
       }
       if (ehA) ContarCorte(sOriginal);
-      sChaves_.Inserir(sGuardadas_.Guardar(Colunas(sLinha, iPos1, 13)));
       Escrever(sLinha, entrada.fonte());
     });
   }
 
   // The lines retained in a stage are all of its type, so the keys retained so far answer as a
-  // scan of them would.
-  bool ExisteRegSintegra(std::string_view sCodigo) const { return sChaves_.Contem(sCodigo); }
+  // scan of them would. Asked only of a line about to be retained when its key is new: the key
+  // is retained in the same lookup.
+  bool ExisteRegSintegra(std::string_view sCodigo) { return !sChaves_.Inserir(sCodigo); }
 
   Relatorio Resultado() const {
     return RelatorioSintegra(contagem_, A_, B_, [](std::string_view tipo) -> std::string {
@@ -196,8 +192,7 @@ class TMesclagemSintegra {
   const Entrada& B_;
   SaidaLinhas& saida_;
   Andamento& andamento_;
-  ConjuntoChaves sChaves_;  // the keys of the lines retained in the stage, kept in sGuardadas_
-  ArenaTexto sGuardadas_;
+  ConjuntoChavesCurtas sChaves_;  // the keys of the lines retained in the stage
   std::string sReconstruida_;
 };
 
