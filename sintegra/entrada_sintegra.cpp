@@ -49,9 +49,13 @@ Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamen
     const std::uint8_t classe = agrupamento == Agrupamento::PorEtapa ? ClassePorEtapa(tipoRegistro) : Classe(linha);
     ++linhasPorClasse_[classe];
     const bool intacta = windows1252 && leitor.fim() - leitor.inicio() == linha.size() + 2;
-    if (trechos_.empty() || trechos_.back().classe != classe || trechos_.back().intacto != intacta)
-      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe, intacta});
-    else trechos_.back().fim = leitor.fim();
+    const auto largura = static_cast<std::uint32_t>(intacta && linha.size() < UINT32_MAX ? linha.size() : 0);
+    if (trechos_.empty() || trechos_.back().classe != classe || trechos_.back().intacto != intacta) {
+      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe, intacta, largura});
+    } else {
+      trechos_.back().fim = leitor.fim();
+      if (trechos_.back().largura != largura) trechos_.back().largura = 0;
+    }
     if (intacta) {
       const auto t = static_cast<std::size_t>(tipoRegistro);
       // Only the types that TipoRegistro tells apart: every line of one has the same name and kind.

@@ -4,7 +4,9 @@
 // record 90 taken from file A, and the report made from the tally.
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,9 @@ struct Trecho {
   std::uint64_t primeiraLinha = 0;
   std::uint8_t classe = 0;
   bool intacto = false;
+  // The length of every line, when the stretch is intact and its lines are all alike (0 when not):
+  // read again, its lines are then where they must be, without a search for their breaks.
+  std::uint32_t largura = 0;
 };
 
 // How a merge sorts lines into kinds: the default merge by its stages, the complete merge by the
@@ -64,16 +69,42 @@ class Entrada {
   const std::optional<std::string>& prefixo90() const { return prefixo90_; }
 
   // Every line of the stretch, read again: f(linha, numero). Throws ErroFentravo naming the file
-  // when a line is no longer of the stretch's kind (the file changed since it was read).
+  // when a line is no longer of the stretch's kind or where it was (the file changed since it was
+  // read).
   template <class F>
   void Percorrer(const Trecho& trecho, F f) const {
-    leitor_.Reler(trecho.inicio, trecho.fim, trecho.primeiraLinha);
-    std::string_view linha;
-    while (leitor_.Proxima(linha)) {
-      if (Classe(linha) != trecho.classe) leitor_.Mudou();
-      f(linha, leitor_.numero());
+    const std::size_t passo = std::size_t{trecho.largura} + 2;
+    if (trecho.largura == 0 || passo > kBloco) {
+      leitor_.Reler(trecho.inicio, trecho.fim, trecho.primeiraLinha);
+      std::string_view linha;
+      while (leitor_.Proxima(linha)) {
+        if (Classe(linha) != trecho.classe) leitor_.Mudou();
+        inicioLinha_ = leitor_.inicio();
+        fimLinha_ = leitor_.fim();
+        f(linha, leitor_.numero());
+      }
+      return;
+    }
+    if (!bloco_) bloco_ = std::make_unique_for_overwrite<char[]>(kBloco);
+    std::uint64_t numero = trecho.primeiraLinha;
+    for (std::uint64_t posicao = trecho.inicio; posicao < trecho.fim;) {
+      const auto tamanho = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - posicao, kBloco / passo * passo));
+      leitor_.LerBytes(posicao, bloco_.get(), tamanho);
+      for (std::size_t i = 0; i < tamanho; i += passo) {
+        const std::string_view linha(bloco_.get() + i, trecho.largura);
+        if (i + passo > tamanho || bloco_[i + passo - 2] != '\r' || bloco_[i + passo - 1] != '\n' ||
+            Classe(linha) != trecho.classe)
+          leitor_.Mudou();
+        inicioLinha_ = posicao + i;
+        fimLinha_ = inicioLinha_ + passo;
+        f(linha, numero++);
+      }
+      posicao += tamanho;
     }
   }
+  // Where the line Percorrer gave last begins and where the next begins, in the file as stored.
+  std::uint64_t InicioDaLinha() const { return inicioLinha_; }
+  std::uint64_t FimDaLinha() const { return fimLinha_; }
   // Every stretch of a kind, in file order.
   template <class F>
   void PercorrerClasse(std::uint8_t classe, F f) const {
@@ -97,6 +128,10 @@ class Entrada {
   std::uint64_t foraDaLargura_ = 0;
   std::string primeiraData_, ultimaData_;
   std::optional<std::string> prefixo90_;
+  // A stretch of lines alike is read again a block at a time.
+  static constexpr std::size_t kBloco = std::size_t{256} << 10;
+  mutable std::unique_ptr<char[]> bloco_;
+  mutable std::uint64_t inicioLinha_ = 0, fimLinha_ = 0;
   mutable std::string tipoVisto_;
   mutable std::uint8_t classeVista_ = kSemClasse;
 };

@@ -90,8 +90,8 @@ class UniaoSintegraCompleta {
     const RegistroSintegra& r = RegistrosSintegra()[posicao];
     const std::string_view linha = Preparar(r, deA, original, reconstruida_);
     MontarChave(r, posicao, linha, chave_);
-    const LeitorLinhas& leitor = entrada.leitor();
-    const auto achado = chaves_.Inserir(std::hash<std::string_view>{}(chave_), Guardar(leitor.inicio(), leitor.fim(), deA),
+    const auto achado = chaves_.Inserir(std::hash<std::string_view>{}(chave_),
+                                        Guardar(entrada.InicioDaLinha(), entrada.FimDaLinha(), deA),
                                         [this](std::uint64_t lugar) { return MesmaChave(lugar); });
     if (!achado.novo) {
       if (anteriorDeA_ != deA) {
