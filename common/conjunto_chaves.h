@@ -132,14 +132,18 @@ class ConjuntoChavesCurtas {
   bool Inserir(std::string_view chave) {
     if (chave.size() > kTamanhoMaximo) throw std::length_error("chave longa demais para o conjunto");
     if ((ocupadas_ + 1) * 2 > casas_.size()) Crescer();
-    Casa nova{};
-    std::memcpy(nova.bytes, chave.data(), chave.size());
-    nova.tamanhoMaisUm = static_cast<std::uint8_t>(chave.size() + 1);
+    const Casa nova = Montar(chave);
     Casa& casa = casas_[Posicao(casas_, nova)];
     if (casa.tamanhoMaisUm != 0) return false;
     casa = nova;
     ++ocupadas_;
     return true;
+  }
+  // Asks for the key's place ahead of Inserir, so that a run of lookups waits for memory once
+  // rather than once each.
+  void Antecipar(std::string_view chave) const {
+    if (casas_.empty() || chave.size() > kTamanhoMaximo) return;
+    __builtin_prefetch(&casas_[Inicio(casas_, Montar(chave))]);
   }
   // Keeps the array's memory for the keys to come.
   void Limpar() {
@@ -162,14 +166,26 @@ class ConjuntoChavesCurtas {
   };
   static_assert(sizeof(Casa) == 16);
 
-  // The place of the key, or the free place where it would go. Its two words mixed as a 128-bit
-  // product folds them: fast, and every byte moves the place.
-  static std::size_t Posicao(const VetorGrande<Casa>& casas, const Casa& chave) {
+  static Casa Montar(std::string_view chave) {
+    Casa casa{};
+    std::memcpy(casa.bytes, chave.data(), chave.size());
+    casa.tamanhoMaisUm = static_cast<std::uint8_t>(chave.size() + 1);
+    return casa;
+  }
+
+  // Where the key is looked for first: its two words mixed as a 128-bit product folds them, which
+  // is fast and lets every byte move the place.
+  static std::size_t Inicio(const VetorGrande<Casa>& casas, const Casa& chave) {
     __extension__ typedef unsigned __int128 Produto;
     const Produto p = static_cast<Produto>(chave.Parte(0) ^ 0x9E3779B97F4A7C15ull) * (chave.Parte(1) ^ 0xC2B2AE3D27D4EB4Full);
     const auto h = static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+    return static_cast<std::size_t>(h) & (casas.size() - 1);
+  }
+
+  // The place of the key, or the free place where it would go.
+  static std::size_t Posicao(const VetorGrande<Casa>& casas, const Casa& chave) {
     const std::size_t mascara = casas.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mascara;
+    std::size_t i = Inicio(casas, chave);
     while (casas[i].tamanhoMaisUm != 0 && !(casas[i] == chave)) i = (i + 1) & mascara;
     return i;
   }
@@ -225,6 +241,12 @@ class ResumosChavesDe {
       if (casa.valorMaisUm == 0) return std::nullopt;
       if (casa.resumo == resumo && mesma(casa.valorMaisUm - 1)) return casa.valorMaisUm - 1;
     }
+  }
+
+  // Asks for the place of a digest ahead of Inserir or Procurar, so that a run of lookups waits
+  // for memory once rather than once each.
+  void Antecipar(std::uint64_t resumoInteiro) const {
+    if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(Parte(resumoInteiro), casas_.size())]);
   }
 
   // Gives back the memory as well: the next group's table is allocated anew, at its first key.

@@ -70,9 +70,11 @@ class Entrada {
 
   // Every line of the stretch, read again: f(linha, numero). Throws ErroFentravo naming the file
   // when a line is no longer of the stretch's kind or where it was (the file changed since it was
-  // read).
-  template <class F>
-  void Percorrer(const Trecho& trecho, F f) const {
+  // read). antecipar(linha), when given, sees each line some lines before f does: a stretch of
+  // lines alike is read a block at a time, and a merge that looks every line up in a large table
+  // asks for their places ahead, so that it waits for memory once a block, not once a line.
+  template <class F, class Antecipar = void (*)(std::string_view)>
+  void Percorrer(const Trecho& trecho, F f, Antecipar antecipar = [](std::string_view) {}) const {
     const std::size_t passo = std::size_t{trecho.largura} + 2;
     if (trecho.largura == 0 || passo > kBloco) {
       leitor_.Reler(trecho.inicio, trecho.fim, trecho.primeiraLinha);
@@ -81,6 +83,7 @@ class Entrada {
         if (Classe(linha) != trecho.classe) leitor_.Mudou();
         inicioLinha_ = leitor_.inicio();
         fimLinha_ = leitor_.fim();
+        antecipar(linha);
         f(linha, leitor_.numero());
       }
       return;
@@ -95,9 +98,12 @@ class Entrada {
         if (i + passo > tamanho || bloco_[i + passo - 2] != '\r' || bloco_[i + passo - 1] != '\n' ||
             Classe(linha) != trecho.classe)
           leitor_.Mudou();
+        antecipar(linha);
+      }
+      for (std::size_t i = 0; i < tamanho; i += passo) {
         inicioLinha_ = posicao + i;
         fimLinha_ = inicioLinha_ + passo;
-        f(linha, numero++);
+        f(std::string_view(bloco_.get() + i, trecho.largura), numero++);
       }
       posicao += tamanho;
     }
@@ -106,10 +112,10 @@ class Entrada {
   std::uint64_t InicioDaLinha() const { return inicioLinha_; }
   std::uint64_t FimDaLinha() const { return fimLinha_; }
   // Every stretch of a kind, in file order.
-  template <class F>
-  void PercorrerClasse(std::uint8_t classe, F f) const {
+  template <class F, class Antecipar = void (*)(std::string_view)>
+  void PercorrerClasse(std::uint8_t classe, F f, Antecipar antecipar = [](std::string_view) {}) const {
     for (const Trecho& trecho : trechos_)
-      if (trecho.classe == classe) Percorrer(trecho, f);
+      if (trecho.classe == classe) Percorrer(trecho, f, antecipar);
   }
 
   std::uint8_t Classe(std::string_view linha) const;

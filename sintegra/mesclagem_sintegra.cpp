@@ -163,15 +163,18 @@ class TMesclagemSintegra {
   template <class Reconstruir>
   void pGeraSintegra(const Entrada& entrada, TipoRegistro tipo, std::size_t iPos1, Reconstruir reconstruir) {
     const bool ehA = &entrada == &A_;
-    entrada.PercorrerClasse(Classe(tipo), [&](std::string_view sOriginal, std::uint64_t) {
-      const std::string_view sLinha = reconstruir(sOriginal);
-      if (ExisteRegSintegra(Colunas(sLinha, iPos1, 13))) {
-        contagem_.Repetida(TipoParaRelatorio(sOriginal));
-        return;
-      }
-      if (ehA) ContarCorte(sOriginal);
-      Escrever(sLinha, entrada.fonte());
-    });
+    entrada.PercorrerClasse(
+        Classe(tipo),
+        [&](std::string_view sOriginal, std::uint64_t) {
+          const std::string_view sLinha = reconstruir(sOriginal);
+          if (ExisteRegSintegra(Colunas(sLinha, iPos1, 13))) {
+            contagem_.Repetida(TipoParaRelatorio(sOriginal));
+            return;
+          }
+          if (ehA) ContarCorte(sOriginal);
+          Escrever(sLinha, entrada.fonte());
+        },
+        [&](std::string_view sOriginal) { sChaves_.Antecipar(Colunas(reconstruir(sOriginal), iPos1, 13)); });
   }
 
   // The lines retained in a stage are all of its type, so the keys retained so far answer as a

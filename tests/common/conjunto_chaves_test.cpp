@@ -94,6 +94,7 @@ TEST(ConjuntoChavesCurtas, ComoUmConjuntoComum) {
       if (i % 3 == 1 && chave.size() >= 8) chave.replace(0, 8, "0AAA 0AA");  // alike in the first word
       if (i % 5 == 0) chave = plano.empty() ? "" : *plano.begin() + std::string(gerador() % 2, '\0');
       if (chave.size() > ConjuntoChavesCurtas::kTamanhoMaximo) chave.pop_back();
+      conjunto.Antecipar(chave);
       ASSERT_EQ(conjunto.Inserir(chave), plano.insert(chave).second) << i;
     }
     conjunto.Limpar();
