@@ -70,9 +70,9 @@ class Entrada {
 
   // Every line of the stretch, read again: f(linha, numero). Throws ErroFentravo naming the file
   // when a line is no longer of the stretch's kind or where it was (the file changed since it was
-  // read). antecipar(linha), when given, sees each line some lines before f does: a stretch of
-  // lines alike is read a block at a time, and a merge that looks every line up in a large table
-  // asks for their places ahead, so that it waits for memory once a block, not once a line.
+  // read). antecipar(linha), when given, sees each line some lines before f does, where a stretch
+  // of lines alike is read a block at a time: a merge that looks every line up in a table larger
+  // than the caches asks for its place ahead, so that memory is not waited for line after line.
   template <class F, class Antecipar = void (*)(std::string_view)>
   void Percorrer(const Trecho& trecho, F f, Antecipar antecipar = [](std::string_view) {}) const {
     const std::size_t passo = std::size_t{trecho.largura} + 2;
@@ -93,17 +93,20 @@ class Entrada {
     for (std::uint64_t posicao = trecho.inicio; posicao < trecho.fim;) {
       const auto tamanho = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - posicao, kBloco / passo * passo));
       leitor_.LerBytes(posicao, bloco_.get(), tamanho);
-      for (std::size_t i = 0; i < tamanho; i += passo) {
-        const std::string_view linha(bloco_.get() + i, trecho.largura);
-        if (i + passo > tamanho || bloco_[i + passo - 2] != '\r' || bloco_[i + passo - 1] != '\n' ||
+      const std::size_t linhas = tamanho / passo;
+      auto conferir = [&](std::size_t k) {
+        const std::string_view linha(bloco_.get() + k * passo, trecho.largura);
+        if (bloco_[k * passo + passo - 2] != '\r' || bloco_[k * passo + passo - 1] != '\n' ||
             Classe(linha) != trecho.classe)
           leitor_.Mudou();
         antecipar(linha);
-      }
-      for (std::size_t i = 0; i < tamanho; i += passo) {
-        inicioLinha_ = posicao + i;
+      };
+      for (std::size_t k = 0; k < std::min(linhas, kAdiante); ++k) conferir(k);
+      for (std::size_t k = 0; k < linhas; ++k) {
+        if (k + kAdiante < linhas) conferir(k + kAdiante);
+        inicioLinha_ = posicao + k * passo;
         fimLinha_ = inicioLinha_ + passo;
-        f(std::string_view(bloco_.get() + i, trecho.largura), numero++);
+        f(std::string_view(bloco_.get() + k * passo, trecho.largura), numero++);
       }
       posicao += tamanho;
     }
@@ -134,8 +137,11 @@ class Entrada {
   std::uint64_t foraDaLargura_ = 0;
   std::string primeiraData_, ultimaData_;
   std::optional<std::string> prefixo90_;
-  // A stretch of lines alike is read again a block at a time.
+  // A stretch of lines alike is read again a block at a time, and each line is seen by antecipar
+  // kAdiante lines before f: far enough for memory to answer, near enough that what it brought is
+  // still in the cache.
   static constexpr std::size_t kBloco = std::size_t{256} << 10;
+  static constexpr std::size_t kAdiante = 32;
   mutable std::unique_ptr<char[]> bloco_;
   mutable std::uint64_t inicioLinha_ = 0, fimLinha_ = 0;
   mutable std::string tipoVisto_;
