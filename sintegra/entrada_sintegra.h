@@ -128,7 +128,7 @@ class Entrada {
   Agrupamento agrupamento_;
   std::vector<Trecho> trechos_;
   std::uint64_t linhasPorClasse_[256] = {};
-  // By TipoRegistro: the lines in intact stretches, their kind, and their type as the report names it.
+  // By TipoRegistro: the lines in intact stretches, the kind and the type as the report names it.
   static constexpr std::size_t kTiposRegistro = static_cast<std::size_t>(TipoRegistro::R90) + 1;
   std::uint64_t intactasPorTipo_[kTiposRegistro] = {};
   std::uint8_t classePorTipo_[kTiposRegistro] = {};
