@@ -13,6 +13,9 @@ namespace {
 // Large enough that reading costs few calls, small enough to stay in the processor's cache while
 // its lines are looked at.
 constexpr std::size_t kCapacidadeInicial = std::size_t{256} << 10;
+// LerLinha's window: how far ahead of it a line still counts as the next, and its largest size.
+constexpr std::uint64_t kAlcanceEmOrdem = std::uint64_t{16} << 10;
+constexpr std::size_t kJanelaMaxima = std::size_t{64} << 10;
 // The first fill after a jump: the kept place is at most 15 lines before the line asked for.
 constexpr std::size_t kPedidoAposSalto = std::size_t{8} << 10;
 constexpr std::uint64_t kSaltosPorConferencia = 64;
@@ -250,9 +253,25 @@ std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim,
   if (emMemoria_) {
     bruta = std::string_view(dados_ + inicio, static_cast<std::size_t>(fim - inicio));
   } else {
-    destino.resize(static_cast<std::size_t>(fim - inicio));
-    LerTodos(inicio, destino.data(), destino.size());
-    bruta = destino;
+    const auto tamanho = static_cast<std::size_t>(fim - inicio);
+    const std::uint64_t fimDaJanela = janelaInicio_ + janela_.size();
+    if (inicio < janelaInicio_ || fim > fimDaJanela) {
+      // Lines asked for in the order of the file, a little ahead each time, as a merge of sorted
+      // records asks for them, are read a window at a time that doubles while they come so;
+      // lines asked for at random cost only themselves.
+      const bool emOrdem = !janela_.empty() && inicio >= fimDaJanela && inicio - fimDaJanela <= kAlcanceEmOrdem;
+      std::size_t pedido = emOrdem ? std::max(tamanho, std::min(janela_.size() * 2, kJanelaMaxima)) : tamanho;
+      pedido = static_cast<std::size_t>(std::min<std::uint64_t>(pedido, std::max(estado_.tamanho, fim) - inicio));
+      janela_.resize(pedido);
+      janelaInicio_ = inicio;
+      try {
+        LerTodos(inicio, janela_.data(), pedido);
+      } catch (...) {
+        janela_.clear();  // nothing half read is given again
+        throw;
+      }
+    }
+    bruta = std::string_view(janela_.data() + (inicio - janelaInicio_), tamanho);
   }
   // Without its break, as Proxima gave it.
   const std::size_t u = Unidade();

@@ -57,8 +57,8 @@ class LeitorLinhas {
   // stretch begins, numbered numero), behind or ahead of where it was. Without a new read when
   // the bytes are already at hand.
   void Saltar(std::uint64_t inicio, std::uint64_t numero);
-  // One line again, from inicio to fim as inicio() and fim() gave them, into destino; the lines
-  // being read go on as they were.
+  // One line again, from inicio to fim as inicio() and fim() gave them, decoded into destino
+  // where it must be; the view lasts until the next call. The lines being read go on as they were.
   std::string_view LerLinha(std::uint64_t inicio, std::uint64_t fim, std::string& destino);
   // The tamanho bytes from posicao, as stored, of a file read through, into destino; the lines
   // being read go on as they were. Throws ErroFentravo naming the file when it changed since.
@@ -112,6 +112,10 @@ class LeitorLinhas {
   // Where the next LF is, or where the bytes searched for it ended without one.
   std::uint64_t lfAdiante_ = 0;
   bool lfAchado_ = false;
+
+  // What LerLinha read last: the bytes from janelaInicio_.
+  std::string janela_;
+  std::uint64_t janelaInicio_ = 0;
 
   std::uint64_t inicioLinha_ = 0;
   std::uint64_t fimLinha_ = 0;
