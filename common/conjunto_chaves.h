@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -120,6 +121,86 @@ class ConjuntoChaves {
   TabelaChaves<Nada> tabela_;
 };
 
+// Short keys (up to 15 bytes) kept in the table itself, 16 bytes a place: a key is looked up and
+// added in one step that reads one place, where a table of views reads the key's text elsewhere
+// too. For the millions of fixed-width codes a SINTEGRA merge de-duplicates.
+class ConjuntoChavesCurtas {
+ public:
+  static constexpr std::size_t kTamanhoMaximo = 15;
+
+  // Adds the key; false when it was there already.
+  bool Inserir(std::string_view chave) {
+    if (chave.size() > kTamanhoMaximo) throw std::length_error("chave longa demais para o conjunto");
+    if ((ocupadas_ + 1) * 2 > casas_.size()) Crescer();
+    const Casa nova = Montar(chave);
+    Casa& casa = casas_[Posicao(casas_, nova)];
+    if (casa.tamanhoMaisUm != 0) return false;
+    casa = nova;
+    ++ocupadas_;
+    return true;
+  }
+  // Asks for the key's place ahead of Inserir, so that a run of lookups waits for memory once
+  // rather than once each.
+  void Antecipar(std::string_view chave) const {
+    if (casas_.empty() || chave.size() > kTamanhoMaximo) return;
+    __builtin_prefetch(&casas_[Inicio(casas_, Montar(chave))]);
+  }
+  // Keeps the array's memory for the keys to come.
+  void Limpar() {
+    std::fill(casas_.begin(), casas_.end(), Casa{});
+    ocupadas_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kInicial = 16;
+
+  struct Casa {
+    char bytes[kTamanhoMaximo];  // the key, zeros after it
+    std::uint8_t tamanhoMaisUm;  // 0: free
+    std::uint64_t Parte(int i) const {
+      std::uint64_t p;
+      std::memcpy(&p, reinterpret_cast<const char*>(this) + 8 * i, 8);
+      return p;
+    }
+    bool operator==(const Casa& outra) const { return Parte(0) == outra.Parte(0) && Parte(1) == outra.Parte(1); }
+  };
+  static_assert(sizeof(Casa) == 16);
+
+  static Casa Montar(std::string_view chave) {
+    Casa casa{};
+    std::memcpy(casa.bytes, chave.data(), chave.size());
+    casa.tamanhoMaisUm = static_cast<std::uint8_t>(chave.size() + 1);
+    return casa;
+  }
+
+  // Where the key is looked for first: its two words mixed as a 128-bit product folds them, which
+  // is fast and lets every byte move the place.
+  static std::size_t Inicio(const VetorGrande<Casa>& casas, const Casa& chave) {
+    __extension__ typedef unsigned __int128 Produto;
+    const Produto p = static_cast<Produto>(chave.Parte(0) ^ 0x9E3779B97F4A7C15ull) * (chave.Parte(1) ^ 0xC2B2AE3D27D4EB4Full);
+    const auto h = static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+    return static_cast<std::size_t>(h) & (casas.size() - 1);
+  }
+
+  // The place of the key, or the free place where it would go.
+  static std::size_t Posicao(const VetorGrande<Casa>& casas, const Casa& chave) {
+    const std::size_t mascara = casas.size() - 1;
+    std::size_t i = Inicio(casas, chave);
+    while (casas[i].tamanhoMaisUm != 0 && !(casas[i] == chave)) i = (i + 1) & mascara;
+    return i;
+  }
+
+  void Crescer() {
+    VetorGrande<Casa> novas(std::max(kInicial, casas_.size() * 2), Casa{});
+    for (const Casa& casa : casas_)
+      if (casa.tamanhoMaisUm != 0) novas[Posicao(novas, casa)] = casa;
+    casas_.swap(novas);
+  }
+
+  VetorGrande<Casa> casas_;  // empty until the first key
+  std::size_t ocupadas_ = 0;
+};
+
 // Keys known by a digest and a number each, the number saying where the caller can find the key's
 // text again (a line's place in its file): 16 bytes a key, or 8 with Numero of 32 bits (numbers
 // below UINT32_MAX, the digest's upper half kept), so that millions of keys cost little beside
@@ -160,6 +241,12 @@ class ResumosChavesDe {
       if (casa.valorMaisUm == 0) return std::nullopt;
       if (casa.resumo == resumo && mesma(casa.valorMaisUm - 1)) return casa.valorMaisUm - 1;
     }
+  }
+
+  // Asks for the place of a digest ahead of Inserir or Procurar, so that a run of lookups waits
+  // for memory once rather than once each.
+  void Antecipar(std::uint64_t resumoInteiro) const {
+    if (!casas_.empty()) __builtin_prefetch(&casas_[Inicio(Parte(resumoInteiro), casas_.size())]);
   }
 
   // Gives back the memory as well: the next group's table is allocated anew, at its first key.

@@ -41,13 +41,13 @@ class Contagem {
   // The counters of a type, or nullptr when nothing of it was counted.
   const ContagemTipo* Procurar(std::string_view tipo) const;
 
-  void Entrada(std::string_view tipo, Origem origem) {
-    ++(origem == Origem::Dovrela ? (*this)[tipo].a : (*this)[tipo].b);
+  void Entrada(std::string_view tipo, Origem origem, std::uint64_t linhas = 1) {
+    (origem == Origem::Dovrela ? (*this)[tipo].a : (*this)[tipo].b) += linhas;
   }
-  void Escrita(std::string_view tipo, Fonte fonte) {
+  void Escrita(std::string_view tipo, Fonte fonte, std::uint64_t linhas = 1) {
     ContagemTipo& c = (*this)[tipo];
-    ++(fonte == Fonte::A ? c.deA : fonte == Fonte::B ? c.deB : c.gerados);
-    ++linhas_;
+    (fonte == Fonte::A ? c.deA : fonte == Fonte::B ? c.deB : c.gerados) += linhas;
+    linhas_ += linhas;
   }
   void Repetida(std::string_view tipo) { ++(*this)[tipo].repetidos; }
 

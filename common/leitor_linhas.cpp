@@ -13,6 +13,9 @@ namespace {
 // Large enough that reading costs few calls, small enough to stay in the processor's cache while
 // its lines are looked at.
 constexpr std::size_t kCapacidadeInicial = std::size_t{256} << 10;
+// LerLinha's window: how far ahead of it a line still counts as the next, and its largest size.
+constexpr std::uint64_t kAlcanceEmOrdem = std::uint64_t{16} << 10;
+constexpr std::size_t kJanelaMaxima = std::size_t{64} << 10;
 // The first fill after a jump: the kept place is at most 15 lines before the line asked for.
 constexpr std::size_t kPedidoAposSalto = std::size_t{8} << 10;
 constexpr std::uint64_t kSaltosPorConferencia = 64;
@@ -66,6 +69,15 @@ void LeitorLinhas::Acompanhar(Andamento* andamento) {
 void LeitorLinhas::Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos) {
   if (const std::error_code motivo = arquivo_.Ler(posicao, destino, tamanho, lidos))
     throw ErroDoSistema(TipoErro::ArquivoIlegivel, "ler o arquivo", caminho_, motivo, origem_);
+}
+
+void LeitorLinhas::LerTodos(std::uint64_t posicao, char* destino, std::size_t tamanho) {
+  for (std::size_t feito = 0; feito < tamanho;) {
+    std::size_t lidos = 0;
+    Ler(posicao + feito, destino + feito, tamanho - feito, lidos);
+    if (lidos == 0) Mudou();
+    feito += lidos;
+  }
 }
 
 std::size_t LeitorLinhas::Encher() {
@@ -241,14 +253,25 @@ std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim,
   if (emMemoria_) {
     bruta = std::string_view(dados_ + inicio, static_cast<std::size_t>(fim - inicio));
   } else {
-    destino.resize(static_cast<std::size_t>(fim - inicio));
-    for (std::size_t feito = 0; feito < destino.size();) {
-      std::size_t lidos = 0;
-      Ler(inicio + feito, destino.data() + feito, destino.size() - feito, lidos);
-      if (lidos == 0) Mudou();
-      feito += lidos;
+    const auto tamanho = static_cast<std::size_t>(fim - inicio);
+    const std::uint64_t fimDaJanela = janelaInicio_ + janela_.size();
+    if (inicio < janelaInicio_ || fim > fimDaJanela) {
+      // Lines asked for in the order of the file, a little ahead each time, as a merge of sorted
+      // records asks for them, are read a window at a time that doubles while they come so;
+      // lines asked for at random cost only themselves.
+      const bool emOrdem = !janela_.empty() && inicio >= fimDaJanela && inicio - fimDaJanela <= kAlcanceEmOrdem;
+      std::size_t pedido = emOrdem ? std::max(tamanho, std::min(janela_.size() * 2, kJanelaMaxima)) : tamanho;
+      pedido = static_cast<std::size_t>(std::min<std::uint64_t>(pedido, std::max(estado_.tamanho, fim) - inicio));
+      janela_.resize(pedido);
+      janelaInicio_ = inicio;
+      try {
+        LerTodos(inicio, janela_.data(), pedido);
+      } catch (...) {
+        janela_.clear();  // nothing half read is given again
+        throw;
+      }
     }
-    bruta = destino;
+    bruta = std::string_view(janela_.data() + (inicio - janelaInicio_), tamanho);
   }
   // Without its break, as Proxima gave it.
   const std::size_t u = Unidade();
@@ -264,6 +287,18 @@ std::string_view LeitorLinhas::LerLinha(std::uint64_t inicio, std::uint64_t fim,
   if (codificacao_ == Codificacao::Windows1252) return bruta;
   destino = DecodificarSemMarca(bruta, codificacao_);
   return destino;
+}
+
+void LeitorLinhas::LerBytes(std::uint64_t posicao, char* destino, std::size_t tamanho) {
+  if (!lidoTodo_ || posicao + tamanho > (emMemoria_ ? tamanho_ : estado_.tamanho))
+    throw std::logic_error("trecho fora do arquivo lido");
+  if (emMemoria_) {
+    std::memcpy(destino, dados_ + posicao, tamanho);
+    return;
+  }
+  // Asked for whole stretches at a time: the file's state costs little beside them.
+  ConferirEstado();
+  LerTodos(posicao, destino, tamanho);
 }
 
 void LeitorLinhas::Mudou() const {

@@ -36,6 +36,7 @@ class LeitorLinhas {
   const std::string& caminho() const { return caminho_; }
   // The file's size when it was opened, in bytes as stored.
   std::uint64_t tamanho() const { return tamanho_; }
+  Codificacao codificacao() const { return codificacao_; }
   // Progress: the bytes read from the file, from now on.
   void Acompanhar(Andamento* andamento);
 
@@ -56,9 +57,12 @@ class LeitorLinhas {
   // stretch begins, numbered numero), behind or ahead of where it was. Without a new read when
   // the bytes are already at hand.
   void Saltar(std::uint64_t inicio, std::uint64_t numero);
-  // One line again, from inicio to fim as inicio() and fim() gave them, into destino; the lines
-  // being read go on as they were.
+  // One line again, from inicio to fim as inicio() and fim() gave them, decoded into destino
+  // where it must be; the view lasts until the next call. The lines being read go on as they were.
   std::string_view LerLinha(std::uint64_t inicio, std::uint64_t fim, std::string& destino);
+  // The tamanho bytes from posicao, as stored, of a file read through, into destino; the lines
+  // being read go on as they were. Throws ErroFentravo naming the file when it changed since.
+  void LerBytes(std::uint64_t posicao, char* destino, std::size_t tamanho);
 
   // The error of a file that changed since it was read through.
   [[noreturn]] void Mudou() const;
@@ -71,6 +75,8 @@ class LeitorLinhas {
   // how much that moved it.
   std::size_t Encher();
   void Ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
+  // Exactly tamanho bytes from the file, or the error of a file cut short.
+  void LerTodos(std::uint64_t posicao, char* destino, std::size_t tamanho);
   void ConferirEstado();
   // Reading again from inicio (up to limite_), the first fill at most pedido bytes.
   void Recomecar(std::uint64_t inicio, std::size_t pedido);
@@ -106,6 +112,10 @@ class LeitorLinhas {
   // Where the next LF is, or where the bytes searched for it ended without one.
   std::uint64_t lfAdiante_ = 0;
   bool lfAchado_ = false;
+
+  // What LerLinha read last: the bytes from janelaInicio_.
+  std::string janela_;
+  std::uint64_t janelaInicio_ = 0;
 
   std::uint64_t inicioLinha_ = 0;
   std::uint64_t fimLinha_ = 0;

@@ -1,10 +1,13 @@
 #include "common/saida.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 #include "common/erro.h"
+#include "common/leitor_linhas.h"
 #include "common/texto.h"
 
 namespace fentravo {
@@ -23,6 +26,10 @@ std::filesystem::path NomeTemporario(const std::filesystem::path& destino, unsig
 }
 
 }  // namespace
+
+void SaidaLinhas::CopiarBytes(LeitorLinhas&, std::uint64_t, std::size_t) {
+  throw std::logic_error("saída que só recebe linhas");
+}
 
 ArquivoAtomico::ArquivoAtomico(std::filesystem::path destino) : destino_(std::move(destino)) {
   const std::string nome = Utf8DeCaminho(destino_);
@@ -92,6 +99,18 @@ void ArquivoAtomico::Escrever(std::string_view linha) {
   usado_ += linha.size();
   buffer_[usado_++] = '\r';
   buffer_[usado_++] = '\n';
+}
+
+void ArquivoAtomico::CopiarBytes(LeitorLinhas& leitor, std::uint64_t posicao, std::size_t tamanho) {
+  // Read straight into the buffer the disk is written from, as whole as it has room.
+  while (tamanho > 0) {
+    if (usado_ == kTamanhoBuffer) Descarregar();
+    const std::size_t parte = std::min(tamanho, kTamanhoBuffer - usado_);
+    leitor.LerBytes(posicao, buffer_.get() + usado_, parte);
+    usado_ += parte;
+    posicao += parte;
+    tamanho -= parte;
+  }
 }
 
 std::string_view ArquivoAtomico::Reler(std::uint64_t posicao, std::size_t tamanho) {

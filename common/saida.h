@@ -14,11 +14,19 @@
 
 namespace fentravo {
 
+class LeitorLinhas;
+
 class SaidaLinhas {
  public:
   virtual ~SaidaLinhas() = default;
   // Appends one line (without its break).
   virtual void Escrever(std::string_view linha) = 0;
+
+  // Whether CopiarBytes may be asked for: an output that is one file of bytes.
+  virtual bool CopiaBytes() const { return false; }
+  // Appends the tamanho bytes from posicao of an input read through, which are whole lines
+  // each followed by CR LF, as Escrever would have written them one by one.
+  virtual void CopiarBytes(LeitorLinhas& leitor, std::uint64_t posicao, std::size_t tamanho);
 };
 
 // The unified file, written atomically: the lines go, in Windows-1252 with CR LF after each, to a
@@ -34,6 +42,8 @@ class ArquivoAtomico : public SaidaLinhas {
   ArquivoAtomico& operator=(const ArquivoAtomico&) = delete;
 
   void Escrever(std::string_view linha) override;
+  bool CopiaBytes() const override { return true; }
+  void CopiarBytes(LeitorLinhas& leitor, std::uint64_t posicao, std::size_t tamanho) override;
   // Where the next line written begins in the file.
   std::uint64_t Posicao() const { return gravados_ + usado_; }
   // The tamanho bytes written from posicao, read back (from the buffer, or else from the temporary

@@ -41,20 +41,37 @@ Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamen
   if (andamento)
     andamento->Iniciar(leitor.origem() == Origem::Dovrela ? Etapa::LendoA : Etapa::LendoB, leitor.tamanho());
   leitor.Acompanhar(andamento);
+  const bool windows1252 = leitor.codificacao() == Codificacao::Windows1252;
+  std::uint64_t linhasPorTipo[kTiposRegistro] = {};
   std::string_view linha;
   while (leitor.Proxima(linha)) {
     const TipoRegistro tipoRegistro = ClassificarRegistro(linha);
     const std::string_view tipo = TipoParaRelatorio(linha);
     const std::uint8_t classe = agrupamento == Agrupamento::PorEtapa ? ClassePorEtapa(tipoRegistro) : Classe(linha);
     ++linhasPorClasse_[classe];
-    if (trechos_.empty() || trechos_.back().classe != classe)
-      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe});
-    else trechos_.back().fim = leitor.fim();
+    const bool intacta = windows1252 && leitor.fim() - leitor.inicio() == linha.size() + 2;
+    const auto largura = static_cast<std::uint32_t>(intacta && linha.size() < UINT32_MAX ? linha.size() : 0);
+    if (trechos_.empty() || trechos_.back().classe != classe || trechos_.back().intacto != intacta) {
+      trechos_.push_back({leitor.inicio(), leitor.fim(), leitor.numero(), classe, intacta, largura});
+    } else {
+      trechos_.back().fim = leitor.fim();
+      if (trechos_.back().largura != largura) trechos_.back().largura = 0;
+    }
+    // The types that TipoRegistro tells apart are counted here and tallied at the end: every line
+    // of one has the same name and kind.
+    const auto t = static_cast<std::size_t>(tipoRegistro);
+    if (tipoRegistro != TipoRegistro::Outro) {
+      if (linhasPorTipo[t]++ == 0) {
+        classePorTipo_[t] = classe;
+        nomePorTipo_[t] = tipo;
+      }
+      intactasPorTipo_[t] += intacta;
+    }
     if (tipo.empty()) {
       ++semTipo_;
       continue;
     }
-    contagem.Entrada(tipo, leitor.origem());
+    if (tipoRegistro == TipoRegistro::Outro) contagem.Entrada(tipo, leitor.origem());
     foraDaLargura_ += linha.size() != kColunasRegistro;
     // The documents' dates: record 50 from column 31, the ECF's day (60M) from column 4.
     const std::string_view data = tipoRegistro == TipoRegistro::R50    ? Colunas(linha, 31, 8)
@@ -63,6 +80,8 @@ Entrada::Entrada(LeitorLinhas& leitor, Contagem& contagem, Agrupamento agrupamen
     if (OitoDigitos(data)) RegistrarData(primeiraData_, ultimaData_, data);
     if (tipoRegistro == TipoRegistro::R90 && !prefixo90_) prefixo90_ = std::string(Colunas(linha, 1, 30));
   }
+  for (std::size_t t = 0; t < kTiposRegistro; ++t)
+    if (linhasPorTipo[t] > 0 && !nomePorTipo_[t].empty()) contagem.Entrada(nomePorTipo_[t], leitor.origem(), linhasPorTipo[t]);
   leitor.Acompanhar(nullptr);
 }
 

@@ -4,7 +4,9 @@
 // record 90 taken from file A, and the report made from the tally.
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +21,17 @@
 namespace fentravo::sintegra {
 
 // Consecutive lines of one kind: where they begin and end in the file, and the number of the first.
+// Intact lines are stored as the unified file writes them (Windows-1252, CR LF after each), so
+// that a stretch of them written unchanged is a copy of its bytes; a stretch is all intact or all not.
 struct Trecho {
   std::uint64_t inicio = 0;
   std::uint64_t fim = 0;
   std::uint64_t primeiraLinha = 0;
   std::uint8_t classe = 0;
+  bool intacto = false;
+  // The length of every line, when the stretch is intact and its lines are all alike (0 when not):
+  // read again, its lines are then where they must be, without a search for their breaks.
+  std::uint32_t largura = 0;
 };
 
 // How a merge sorts lines into kinds: the default merge by its stages, the complete merge by the
@@ -44,6 +52,13 @@ class Entrada {
   const std::vector<Trecho>& trechos() const { return trechos_; }
   // Lines of each kind.
   std::uint64_t Linhas(std::uint8_t classe) const { return linhasPorClasse_[classe]; }
+  // Every record type of the intact stretches of a kind, as the report names it, with its lines
+  // there: f(tipo, linhas).
+  template <class F>
+  void TiposIntactos(std::uint8_t classe, F f) const {
+    for (std::size_t t = 0; t < kTiposRegistro; ++t)
+      if (intactasPorTipo_[t] > 0 && classePorTipo_[t] == classe) f(std::string_view(nomePorTipo_[t]), intactasPorTipo_[t]);
+  }
   Fonte fonte() const { return leitor_.origem() == Origem::Dovrela ? Fonte::A : Fonte::B; }
   const std::string& caminho() const { return leitor_.caminho(); }
   std::uint64_t semTipo() const { return semTipo_; }
@@ -54,21 +69,56 @@ class Entrada {
   const std::optional<std::string>& prefixo90() const { return prefixo90_; }
 
   // Every line of the stretch, read again: f(linha, numero). Throws ErroFentravo naming the file
-  // when a line is no longer of the stretch's kind (the file changed since it was read).
-  template <class F>
-  void Percorrer(const Trecho& trecho, F f) const {
-    leitor_.Reler(trecho.inicio, trecho.fim, trecho.primeiraLinha);
-    std::string_view linha;
-    while (leitor_.Proxima(linha)) {
-      if (Classe(linha) != trecho.classe) leitor_.Mudou();
-      f(linha, leitor_.numero());
+  // when a line is no longer of the stretch's kind or where it was (the file changed since it was
+  // read). antecipar(linha), when given, sees each line some lines before f does, where a stretch
+  // of lines alike is read a block at a time: a merge that looks every line up in a table larger
+  // than the caches asks for its place ahead, so that memory is not waited for line after line.
+  template <class F, class Antecipar = void (*)(std::string_view)>
+  void Percorrer(const Trecho& trecho, F f, Antecipar antecipar = [](std::string_view) {}) const {
+    const std::size_t passo = std::size_t{trecho.largura} + 2;
+    if (trecho.largura == 0 || passo > kBloco) {
+      leitor_.Reler(trecho.inicio, trecho.fim, trecho.primeiraLinha);
+      std::string_view linha;
+      while (leitor_.Proxima(linha)) {
+        if (Classe(linha) != trecho.classe) leitor_.Mudou();
+        inicioLinha_ = leitor_.inicio();
+        fimLinha_ = leitor_.fim();
+        antecipar(linha);
+        f(linha, leitor_.numero());
+      }
+      return;
+    }
+    if (!bloco_) bloco_ = std::make_unique_for_overwrite<char[]>(kBloco);
+    std::uint64_t numero = trecho.primeiraLinha;
+    for (std::uint64_t posicao = trecho.inicio; posicao < trecho.fim;) {
+      const auto tamanho = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - posicao, kBloco / passo * passo));
+      leitor_.LerBytes(posicao, bloco_.get(), tamanho);
+      const std::size_t linhas = tamanho / passo;
+      auto conferir = [&](std::size_t k) {
+        const std::string_view linha(bloco_.get() + k * passo, trecho.largura);
+        if (bloco_[k * passo + passo - 2] != '\r' || bloco_[k * passo + passo - 1] != '\n' ||
+            Classe(linha) != trecho.classe)
+          leitor_.Mudou();
+        antecipar(linha);
+      };
+      for (std::size_t k = 0; k < std::min(linhas, kAdiante); ++k) conferir(k);
+      for (std::size_t k = 0; k < linhas; ++k) {
+        if (k + kAdiante < linhas) conferir(k + kAdiante);
+        inicioLinha_ = posicao + k * passo;
+        fimLinha_ = inicioLinha_ + passo;
+        f(std::string_view(bloco_.get() + k * passo, trecho.largura), numero++);
+      }
+      posicao += tamanho;
     }
   }
+  // Where the line Percorrer gave last begins and where the next begins, in the file as stored.
+  std::uint64_t InicioDaLinha() const { return inicioLinha_; }
+  std::uint64_t FimDaLinha() const { return fimLinha_; }
   // Every stretch of a kind, in file order.
-  template <class F>
-  void PercorrerClasse(std::uint8_t classe, F f) const {
+  template <class F, class Antecipar = void (*)(std::string_view)>
+  void PercorrerClasse(std::uint8_t classe, F f, Antecipar antecipar = [](std::string_view) {}) const {
     for (const Trecho& trecho : trechos_)
-      if (trecho.classe == classe) Percorrer(trecho, f);
+      if (trecho.classe == classe) Percorrer(trecho, f, antecipar);
   }
 
   std::uint8_t Classe(std::string_view linha) const;
@@ -78,10 +128,22 @@ class Entrada {
   Agrupamento agrupamento_;
   std::vector<Trecho> trechos_;
   std::uint64_t linhasPorClasse_[256] = {};
+  // By TipoRegistro: the lines in intact stretches, the kind and the type as the report names it.
+  static constexpr std::size_t kTiposRegistro = static_cast<std::size_t>(TipoRegistro::R90) + 1;
+  std::uint64_t intactasPorTipo_[kTiposRegistro] = {};
+  std::uint8_t classePorTipo_[kTiposRegistro] = {};
+  std::string nomePorTipo_[kTiposRegistro];
   std::uint64_t semTipo_ = 0;
   std::uint64_t foraDaLargura_ = 0;
   std::string primeiraData_, ultimaData_;
   std::optional<std::string> prefixo90_;
+  // A stretch of lines alike is read again a block at a time, and each line is seen by antecipar
+  // kAdiante lines before f: far enough for memory to answer, near enough that what it brought is
+  // still in the cache.
+  static constexpr std::size_t kBloco = std::size_t{256} << 10;
+  static constexpr std::size_t kAdiante = 32;
+  mutable std::unique_ptr<char[]> bloco_;
+  mutable std::uint64_t inicioLinha_ = 0, fimLinha_ = 0;
   mutable std::string tipoVisto_;
   mutable std::uint8_t classeVista_ = kSemClasse;
 };

@@ -7,7 +7,6 @@
 
 #include "common/conjunto_chaves.h"
 #include "common/contagem.h"
-#include "common/memoria.h"
 #include "sintegra/entrada_sintegra.h"
 #include "sintegra/registro_sintegra.h"
 #include "sintegra/uniao_sintegra.h"
@@ -72,10 +71,36 @@ class TMesclagemSintegra {
   }
 
   void EtapaSimples(TipoRegistro tipo) {
-    for (const Entrada* entrada : {&A_, &B_})
-      entrada->PercorrerClasse(
-          Classe(tipo), [this, entrada](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, entrada->fonte()); });
+    for (const Entrada* entrada : {&A_, &B_}) EscreverClasse(*entrada, Classe(tipo));
   }
+
+  // Every line of a kind of one input, unchanged. Where the output is a file, an intact stretch
+  // goes as its bytes, a block at a time, and its lines are tallied all at once.
+  void EscreverClasse(const Entrada& entrada, std::uint8_t classe) {
+    const bool copiar = saida_.CopiaBytes();
+    for (const Trecho& trecho : entrada.trechos()) {
+      if (trecho.classe != classe) continue;
+      if (!copiar || !trecho.intacto) {
+        entrada.Percorrer(trecho, [this, &entrada](std::string_view sLinha, std::uint64_t) {
+          Escrever(sLinha, entrada.fonte());
+        });
+        continue;
+      }
+      for (std::uint64_t posicao = trecho.inicio; posicao < trecho.fim;) {
+        const auto bloco = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - posicao, kBlocoCopiado));
+        saida_.CopiarBytes(entrada.leitor(), posicao, bloco);
+        andamento_.Avancar(bloco);
+        posicao += bloco;
+      }
+    }
+    if (copiar)
+      entrada.TiposIntactos(classe, [this, &entrada](std::string_view tipo, std::uint64_t linhas) {
+        contagem_.Escrita(tipo, entrada.fonte(), linhas);
+      });
+  }
+
+  // Small beside the whole, so that progress moves and a cancel is heard as often as line by line.
+  static constexpr std::uint64_t kBlocoCopiado = std::uint64_t{1} << 20;
 
   // File A's items de-duplicated by product code alone; file B's all kept, repeats included.
   void Etapa54() {
@@ -88,10 +113,7 @@ class TMesclagemSintegra {
     EtapaSimples54DeB();
   }
 
-  void EtapaSimples54DeB() {
-    B_.PercorrerClasse(Classe(TipoRegistro::R54),
-                       [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
-  }
+  void EtapaSimples54DeB() { EscreverClasse(B_, Classe(TipoRegistro::R54)); }
 
   // 60M, 60A, 60D and 60I: file A's only up to its first 60R, 70 or 75, since what follows
   // belongs to the later stages; file B's all.
@@ -113,8 +135,7 @@ class TMesclagemSintegra {
         Escrever(sReconstruida_, Fonte::A);
       });
     }
-    B_.PercorrerClasse(Classe(TipoRegistro::R60M),
-                       [this](std::string_view sLinha, std::uint64_t) { Escrever(sLinha, Fonte::B); });
+    EscreverClasse(B_, Classe(TipoRegistro::R60M));
   }
 
   // 60R, 61R, 74 and 75: file A's lines rebuilt, then file B's, the first line of each key kept.
@@ -128,10 +149,7 @@ class TMesclagemSintegra {
     pGeraSintegra(B_, tipo, iColunaCodigo, [](std::string_view sLinha) { return sLinha; });
   }
 
-  void NovoSUnir() {
-    sChaves_.Limpar();
-    sGuardadas_ = ArenaTexto();
-  }
+  void NovoSUnir() { sChaves_.Limpar(); }
 
   // A line of file A longer than a record loses what lies past column 126 when it is rebuilt.
   void ContarCorte(std::string_view sLinha) {
@@ -145,21 +163,24 @@ class TMesclagemSintegra {
   template <class Reconstruir>
   void pGeraSintegra(const Entrada& entrada, TipoRegistro tipo, std::size_t iPos1, Reconstruir reconstruir) {
     const bool ehA = &entrada == &A_;
-    entrada.PercorrerClasse(Classe(tipo), [&](std::string_view sOriginal, std::uint64_t) {
-      const std::string_view sLinha = reconstruir(sOriginal);
-      if (ExisteRegSintegra(Colunas(sLinha, iPos1, 13))) {
-        contagem_.Repetida(TipoParaRelatorio(sOriginal));
-        return;
-      }
-      if (ehA) ContarCorte(sOriginal);
-      sChaves_.Inserir(sGuardadas_.Guardar(Colunas(sLinha, iPos1, 13)));
-      Escrever(sLinha, entrada.fonte());
-    });
+    entrada.PercorrerClasse(
+        Classe(tipo),
+        [&](std::string_view sOriginal, std::uint64_t) {
+          const std::string_view sLinha = reconstruir(sOriginal);
+          if (ExisteRegSintegra(Colunas(sLinha, iPos1, 13))) {
+            contagem_.Repetida(TipoParaRelatorio(sOriginal));
+            return;
+          }
+          if (ehA) ContarCorte(sOriginal);
+          Escrever(sLinha, entrada.fonte());
+        },
+        [&](std::string_view sOriginal) { sChaves_.Antecipar(Colunas(reconstruir(sOriginal), iPos1, 13)); });
   }
 
   // The lines retained in a stage are all of its type, so the keys retained so far answer as a
-  // scan of them would.
-  bool ExisteRegSintegra(std::string_view sCodigo) const { return sChaves_.Contem(sCodigo); }
+  // scan of them would. Asked only of a line about to be retained when its key is new: the key
+  // is retained in the same lookup.
+  bool ExisteRegSintegra(std::string_view sCodigo) { return !sChaves_.Inserir(sCodigo); }
 
   Relatorio Resultado() const {
     return RelatorioSintegra(contagem_, A_, B_, [](std::string_view tipo) -> std::string {
@@ -174,8 +195,7 @@ class TMesclagemSintegra {
   const Entrada& B_;
   SaidaLinhas& saida_;
   Andamento& andamento_;
-  ConjuntoChaves sChaves_;  // the keys of the lines retained in the stage, kept in sGuardadas_
-  ArenaTexto sGuardadas_;
+  ConjuntoChavesCurtas sChaves_;  // the keys of the lines retained in the stage
   std::string sReconstruida_;
 };
 

@@ -59,9 +59,33 @@ class UniaoSintegraCompleta {
     repetidasDeA_.Limpar();
     longas_.clear();
     reconstruidasRepetidas_.clear();
-    A_.PercorrerClasse(g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(A_, linha, numero); });
+    A_.PercorrerClasse(
+        g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(A_, linha, numero); },
+        [this](std::string_view linha) { Antecipar(A_, linha); });
     if (deB > 0)
-      B_.PercorrerClasse(g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(B_, linha, numero); });
+      B_.PercorrerClasse(
+          g, [this](std::string_view linha, std::uint64_t numero) { Oferecer(B_, linha, numero); },
+          [this](std::string_view linha) { Antecipar(B_, linha); });
+  }
+
+  // The key table is far larger than the processor's caches: the place of each line's key is
+  // asked for while the lines before it are still being keyed. Its digest waits for Oferecer,
+  // which takes the digests in the order they were made.
+  void Antecipar(const Entrada& entrada, std::string_view original) {
+    const std::size_t posicao = Posicao(TipoParaRelatorio(original));
+    const RegistroSintegra& r = RegistrosSintegra()[posicao];
+    MontarChave(r, posicao, Preparar(r, &entrada == &A_, original, antecipada_), chaveAntecipada_);
+    resumos_.push_back(std::hash<std::string_view>{}(chaveAntecipada_));
+    chaves_.Antecipar(resumos_.back());
+  }
+
+  std::uint64_t ProximoResumo() {
+    const std::uint64_t resumo = resumos_[proximoResumo_++];
+    if (proximoResumo_ == resumos_.size()) {
+      resumos_.clear();
+      proximoResumo_ = 0;
+    }
+    return resumo;
   }
 
   // The place in the layout table of a line's type; lines of one type come together.
@@ -90,8 +114,8 @@ class UniaoSintegraCompleta {
     const RegistroSintegra& r = RegistrosSintegra()[posicao];
     const std::string_view linha = Preparar(r, deA, original, reconstruida_);
     MontarChave(r, posicao, linha, chave_);
-    const LeitorLinhas& leitor = entrada.leitor();
-    const auto achado = chaves_.Inserir(std::hash<std::string_view>{}(chave_), Guardar(leitor.inicio(), leitor.fim(), deA),
+    const auto achado = chaves_.Inserir(ProximoResumo(),
+                                        Guardar(entrada.InicioDaLinha(), entrada.FimDaLinha(), deA),
                                         [this](std::uint64_t lugar) { return MesmaChave(lugar); });
     if (!achado.novo) {
       if (anteriorDeA_ != deA) {
@@ -233,6 +257,10 @@ class UniaoSintegraCompleta {
   bool anteriorDeA_ = false;
   std::string chave_;
   std::string chaveRelida_;
+  std::string antecipada_;  // a line and its key keyed ahead
+  std::string chaveAntecipada_;
+  std::vector<std::uint64_t> resumos_;  // the digests of the keys keyed ahead, from proximoResumo_ on
+  std::size_t proximoResumo_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,29 @@ TEST(TextosNumerados, CadaTextoUmNumeroNaOrdemEmQueVeio) {
   EXPECT_EQ(textos.size(), dados.size());
   EXPECT_FALSE(textos.Contem("00"));
   EXPECT_FALSE(textos.Contem("003000"));
+}
+
+// Keys kept in place answer as a plain set does: over seeded keys of every length it takes, with
+// zero and high bytes, alike in their first eight bytes, prefixes of one another and keys that
+// differ only by a zero at the end, many enough to grow the table, and again after Limpar.
+TEST(ConjuntoChavesCurtas, ComoUmConjuntoComum) {
+  ConjuntoChavesCurtas conjunto;
+  std::mt19937 gerador(7);
+  for (int rodada = 0; rodada < 2; ++rodada) {
+    SCOPED_TRACE(rodada);
+    std::set<std::string> plano;
+    for (int i = 0; i < 20000; ++i) {
+      std::string chave(gerador() % (ConjuntoChavesCurtas::kTamanhoMaximo + 1), '\0');
+      for (char& c : chave) c = "\0 0A\xC7\xFF"[gerador() % 6];
+      if (i % 3 == 1 && chave.size() >= 8) chave.replace(0, 8, "0AAA 0AA");  // alike in the first word
+      if (i % 5 == 0) chave = plano.empty() ? "" : *plano.begin() + std::string(gerador() % 2, '\0');
+      if (chave.size() > ConjuntoChavesCurtas::kTamanhoMaximo) chave.pop_back();
+      conjunto.Antecipar(chave);
+      ASSERT_EQ(conjunto.Inserir(chave), plano.insert(chave).second) << i;
+    }
+    conjunto.Limpar();
+  }
+  EXPECT_THROW(conjunto.Inserir(std::string(ConjuntoChavesCurtas::kTamanhoMaximo + 1, 'x')), std::length_error);
 }
 
 }  // namespace

@@ -127,8 +127,16 @@ TEST(LeitorLinhas, SameLinesAsTheWholeFileAndRereadsFromOffsets) {
       }
       i = primeira;
     }
+    // Each line on its own: in order, as the window read ahead grows; backwards; forwards by leaps
+    // and back again, in and out of the window.
     std::string destino;
     for (const LinhaLida& l : linhas) ASSERT_EQ(leitor.LerLinha(l.inicio, l.fim, destino), l.texto);
+    for (auto l = linhas.rbegin(); l != linhas.rend(); ++l) ASSERT_EQ(leitor.LerLinha(l->inicio, l->fim, destino), l->texto);
+    for (std::size_t i = 0; i < linhas.size(); i += 1 + i % 7) {
+      ASSERT_EQ(leitor.LerLinha(linhas[i].inicio, linhas[i].fim, destino), linhas[i].texto) << i;
+      const std::size_t atras = i - std::min<std::size_t>(i, i % 4);
+      ASSERT_EQ(leitor.LerLinha(linhas[atras].inicio, linhas[atras].fim, destino), linhas[atras].texto) << atras;
+    }
 
     // The same text in memory reads the same.
     LeitorLinhas emMemoria = LeitorLinhas::DeLista(lista);

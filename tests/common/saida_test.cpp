@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/erro.h"
+#include "common/leitor_linhas.h"
 #include "tests/common/pasta_temporaria.h"
 
 namespace fentravo {
@@ -59,6 +60,46 @@ TEST(ArquivoAtomico, ReadsBackWhatItWrote) {
   arquivo.Confirmar();
   EXPECT_EQ(PastaTemporaria::Ler(destino).size(), arquivo.Posicao());
   EXPECT_EQ(pasta.Arquivos(), V{"saida.txt"});
+}
+
+// Bytes of an input copied among lines land where lines would, across the buffer's end and larger
+// than it; Posicao counts them. An input that changed since it was read through is an error
+// naming it, and the target stays as it was.
+TEST(ArquivoAtomico, CopiesBytesOfAnInputAmongLines) {
+  PastaTemporaria pasta;
+  std::string entrada;
+  for (int i = 0; entrada.size() < (5u << 19); ++i) entrada += std::string(126, static_cast<char>('a' + i % 26)) + "\r\n";
+  const auto caminho = pasta.Escrever("b.txt", entrada);
+  LeitorLinhas leitor = LeitorLinhas::Abrir(caminho, Origem::Morlanis);
+  for (std::string_view linha; leitor.Proxima(linha);) {
+  }
+  const auto destino = pasta.caminho() / "saida.txt";
+  const std::string media(900u << 10, 'M');
+  {
+    ArquivoAtomico arquivo(destino);
+    EXPECT_TRUE(arquivo.CopiaBytes());
+    arquivo.Escrever(media);
+    arquivo.CopiarBytes(leitor, 128, entrada.size() - 128);
+    arquivo.CopiarBytes(leitor, 0, 128);
+    arquivo.Escrever("b");
+    EXPECT_EQ(arquivo.Posicao(), media.size() + 2 + entrada.size() + 3);
+    arquivo.Confirmar();
+  }
+  EXPECT_EQ(PastaTemporaria::Ler(destino), media + "\r\n" + entrada.substr(128) + entrada.substr(0, 128) + "b\r\n");
+
+  pasta.Escrever("saida.txt", "antes");
+  std::filesystem::resize_file(caminho, 1000);
+  try {
+    ArquivoAtomico arquivo(destino);
+    arquivo.CopiarBytes(leitor, 0, 128);
+    arquivo.Confirmar();
+    FAIL() << "no error";
+  } catch (const ErroFentravo& erro) {
+    EXPECT_EQ(erro.caminho(), caminho.string());
+    EXPECT_NE(std::string(erro.what()).find("mudou enquanto era unido"), std::string::npos) << erro.what();
+  }
+  EXPECT_EQ(PastaTemporaria::Ler(destino), "antes");
+  EXPECT_EQ(pasta.Arquivos(), (V{"b.txt", "saida.txt"}));
 }
 
 TEST(ArquivoAtomico, NotConfirmedLeavesTargetAsItWas) {

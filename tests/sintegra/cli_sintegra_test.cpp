@@ -44,6 +44,9 @@ TEST(CliSintegra, UnifiedFilesByteForByte) {
       {"colunas", dados / "colunas" / "a.txt", dados / "colunas" / "b.txt", dados / "colunas" / "expected.txt"},
       // Windows-1252 with LF and no final break; UTF-8 with its mark, CR LF and a lone CR; empty lines.
       {"acentos", dados / "acentos" / "a.txt", dados / "acentos" / "b.txt", dados / "acentos" / "expected.txt"},
+      // Windows-1252 stretches with CR LF broken by an LF or a lone CR, a short line among them, and
+      // file B ending in a line with no break: only what is stored as written goes out as bytes.
+      {"quebras", dados / "quebras" / "a.txt", dados / "quebras" / "b.txt", dados / "quebras" / "expected.txt"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);

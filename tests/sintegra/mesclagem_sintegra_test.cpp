@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "common/leitor_linhas.h"
+#include "sintegra/uniao_completa_sintegra.h"
+#include "sintegra/uniao_sintegra.h"
 #include "tests/common/coletor_linhas.h"
+#include "tests/common/pasta_temporaria.h"
 
 namespace fentravo::sintegra {
 namespace {
@@ -221,6 +227,94 @@ TEST(MesclarSintegra, GrandTotalIsTheLineCount) {
   // A: 700 codes rebuilt with a 0; B: the same 700 as exported, which differ from them. 74: 700.
   ASSERT_EQ(unificado.size(), 4u + 700 + 1400 + 1);
   EXPECT_EQ(unificado.back(), Totais(kPrefixoA, {0, 0, 0, 0, 0, 0, 700, 1400, 2105}));
+}
+
+// Into a file, a stretch of lines stored as the unified file writes them (CR LF after each) goes
+// out as its bytes, tallied at once, and a stretch of lines alike is read again by place. Over
+// seeded pairs of every type in runs, with CR LF, LF and lone CR breaks, short, long and empty
+// lines and sometimes no last break, both merges write the lines, report and findings they give
+// when every line ends in LF alone and is read again line by line, and as much progress as bytes.
+TEST(MesclarSintegra, StretchesCopiedOrReadByPlaceAreTheLinesReadOneByOne) {
+  const char* const tipos[] = {"10", "11", "50", "53", "54",  "60M", "60A", "60D", "60I",
+                               "60R", "61", "61R", "70", "74", "75",  "99",  ""};
+  const char* const quebras[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r"};
+  auto linhasDoRelatorio = [](const Relatorio& r) {
+    std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                           std::int64_t, std::uint64_t, std::uint64_t, std::uint64_t>>
+        linhas;
+    for (const LinhaRelatorio& l : r.registros)
+      linhas.emplace_back(l.tipo, l.a, l.b, l.deA, l.deB, l.repetidos, l.naoUnidos, l.recontados, l.gerados, l.cortados);
+    return linhas;
+  };
+  auto achados = [](const Relatorio& r) {
+    std::vector<std::string> texto;
+    for (const auto& e : r.achados.chavesRepetidas.exemplos)
+      texto.push_back(std::to_string(static_cast<int>(e.arquivo)) + ":" + std::to_string(e.linha) + ":" + e.registro +
+                      ":" + e.detalhe);
+    for (const auto& c : r.achados.conflitos) texto.push_back(c.tipo + ":" + std::to_string(c.quantidade));
+    texto.push_back(std::to_string(r.achados.chavesRepetidas.quantidade));
+    return texto;
+  };
+  // The same lines, each ending in LF alone.
+  auto soLf = [](const std::string& texto) {
+    std::string lf;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') continue;
+      lf += texto[i] == '\r' ? '\n' : texto[i];
+    }
+    return lf;
+  };
+  PastaTemporaria pasta;
+  for (unsigned semente = 1; semente <= 150; ++semente) {
+    std::mt19937 gerador(semente);
+    auto sorteio = [&](std::size_t n) { return static_cast<std::size_t>(gerador() % n); };
+    auto arquivo = [&](bool deA) {
+      std::string texto;
+      for (std::size_t trechos = 1 + sorteio(12); trechos > 0; --trechos) {
+        const std::string_view tipo = tipos[sorteio(std::size(tipos))];
+        for (std::size_t n = 1 + sorteio(6); n > 0; --n) {
+          std::string linha;
+          if (!tipo.empty()) {
+            linha = Registro({{1, tipo}, {12, std::string(1, static_cast<char>('0' + sorteio(3)))}, {60, deA ? "A" : "B"}});
+            if (sorteio(8) == 0) linha.resize(2 + sorteio(150), 'X');
+          }
+          texto += linha + quebras[sorteio(std::size(quebras))];
+        }
+      }
+      if (deA) texto += R90(kPrefixoA) + "\r\n";
+      if (sorteio(3) == 0)
+        while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+      return texto;
+    };
+    const std::string a = arquivo(true), b = arquivo(false);
+    const std::string aLf = soLf(a), bLf = soLf(b);
+    for (const bool completo : {false, true}) {
+      SCOPED_TRACE(std::to_string(semente) + (completo ? " complete" : " default"));
+      ColetorLinhas umaAUma;
+      Andamento semAndamento;
+      const ListaLinhas listaA = ListaLinhas::DeTexto(aLf, Origem::Dovrela, "a.txt");
+      const ListaLinhas listaB = ListaLinhas::DeTexto(bLf, Origem::Morlanis, "b.txt");
+      const Relatorio esperado = completo ? UnirSintegraCompleto(listaA, listaB, umaAUma, semAndamento)
+                                          : MesclarSintegra(listaA, listaB, umaAUma, semAndamento);
+
+      LeitorLinhas leitorA = LeitorLinhas::Abrir(pasta.Escrever("a.txt", a), Origem::Dovrela);
+      LeitorLinhas leitorB = LeitorLinhas::Abrir(pasta.Escrever("b.txt", b), Origem::Morlanis);
+      UniaoSintegra uniao(leitorA, leitorB, completo);
+      Andamento andamento;
+      Relatorio obtido;
+      {
+        ArquivoAtomico saida(pasta.caminho() / "u.txt");
+        obtido = uniao.Escrever(saida, andamento);
+        saida.Confirmar();
+      }
+      const std::string unificado = PastaTemporaria::Ler(pasta.caminho() / "u.txt");
+      EXPECT_EQ(unificado, JuntarLinhas(umaAUma.linhas));
+      EXPECT_EQ(linhasDoRelatorio(obtido), linhasDoRelatorio(esperado));
+      EXPECT_EQ(achados(obtido), achados(esperado));
+      EXPECT_EQ(obtido.linhas, esperado.linhas);
+      EXPECT_EQ(andamento.feito(), unificado.size());
+    }
+  }
 }
 
 }  // namespace
