@@ -5,14 +5,17 @@
 
 namespace fentravo::sped::completa {
 
-UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
-  Selecao selecao;
-  TextosNumerados chaves;  // each key numbered by the place of its record in mantidos
+const UniaoCompleta::Selecao& UniaoCompleta::UmPorChave(std::span<const No> nos) {
+  Selecao& selecao = selecao_;
+  selecao.mantidos.clear();
+  selecao.deixados.clear();
+  TextosNumerados& chaves = chavesDaSelecao_;  // each key numbered by the place of its record in mantidos
   for (const No n : nos) {
     const auto achado = chaves.Inserir(ChaveDe(n));
     if (achado.novo) selecao.mantidos.push_back(n);
     else selecao.deixados.push_back({n, selecao.mantidos[achado.numero]});
   }
+  chaves.Esvaziar();
   return selecao;
 }
 
@@ -26,12 +29,16 @@ void UniaoCompleta::Executar(const Selecao& selecao) {
       AnotarConflito(deixado);
     }
   }
+  DevolverSeLonga(selecao_.mantidos);
+  DevolverSeLonga(selecao_.deixados);
 }
 
 void UniaoCompleta::Documentos(std::span<const No> nos) {
-  std::vector<std::uint32_t> linhas[2];
+  auto& linhas = linhasDosDocumentos_;
+  for (auto& lista : linhas) lista.clear();
   for (const No n : nos) linhas[n.deB].push_back(n.linha);
   Documentos(linhas[0], linhas[1]);
+  for (auto& lista : linhas) DevolverSeLonga(lista);
 }
 
 void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span<const std::uint32_t> linhasB) {
@@ -44,15 +51,19 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   // are kept as digests: a digest met again is confirmed on the key of the document it stands for,
   // read again, so that two documents are never made one by their digests alone.
   const auto Resumo = [](std::string_view chave) { return std::hash<std::string_view>{}(chave); };
-  const auto Identidade = [&](No n) { return std::string(ChaveDe(n)); };
-  const auto Acesso = [&](No n) { return std::string(ChaveDeAcesso(n)); };
+  // Copies kept while other keys are read, in strings that serve every document.
+  std::string& chave = chaveDoDocumento_;
+  std::string& acesso = acessoDoDocumento_;
+  const auto Conhecer = [&](No n) {
+    chave.assign(ChaveDe(n));
+    acesso.assign(ChaveDeAcesso(n));
+  };
   ResumosChavesCurtos chavesDeA, acessosDeA;
   chavesDeA.Reservar(linhasA.size());
   acessosDeA.Reservar(linhasA.size());
   std::vector<std::uint32_t> semAcesso(linhasA.size(), kNenhum);
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
-    const std::string chave = Identidade(DeA(p));
-    const std::string acesso = Acesso(DeA(p));
+    Conhecer(DeA(p));
     const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; });
     if (!achado.novo) AnotarChaveRepetida(DeA(p), true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
@@ -67,8 +78,7 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   chavesDeB.Reservar(linhasB.size());
   for (std::uint32_t q = 0; q < linhasB.size(); ++q) {
     const No n = DeB(q);
-    const std::string chave = Identidade(n);
-    const std::string acesso = Acesso(n);
+    Conhecer(n);
     std::uint32_t igual = kNenhum;
     if (!acesso.empty())
       if (const auto p =

@@ -230,7 +230,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
       if (Resolver(mesmos.front()).linhaInteira) {
         escritos.insert(escritos.end(), mesmos.begin(), mesmos.end());
       } else {
-        const Selecao selecao = UmPorChave(mesmos);
+        const Selecao& selecao = UmPorChave(mesmos);
         escritos.insert(escritos.end(), selecao.mantidos.begin(), selecao.mantidos.end());
       }
       inicio = fim;

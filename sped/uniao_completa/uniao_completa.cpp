@@ -133,7 +133,7 @@ void UniaoCompleta::MesclarLista(std::span<const No> nos, bool noGrupo, Contexto
 // Each file's records are in the layout's order already: each type's, file A's first, go together
 // without a list of both files' records (documents are taken as each file's lines).
 void UniaoCompleta::MesclarTopo(std::span<const std::uint32_t> topoA, std::span<const std::uint32_t> topoB) {
-  std::vector<No> nos;
+  std::vector<No>& nos = nosDoTopo_;
   while (!topoA.empty() || !topoB.empty()) {
     const std::uint16_t r = std::min(topoA.empty() ? kSemRegistro : A_.Registro(topoA.front()),
                                      topoB.empty() ? kSemRegistro : B_.Registro(topoB.front()));
@@ -154,6 +154,7 @@ void UniaoCompleta::MesclarTopo(std::span<const std::uint32_t> topoA, std::span<
     topoA = topoA.subspan(deA);
     topoB = topoB.subspan(deB);
   }
+  DevolverSeLonga(nos);
 }
 
 // The children of several records that become one, file A's first, each type in the layout's order.

@@ -32,6 +32,14 @@
 
 namespace fentravo::sped::completa {
 
+// A scratch list kept from call to call gives its memory back once a large file made it long: it
+// would otherwise hold that peak through the rest of the merge.
+template <class T>
+void DevolverSeLonga(std::vector<T>& lista) {
+  constexpr std::size_t kBytesGuardados = std::size_t{64} << 10;
+  if (lista.capacity() * sizeof(T) > kBytesGuardados) std::vector<T>().swap(lista);
+}
+
 // A record of one of the two files.
 struct No {
   bool deB = false;
@@ -144,7 +152,8 @@ class UniaoCompleta {
     std::vector<No> mantidos;
     std::vector<std::pair<No, No>> deixados;  // each with the record kept in its place
   };
-  Selecao UmPorChave(std::span<const No> nos);
+  // The selection lasts until the next one is made.
+  const Selecao& UmPorChave(std::span<const No> nos);
   void Executar(const Selecao& selecao);
   void Documentos(std::span<const No> nos);
   // The same given as each file's lines: a block's documents, millions in a large pair.
@@ -244,6 +253,15 @@ class UniaoCompleta {
   std::string reconstruida_;
   std::string chave_;
   std::vector<std::vector<std::uint32_t>> filhos_;  // children lists, one per depth of the walk
+  // UmPorChave's, made again for each record type and parent (the keys emptied once numbered):
+  // writing the records selected never selects others, so that one of each serves every call.
+  Selecao selecao_;
+  TextosNumerados chavesDaSelecao_;
+  // Scratch of calls that never run inside one another: the records of a block's types, a type's
+  // documents by file, and a document's identity and access key.
+  std::vector<No> nosDoTopo_;
+  std::array<std::vector<std::uint32_t>, 2> linhasDosDocumentos_;
+  std::string chaveDoDocumento_, acessoDoDocumento_;
 };
 
 }  // namespace fentravo::sped::completa
