@@ -61,7 +61,8 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   ResumosChavesCurtos chavesDeA, acessosDeA;
   chavesDeA.Reservar(linhasA.size());
   acessosDeA.Reservar(linhasA.size());
-  std::vector<std::uint32_t> semAcesso(linhasA.size(), kNenhum);
+  std::vector<std::uint32_t>& semAcesso = semAcesso_;
+  semAcesso.assign(linhasA.size(), kNenhum);
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
     Conhecer(DeA(p));
     const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; });
@@ -72,8 +73,10 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   }
 
   // File B's: those that are one of file A's, and which version of each is written.
-  std::vector<std::uint32_t> substituto(linhasA.size(), kNenhum);  // file B's version written in file A's place
-  std::vector<std::uint32_t> soDeB;  // lines of file B
+  std::vector<std::uint32_t>& substituto = substituto_;  // file B's version written in file A's place
+  substituto.assign(linhasA.size(), kNenhum);
+  std::vector<std::uint32_t>& soDeB = soDeB_;  // lines of file B
+  soDeB.clear();
   ResumosChavesCurtos chavesDeB;
   chavesDeB.Reservar(linhasB.size());
   for (std::uint32_t q = 0; q < linhasB.size(); ++q) {
@@ -112,7 +115,7 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   chavesDeA.Limpar();
   acessosDeA.Limpar();
   chavesDeB.Limpar();
-  std::vector<std::uint32_t>().swap(semAcesso);
+  DevolverSeLonga(semAcesso);
 
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
     if (substituto[p] == kNenhum) {
@@ -123,6 +126,8 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
     }
   }
   for (const std::uint32_t linha : soDeB) EscreverSubarvore({true, linha});
+  DevolverSeLonga(substituto);
+  DevolverSeLonga(soDeB);
 }
 
 std::vector<std::vector<No>> UniaoCompleta::GruposPorChave(std::span<const No> nos) {
@@ -164,6 +169,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     std::string dtIni, dtFin, chave;
   };
   std::vector<Grupo> grupos;
+  grupos.reserve(nos.size());
   // File A's groups of each group field, by first day: while their periods are disjoint, those a
   // period of file B meets are neighbours there, found by a binary search; else by a scan.
   struct GruposDoCampo {
@@ -241,6 +247,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
   }
   std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   std::vector<std::string_view> estados;  // of the groups written so far
+  std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
   for (const Grupo& g : grupos) {
     apuracaoDoGrupo_ = regra.apuracao;
     grupoUf_ = g.chave;
@@ -251,7 +258,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     grupoDtIni_ = g.dtIni;
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
-    std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
+    e500.clear();
     if (Tipo(g.nos.front()) == "E500")
       for (const No n : g.nos) e500.emplace_back(n.deB, n.linha);
     ipi_.ComecarPeriodo(e500);

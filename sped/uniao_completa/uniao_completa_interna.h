@@ -258,10 +258,11 @@ class UniaoCompleta {
   Selecao selecao_;
   TextosNumerados chavesDaSelecao_;
   // Scratch of calls that never run inside one another: the records of a block's types, a type's
-  // documents by file, and a document's identity and access key.
+  // documents by file, a document's identity and access key, and what Documentos keeps by document.
   std::vector<No> nosDoTopo_;
   std::array<std::vector<std::uint32_t>, 2> linhasDosDocumentos_;
   std::string chaveDoDocumento_, acessoDoDocumento_;
+  std::vector<std::uint32_t> semAcesso_, substituto_, soDeB_;
 };
 
 }  // namespace fentravo::sped::completa
