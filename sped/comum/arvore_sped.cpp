@@ -88,7 +88,7 @@ struct ArvoreSped::Leitura {
 };
 
 ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados)
-    : linhas_(&linhas), topo_(kBlocosEmOrdem.size() + 1) {
+    : linhas_(&linhas) {
   // The layout version is the first 0000's (VersaoDeclarada): the lines before it wait for it,
   // copied. Should many come first, the file is read through for it and its lines read again.
   constexpr std::size_t kEsperaMaxima = std::size_t{1} << 20;
@@ -181,7 +181,7 @@ void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view lin
   const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
   if (r == kSemRegistro) {
     Marcar(i, EstadoLinha::Desconhecido, kSemRegistro);
-    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, "o leiaute não tem este registro");
+    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, kSemRegistro);
     return;
   }
   Marcar(i, EstadoLinha::SemTipo, r);
@@ -211,7 +211,7 @@ void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view lin
     Marcar(i, EstadoLinha::SemPai, r);
     const std::string pai((*leiaute_)[d.pai].tipo);
     achados.semPai.AnotarCom([&] { return Anotacao(tipo, "sem o registro " + pai + " antes dele"); });
-    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, "o registro pai (" + pai + ") não vem antes dele");
+    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, d.pai);
     return;
   }
   Marcar(i, EstadoLinha::Registro, r);
@@ -238,6 +238,13 @@ void ArvoreSped::Fechar(std::uint32_t i, std::uint32_t fim) {
     distancia = kDistanciaLonga;
     longos_[i] = fim;
   }
+}
+
+std::optional<std::string> ArvoreSped::Motivo(std::string_view tipo) const {
+  const auto motivo = motivos_.find(tipo);
+  if (motivo == motivos_.end()) return std::nullopt;
+  if (motivo->second == kSemRegistro) return "o leiaute não tem este registro";
+  return "o registro pai (" + std::string((*leiaute_)[motivo->second].tipo) + ") não vem antes dele";
 }
 
 const std::vector<std::uint32_t>& ArvoreSped::Topo(char bloco) const { return topo_[PosicaoDoBloco(bloco)]; }

@@ -225,7 +225,7 @@ Relatorio UniaoCompleta::Executar() {
   // Every block's opening and closing, and block 9, are written anew.
   Relatorio r = RelatorioSped(contagem_, kBlocosEmOrdem, {}, [this](const std::string& tipo) {
     for (const ArvoreSped* arvore : {&A_, &B_})
-      if (const auto motivo = arvore->Motivos().find(tipo); motivo != arvore->Motivos().end()) return motivo->second;
+      if (auto motivo = arvore->Motivo(tipo)) return std::move(*motivo);
     return std::string("linhas que a união não soube onde pôr");
   });
   r.semTipoA = A_.SemTipo();
