@@ -72,7 +72,8 @@ bool UniaoCompleta::SubarvoresIguais(No mantido, No outro) {
     while (k < fimO && ao.Estado(k) != EstadoLinha::Registro) ++k;
     if (j == fimM || k == fimO) return j == fimM && k == fimO;
     // A copy: reading the kept one's line may read the other's file.
-    const std::string linhaOutro(outro.deB ? ao[k] : Preparar({false, k}));
+    std::string& linhaOutro = linhaComparada_;
+    linhaOutro.assign(outro.deB ? ao[k] : Preparar({false, k}));
     // An item of file A under its own code is the same item: the pair may be a file and itself.
     if (Preparar({mantido.deB, j}) != linhaOutro && am[j] != linhaOutro) return false;
     ++j;

@@ -106,6 +106,9 @@ class UniaoCompleta {
         participantesB_(B_),
         filhos_(16) {
     versaoUnida_ = A_.leiaute().versao();
+    // Room for a long line at once: grown from the first line's size, the copy is allocated again
+    // at each longer line.
+    linha_.reserve(kLinhaLonga);
   }
 
   Relatorio Executar();
@@ -243,6 +246,7 @@ class UniaoCompleta {
   std::array<TextosNumerados, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
 
+  static constexpr std::size_t kLinhaLonga = 512;
   // Scratch of the line in hand: a copy of it (the input's view lasts only until its file is read
   // again), its fields, the padded codes and the line rebuilt with them.
   std::string linha_;
@@ -252,6 +256,7 @@ class UniaoCompleta {
   std::vector<std::string> preenchidos_ = std::vector<std::string>(4);
   std::string reconstruida_;
   std::string chave_;
+  std::string linhaComparada_;  // SubarvoresIguais' copy of the other record's line
   std::vector<std::vector<std::uint32_t>> filhos_;  // children lists, one per depth of the walk
   // UmPorChave's, made again for each record type and parent (the keys emptied once numbered):
   // writing the records selected never selects others, so that one of each serves every call.
