@@ -137,11 +137,8 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
 
   const auto n = size();
   while (leitura.abertos > 0) Fechar(leitura.pilha[--leitura.abertos], n);
-  // A file in the layout's order is sorted already, and a stable sort allocates its buffer.
   const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); };
-  for (auto& registros : topo_)
-    if (!std::is_sorted(registros.begin(), registros.end(), PorRegistro))
-      std::stable_sort(registros.begin(), registros.end(), PorRegistro);
+  for (auto& registros : topo_) OrdenarEstavel(registros, PorRegistro);
 }
 
 void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados) {
@@ -256,9 +253,7 @@ void ArvoreSped::Filhos(std::uint32_t i, std::vector<std::uint32_t>& filhos) con
   const std::uint32_t fim = Fim(i);
   for (std::uint32_t j = i + 1; j < fim; j = Fim(j))
     if (Estado(j) == EstadoLinha::Registro) filhos.push_back(j);
-  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); };
-  if (!std::is_sorted(filhos.begin(), filhos.end(), PorRegistro))
-    std::stable_sort(filhos.begin(), filhos.end(), PorRegistro);
+  OrdenarEstavel(filhos, [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); });
 }
 
 }  // namespace fentravo::sped

@@ -90,6 +90,13 @@ const auto& UmaVezPorProcesso(const RegistroNaVersao& d, Calcular calcular) {
   return tabela[static_cast<std::size_t>(std::clamp(d.versao, kPrimeiraVersao, kUltimaVersao) - kPrimeiraVersao)][d.linha];
 }
 
+// std::stable_sort, passed over for a list in order already: it takes its buffer before it looks,
+// and the lists of a file in the layout's order mostly are.
+template <class Lista, class Antes>
+void OrdenarEstavel(Lista& lista, Antes antes) {
+  if (!std::is_sorted(lista.begin(), lista.end(), antes)) std::stable_sort(lista.begin(), lista.end(), antes);
+}
+
 // The layout version a file declares in its 0000 (COD_VER); when that does not read, the version
 // of its period (DT_INI); else the last one known.
 int VersaoDeclarada(const ListaLinhas& lista);

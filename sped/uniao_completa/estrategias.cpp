@@ -184,8 +184,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       if (grupos[i].inicio != 0 && grupos[i].fim != 0) deA[grupos[i].chave].porInicio.push_back(i);
     for (auto& [chave, doCampo] : deA) {
       auto& p = doCampo.porInicio;
-      std::stable_sort(p.begin(), p.end(),
-                       [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
+      OrdenarEstavel(p, [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
       for (std::size_t k = 1; k < p.size(); ++k)
         doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
     }
@@ -245,7 +244,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     if ((k > 0 && grupos[p[k - 1]].fim >= junto->inicio) || (k + 1 < p.size() && grupos[p[k + 1]].inicio <= junto->fim))
       doCampo.disjuntos = false;
   }
-  std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
+  OrdenarEstavel(grupos, [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   std::vector<std::string_view> estados;  // of the groups written so far
   std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
   for (const Grupo& g : grupos) {

@@ -228,7 +228,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
       Arvore(pai).Filhos(pai.linha, deUm);
       for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
     }
-    std::stable_sort(filhos.begin(), filhos.end(), [this](No a, No b) { return Registro(a) < Registro(b); });
+    OrdenarEstavel(filhos, [this](No a, No b) { return Registro(a) < Registro(b); });
     // The children as the group writes them: those of one key once.
     std::vector<No> escritos;
     for (std::size_t inicio = 0; inicio < filhos.size();) {

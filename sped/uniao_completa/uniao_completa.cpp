@@ -166,7 +166,7 @@ void UniaoCompleta::MesclarFilhos(std::span<const No> pais, bool noGrupo, Contex
     Arvore(pai).Filhos(pai.linha, deUm);
     for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
   }
-  std::stable_sort(filhos.begin(), filhos.end(), [this](No a, No b) { return Registro(a) < Registro(b); });
+  OrdenarEstavel(filhos, [this](No a, No b) { return Registro(a) < Registro(b); });
   MesclarLista(filhos, noGrupo, contexto);
 }
 
