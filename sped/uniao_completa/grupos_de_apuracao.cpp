@@ -222,15 +222,12 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
   std::vector<ValorDosFilhos> dosFilhos;
   for (const SomaDeFilhos& soma : SomasDeFilhos()) {
     if (soma.tipo != tipo) continue;
-    std::vector<No> filhos;
-    std::vector<std::uint32_t> deUm;
-    for (const No pai : nos) {
-      Arvore(pai).Filhos(pai.linha, deUm);
-      for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
-    }
-    OrdenarEstavel(filhos, [this](No a, No b) { return Registro(a) < Registro(b); });
+    // Done with before the children are merged (which may combine groups again): one of each serves.
+    std::vector<No>& filhos = filhosSomados_;
+    FilhosDe(nos, filhos);
     // The children as the group writes them: those of one key once.
-    std::vector<No> escritos;
+    std::vector<No>& escritos = escritosSomados_;
+    escritos.clear();
     for (std::size_t inicio = 0; inicio < filhos.size();) {
       std::size_t fim = inicio + 1;
       while (fim < filhos.size() && Registro(filhos[fim]) == Registro(filhos[inicio])) ++fim;

@@ -160,14 +160,27 @@ void UniaoCompleta::MesclarTopo(std::span<const std::uint32_t> topoA, std::span<
 
 // The children of several records that become one, file A's first, each type in the layout's order.
 void UniaoCompleta::MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto) {
-  std::vector<No> filhos;
-  std::vector<std::uint32_t> deUm;
+  // A list per depth, kept from call to call: a child of a group made one may head a group too.
+  const std::size_t nivel = nivelDosFilhos_++;
+  struct Fim {
+    std::size_t& nivel;
+    ~Fim() { --nivel; }
+  } fim{nivelDosFilhos_};
+  if (nivel == filhosPorNivel_.size()) filhosPorNivel_.emplace_back();
+  FilhosDe(pais, filhosPorNivel_[nivel]);
+  // The lists of deeper levels may move this one, not its elements: known again by its level.
+  MesclarLista(filhosPorNivel_[nivel], noGrupo, contexto);
+  DevolverSeLonga(filhosPorNivel_[nivel]);
+}
+
+// The children of the records given, file A's first, each type in the layout's order.
+void UniaoCompleta::FilhosDe(std::span<const No> pais, std::vector<No>& filhos) {
+  filhos.clear();
   for (const No pai : pais) {
-    Arvore(pai).Filhos(pai.linha, deUm);
-    for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
+    Arvore(pai).Filhos(pai.linha, filhosDeUm_);
+    for (const std::uint32_t j : filhosDeUm_) filhos.push_back({pai.deB, j});
   }
   OrdenarEstavel(filhos, [this](No a, No b) { return Registro(a) < Registro(b); });
-  MesclarLista(filhos, noGrupo, contexto);
 }
 
 // Records of one type from both files, file A's first, under the same parent.

@@ -149,6 +149,7 @@ class UniaoCompleta {
   void EscreverAbertura();
   void MesclarLista(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
   void MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto);
+  void FilhosDe(std::span<const No> pais, std::vector<No>& filhos);
   void MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
 
   struct Selecao {
@@ -268,6 +269,10 @@ class UniaoCompleta {
   std::array<std::vector<std::uint32_t>, 2> linhasDosDocumentos_;
   std::string chaveDoDocumento_, acessoDoDocumento_;
   std::vector<std::uint32_t> semAcesso_, substituto_, soDeB_;
+  std::vector<std::uint32_t> filhosDeUm_;                // FilhosDe's, one parent's children
+  std::vector<No> filhosSomados_, escritosSomados_;       // EscreverCombinado's, before it merges children
+  std::vector<std::vector<No>> filhosPorNivel_;           // MesclarFilhos', by depth
+  std::size_t nivelDosFilhos_ = 0;
 };
 
 }  // namespace fentravo::sped::completa
