@@ -343,8 +343,21 @@ class TextosNumerados {
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(fins_.size()); }
 
+  // Forgets every text. A small table keeps its memory for the next ones: a merge numbers the keys
+  // of each record type and parent anew, most of them a few. A large one gives its memory back.
+  void Esvaziar() {
+    if (casas_.size() > kGuardadas || textos_.capacity() > kGuardadas * 16) {
+      *this = TextosNumerados();
+      return;
+    }
+    std::fill(casas_.begin(), casas_.end(), 0);
+    fins_.clear();
+    textos_.clear();
+  }
+
  private:
   static constexpr std::size_t kInicial = 16;
+  static constexpr std::size_t kGuardadas = 1024;
 
   // The place of texto, or the free place where it would go.
   std::size_t Posicao(std::string_view texto) const {

@@ -7,7 +7,11 @@ namespace fentravo {
 bool LinhasNumeradas::Proxima(std::string_view& linha) {
   if (relendo_) throw std::logic_error("leitura direta depois de reler");
   if (!leitor_.Proxima(linha)) return false;
-  if (tamanho_ % kPasso == 0) marcos_.push_back(leitor_.inicio());
+  if (tamanho_ % kPasso == 0) {
+    // A small file's places in one allocation, not one per doubling from the first.
+    if (marcos_.empty()) marcos_.reserve(kMarcosIniciais);
+    marcos_.push_back(leitor_.inicio());
+  }
   ++tamanho_;
   fim_ = leitor_.fim();
   return true;

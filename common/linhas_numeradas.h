@@ -44,6 +44,7 @@ class LinhasNumeradas {
 
  private:
   static constexpr std::uint32_t kPasso = 16;
+  static constexpr std::size_t kMarcosIniciais = 64;  // 1,024 lines
 
   LeitorLinhas leitor_;
   std::vector<std::uint64_t> marcos_;  // where lines 0, 16, 32... begin

@@ -54,13 +54,18 @@ struct Achados {
     std::uint64_t quantidade = 0;
     std::vector<Exemplo> exemplos;
     void Anotar(Exemplo exemplo) {
-      if (quantidade++ < kExemplos) exemplos.push_back(std::move(exemplo));
+      if (quantidade++ < kExemplos) Guardar(std::move(exemplo));
     }
     // The same, the example made only while it is one of the first few: a broken file may have
     // a million such lines.
     template <class Fazer>
     void AnotarCom(Fazer fazer) {
-      if (quantidade++ < kExemplos) exemplos.push_back(fazer());
+      if (quantidade++ < kExemplos) Guardar(fazer());
+    }
+    // Room for all the examples at the first: grown one at a time, a few cost as many allocations.
+    void Guardar(Exemplo exemplo) {
+      if (exemplos.empty()) exemplos.reserve(kExemplos);
+      exemplos.push_back(std::move(exemplo));
     }
   };
   Ocorrencias camposForaDoLeiaute;  // a field count other than the declared layout's

@@ -88,7 +88,7 @@ struct ArvoreSped::Leitura {
 };
 
 ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& achados)
-    : linhas_(&linhas), topo_(kBlocosEmOrdem.size() + 1) {
+    : linhas_(&linhas) {
   // The layout version is the first 0000's (VersaoDeclarada): the lines before it wait for it,
   // copied. Should many come first, the file is read through for it and its lines read again.
   constexpr std::size_t kEsperaMaxima = std::size_t{1} << 20;
@@ -137,11 +137,8 @@ ArvoreSped::ArvoreSped(LinhasNumeradas& linhas, Contagem& contagem, Achados& ach
 
   const auto n = size();
   while (leitura.abertos > 0) Fechar(leitura.pilha[--leitura.abertos], n);
-  // A file in the layout's order is sorted already, and a stable sort allocates its buffer.
   const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); };
-  for (auto& registros : topo_)
-    if (!std::is_sorted(registros.begin(), registros.end(), PorRegistro))
-      std::stable_sort(registros.begin(), registros.end(), PorRegistro);
+  for (auto& registros : topo_) OrdenarEstavel(registros, PorRegistro);
 }
 
 void ArvoreSped::Ler(Leitura& leitura, std::uint32_t i, std::string_view linha, Contagem& contagem, Achados& achados) {
@@ -181,7 +178,7 @@ void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view lin
   const std::uint16_t r = LeiauteDaVersao::Linha(tipo);
   if (r == kSemRegistro) {
     Marcar(i, EstadoLinha::Desconhecido, kSemRegistro);
-    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, "o leiaute não tem este registro");
+    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, kSemRegistro);
     return;
   }
   Marcar(i, EstadoLinha::SemTipo, r);
@@ -211,7 +208,7 @@ void ArvoreSped::Colocar(Leitura& leitura, std::uint32_t i, std::string_view lin
     Marcar(i, EstadoLinha::SemPai, r);
     const std::string pai((*leiaute_)[d.pai].tipo);
     achados.semPai.AnotarCom([&] { return Anotacao(tipo, "sem o registro " + pai + " antes dele"); });
-    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, "o registro pai (" + pai + ") não vem antes dele");
+    if (!motivos_.contains(tipo)) motivos_.emplace(tipo, d.pai);
     return;
   }
   Marcar(i, EstadoLinha::Registro, r);
@@ -240,6 +237,13 @@ void ArvoreSped::Fechar(std::uint32_t i, std::uint32_t fim) {
   }
 }
 
+std::optional<std::string> ArvoreSped::Motivo(std::string_view tipo) const {
+  const auto motivo = motivos_.find(tipo);
+  if (motivo == motivos_.end()) return std::nullopt;
+  if (motivo->second == kSemRegistro) return "o leiaute não tem este registro";
+  return "o registro pai (" + std::string((*leiaute_)[motivo->second].tipo) + ") não vem antes dele";
+}
+
 const std::vector<std::uint32_t>& ArvoreSped::Topo(char bloco) const { return topo_[PosicaoDoBloco(bloco)]; }
 
 bool ArvoreSped::TemAbertura(char bloco) const { return aberturas_.find(bloco) != std::string::npos; }
@@ -249,9 +253,7 @@ void ArvoreSped::Filhos(std::uint32_t i, std::vector<std::uint32_t>& filhos) con
   const std::uint32_t fim = Fim(i);
   for (std::uint32_t j = i + 1; j < fim; j = Fim(j))
     if (Estado(j) == EstadoLinha::Registro) filhos.push_back(j);
-  const auto PorRegistro = [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); };
-  if (!std::is_sorted(filhos.begin(), filhos.end(), PorRegistro))
-    std::stable_sort(filhos.begin(), filhos.end(), PorRegistro);
+  OrdenarEstavel(filhos, [this](std::uint32_t a, std::uint32_t b) { return Registro(a) < Registro(b); });
 }
 
 }  // namespace fentravo::sped

@@ -7,6 +7,7 @@
 // file.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,13 @@ const auto& UmaVezPorProcesso(const RegistroNaVersao& d, Calcular calcular) {
   return tabela[static_cast<std::size_t>(std::clamp(d.versao, kPrimeiraVersao, kUltimaVersao) - kPrimeiraVersao)][d.linha];
 }
 
+// std::stable_sort, passed over for a list in order already: it takes its buffer before it looks,
+// and the lists of a file in the layout's order mostly are.
+template <class Lista, class Antes>
+void OrdenarEstavel(Lista& lista, Antes antes) {
+  if (!std::is_sorted(lista.begin(), lista.end(), antes)) std::stable_sort(lista.begin(), lista.end(), antes);
+}
+
 // The layout version a file declares in its 0000 (COD_VER); when that does not read, the version
 // of its period (DT_INI); else the last one known.
 int VersaoDeclarada(const ListaLinhas& lista);
@@ -142,8 +150,8 @@ class ArvoreSped {
   // The file has the block's opening line.
   bool TemAbertura(char bloco) const;
   std::uint64_t SemTipo() const { return semTipo_; }
-  // Why lines of a type were not placed, by type (UTF-8).
-  const std::map<std::string, std::string, std::less<>>& Motivos() const { return motivos_; }
+  // Why lines of a type were not placed (UTF-8); nothing for a type whose lines all were.
+  std::optional<std::string> Motivo(std::string_view tipo) const;
 
  private:
   // The line that comes next in the first reading; lines after the first 9999 are passed over.
@@ -182,10 +190,12 @@ class ArvoreSped {
   VetorGrande<std::uint32_t> marcadasAntes_;  // lines marked before each kLinhasPorContagem
   VetorGrande<std::uint16_t> distancias_;     // Fim(i) - i of the marked lines, in their order
   std::unordered_map<std::uint32_t, std::uint32_t> longos_;
-  std::vector<std::vector<std::uint32_t>> topo_;  // one list per block of kBlocosEmOrdem
+  std::array<std::vector<std::uint32_t>, kBlocosEmOrdem.size() + 1> topo_;  // one list per block of kBlocosEmOrdem
   std::string aberturas_;                         // the blocks whose opening line the file has
   std::uint64_t semTipo_ = 0;
-  std::map<std::string, std::string, std::less<>> motivos_;
+  // The types not placed, each with the row of the parent it lacked; kSemRegistro for a type the
+  // layout does not have. Worded only for the report.
+  std::map<std::string, std::uint16_t, std::less<>> motivos_;
 };
 
 }  // namespace fentravo::sped

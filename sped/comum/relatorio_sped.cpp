@@ -12,7 +12,9 @@ namespace fentravo::sped {
 Relatorio RelatorioSped(const Contagem& contagem, std::string_view blocosRefeitos,
                         std::initializer_list<std::string_view> outrosRefeitos,
                         const std::function<std::string(const std::string&)>& motivo) {
-  std::vector<std::string> refeitos = {"9900", "9999"};
+  std::vector<std::string> refeitos;
+  refeitos.reserve(2 + 2 * blocosRefeitos.size() + outrosRefeitos.size());
+  refeitos.insert(refeitos.end(), {"9900", "9999"});
   for (const char bloco : blocosRefeitos) {
     refeitos.push_back(std::string(1, bloco) + "001");
     refeitos.push_back(std::string(1, bloco) + "990");

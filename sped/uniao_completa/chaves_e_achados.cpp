@@ -43,7 +43,6 @@ std::string UniaoCompleta::ChaveComoEscrita(No n) {
 }
 
 void UniaoCompleta::AnotarConflito(No n) {
-  const std::string chave = ChaveComoEscrita(n);
   const std::string_view tipo = Tipo(n);
   auto conflito = std::find_if(achados_.conflitos.begin(), achados_.conflitos.end(),
                                [&](const Achados::Conflito& c) { return c.tipo == tipo; });
@@ -51,14 +50,16 @@ void UniaoCompleta::AnotarConflito(No n) {
     achados_.conflitos.push_back({std::string(tipo), 0, {}});
     conflito = achados_.conflitos.end() - 1;
   }
-  if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(chave);
+  // The key is made only for the few the report quotes: a file may repeat a record a million times.
+  if (conflito->quantidade++ < Achados::Ocorrencias::kExemplos) conflito->chaves.push_back(ChaveComoEscrita(n));
 }
 
 void UniaoCompleta::AnotarChaveRepetida(No n, bool mantido) {
-  const std::string chave = ChaveComoEscrita(n);
-  achados_.chavesRepetidas.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(Tipo(n)),
-                                   "a chave \"" + chave + "\" já veio antes no mesmo arquivo" +
-                                       (mantido ? "; os dois foram levados" : "; ficou o primeiro")});
+  achados_.chavesRepetidas.AnotarCom([&] {
+    return Achados::Exemplo{Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(Tipo(n)),
+                            "a chave \"" + ChaveComoEscrita(n) + "\" já veio antes no mesmo arquivo" +
+                                (mantido ? "; os dois foram levados" : "; ficou o primeiro")};
+  });
 }
 
 std::string_view UniaoCompleta::ChaveDeAcesso(No n) {

@@ -5,14 +5,17 @@
 
 namespace fentravo::sped::completa {
 
-UniaoCompleta::Selecao UniaoCompleta::UmPorChave(std::span<const No> nos) {
-  Selecao selecao;
-  TextosNumerados chaves;  // each key numbered by the place of its record in mantidos
+const UniaoCompleta::Selecao& UniaoCompleta::UmPorChave(std::span<const No> nos) {
+  Selecao& selecao = selecao_;
+  selecao.mantidos.clear();
+  selecao.deixados.clear();
+  TextosNumerados& chaves = chavesDaSelecao_;  // each key numbered by the place of its record in mantidos
   for (const No n : nos) {
     const auto achado = chaves.Inserir(ChaveDe(n));
     if (achado.novo) selecao.mantidos.push_back(n);
     else selecao.deixados.push_back({n, selecao.mantidos[achado.numero]});
   }
+  chaves.Esvaziar();
   return selecao;
 }
 
@@ -26,12 +29,16 @@ void UniaoCompleta::Executar(const Selecao& selecao) {
       AnotarConflito(deixado);
     }
   }
+  DevolverSeLonga(selecao_.mantidos);
+  DevolverSeLonga(selecao_.deixados);
 }
 
 void UniaoCompleta::Documentos(std::span<const No> nos) {
-  std::vector<std::uint32_t> linhas[2];
+  auto& linhas = linhasDosDocumentos_;
+  for (auto& lista : linhas) lista.clear();
   for (const No n : nos) linhas[n.deB].push_back(n.linha);
   Documentos(linhas[0], linhas[1]);
+  for (auto& lista : linhas) DevolverSeLonga(lista);
 }
 
 void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span<const std::uint32_t> linhasB) {
@@ -44,15 +51,20 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   // are kept as digests: a digest met again is confirmed on the key of the document it stands for,
   // read again, so that two documents are never made one by their digests alone.
   const auto Resumo = [](std::string_view chave) { return std::hash<std::string_view>{}(chave); };
-  const auto Identidade = [&](No n) { return std::string(ChaveDe(n)); };
-  const auto Acesso = [&](No n) { return std::string(ChaveDeAcesso(n)); };
+  // Copies kept while other keys are read, in strings that serve every document.
+  std::string& chave = chaveDoDocumento_;
+  std::string& acesso = acessoDoDocumento_;
+  const auto Conhecer = [&](No n) {
+    chave.assign(ChaveDe(n));
+    acesso.assign(ChaveDeAcesso(n));
+  };
   ResumosChavesCurtos chavesDeA, acessosDeA;
   chavesDeA.Reservar(linhasA.size());
   acessosDeA.Reservar(linhasA.size());
-  std::vector<std::uint32_t> semAcesso(linhasA.size(), kNenhum);
+  std::vector<std::uint32_t>& semAcesso = semAcesso_;
+  semAcesso.assign(linhasA.size(), kNenhum);
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
-    const std::string chave = Identidade(DeA(p));
-    const std::string acesso = Acesso(DeA(p));
+    Conhecer(DeA(p));
     const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; });
     if (!achado.novo) AnotarChaveRepetida(DeA(p), true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
@@ -61,14 +73,15 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   }
 
   // File B's: those that are one of file A's, and which version of each is written.
-  std::vector<std::uint32_t> substituto(linhasA.size(), kNenhum);  // file B's version written in file A's place
-  std::vector<std::uint32_t> soDeB;  // lines of file B
+  std::vector<std::uint32_t>& substituto = substituto_;  // file B's version written in file A's place
+  substituto.assign(linhasA.size(), kNenhum);
+  std::vector<std::uint32_t>& soDeB = soDeB_;  // lines of file B
+  soDeB.clear();
   ResumosChavesCurtos chavesDeB;
   chavesDeB.Reservar(linhasB.size());
   for (std::uint32_t q = 0; q < linhasB.size(); ++q) {
     const No n = DeB(q);
-    const std::string chave = Identidade(n);
-    const std::string acesso = Acesso(n);
+    Conhecer(n);
     std::uint32_t igual = kNenhum;
     if (!acesso.empty())
       if (const auto p =
@@ -102,7 +115,7 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   chavesDeA.Limpar();
   acessosDeA.Limpar();
   chavesDeB.Limpar();
-  std::vector<std::uint32_t>().swap(semAcesso);
+  DevolverSeLonga(semAcesso);
 
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
     if (substituto[p] == kNenhum) {
@@ -113,6 +126,8 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
     }
   }
   for (const std::uint32_t linha : soDeB) EscreverSubarvore({true, linha});
+  DevolverSeLonga(substituto);
+  DevolverSeLonga(soDeB);
 }
 
 std::vector<std::vector<No>> UniaoCompleta::GruposPorChave(std::span<const No> nos) {
@@ -154,6 +169,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     std::string dtIni, dtFin, chave;
   };
   std::vector<Grupo> grupos;
+  grupos.reserve(nos.size());
   // File A's groups of each group field, by first day: while their periods are disjoint, those a
   // period of file B meets are neighbours there, found by a binary search; else by a scan.
   struct GruposDoCampo {
@@ -168,8 +184,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
       if (grupos[i].inicio != 0 && grupos[i].fim != 0) deA[grupos[i].chave].porInicio.push_back(i);
     for (auto& [chave, doCampo] : deA) {
       auto& p = doCampo.porInicio;
-      std::stable_sort(p.begin(), p.end(),
-                       [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
+      OrdenarEstavel(p, [&](std::uint32_t x, std::uint32_t y) { return grupos[x].inicio < grupos[y].inicio; });
       for (std::size_t k = 1; k < p.size(); ++k)
         doCampo.disjuntos = doCampo.disjuntos && grupos[p[k - 1]].fim < grupos[p[k]].inicio;
     }
@@ -229,8 +244,9 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     if ((k > 0 && grupos[p[k - 1]].fim >= junto->inicio) || (k + 1 < p.size() && grupos[p[k + 1]].inicio <= junto->fim))
       doCampo.disjuntos = false;
   }
-  std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
+  OrdenarEstavel(grupos, [](const Grupo& a, const Grupo& b) { return a.inicio < b.inicio; });
   std::vector<std::string_view> estados;  // of the groups written so far
+  std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
   for (const Grupo& g : grupos) {
     apuracaoDoGrupo_ = regra.apuracao;
     grupoUf_ = g.chave;
@@ -241,7 +257,7 @@ void UniaoCompleta::Periodos(std::span<const No> nos, const RegraDoRegistro& reg
     grupoDtIni_ = g.dtIni;
     grupoDtFin_ = g.dtFin;
     primeiroGrupo_ = &g == &grupos.front();
-    std::vector<std::pair<bool, std::uint32_t>> e500;  // the IPI apuração's group, if it is one
+    e500.clear();
     if (Tipo(g.nos.front()) == "E500")
       for (const No n : g.nos) e500.emplace_back(n.deB, n.linha);
     ipi_.ComecarPeriodo(e500);

@@ -172,30 +172,38 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
   using ListaDeCampos = std::span<const std::string_view>;
   const ListaDeCampos devidos = st ? ListaDeCampos(kDoE210) : difal ? ListaDeCampos(kDoE310) : ListaDeCampos(kDoE110);
   std::int64_t devido = 0;
-  std::string nomes;
   for (const std::string_view campo : devidos) {
     const auto k = d.Campo(campo);
     const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
     if (!valor) return;
     devido += *valor;
-    nomes += (nomes.empty() ? "" : " + ") + std::string(campo);
   }
+  const std::uint16_t obrigacao = LeiauteDaVersao::Linha(tipoObrigacao);
+  const auto ParaCadaObrigacao = [&](auto fazer) {
+    for (const No n : nos) {
+      const ArvoreSped& arvore = Arvore(n);
+      for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j)
+        if (arvore.Estado(j) == EstadoLinha::Registro && arvore.Registro(j) == obrigacao) fazer(arvore, j);
+    }
+  };
   // An obligation whose amount does not read is the validator's to refuse: nothing is compared.
   std::int64_t obrigacoes = 0;
+  bool legiveis = true;
+  ParaCadaObrigacao([&](const ArvoreSped& arvore, std::uint32_t j) {
+    if (!legiveis) return;
+    const auto k = arvore.Descricao(j).Campo("VL_OR");
+    const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
+    if (valor) obrigacoes += *valor;
+    else legiveis = false;
+  });
+  if (!legiveis || obrigacoes == devido) return;
+  // The words of the report only for a difference: most groups agree.
+  std::string nomes;
+  for (const std::string_view campo : devidos) nomes += (nomes.empty() ? "" : " + ") + std::string(campo);
   std::string linhas;
-  const std::uint16_t obrigacao = LeiauteDaVersao::Linha(tipoObrigacao);
-  for (const No n : nos) {
-    const ArvoreSped& arvore = Arvore(n);
-    for (std::uint32_t j = n.linha; j < arvore.Fim(n.linha); ++j) {
-      if (arvore.Estado(j) != EstadoLinha::Registro || arvore.Registro(j) != obrigacao) continue;
-      const auto k = arvore.Descricao(j).Campo("VL_OR");
-      const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
-      if (!valor) return;
-      obrigacoes += *valor;
-      linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
-    }
-  }
-  if (obrigacoes == devido) return;
+  ParaCadaObrigacao([&](const ArvoreSped& arvore, std::uint32_t j) {
+    linhas += (linhas.empty() ? "" : ", ") + std::string(NomeProduto(arvore.origem())) + " linha " + std::to_string(j + 1);
+  });
   const std::string tipo(d.tipo);
   achados_.obrigacoesDivergentes.push_back(
       std::string(tipoObrigacao) + (st || difal ? " (" + std::string(grupoUf_) + ")" : std::string()) + " " +
@@ -214,15 +222,12 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
   std::vector<ValorDosFilhos> dosFilhos;
   for (const SomaDeFilhos& soma : SomasDeFilhos()) {
     if (soma.tipo != tipo) continue;
-    std::vector<No> filhos;
-    std::vector<std::uint32_t> deUm;
-    for (const No pai : nos) {
-      Arvore(pai).Filhos(pai.linha, deUm);
-      for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
-    }
-    std::stable_sort(filhos.begin(), filhos.end(), [this](No a, No b) { return Registro(a) < Registro(b); });
+    // Done with before the children are merged (which may combine groups again): one of each serves.
+    std::vector<No>& filhos = filhosSomados_;
+    FilhosDe(nos, filhos);
     // The children as the group writes them: those of one key once.
-    std::vector<No> escritos;
+    std::vector<No>& escritos = escritosSomados_;
+    escritos.clear();
     for (std::size_t inicio = 0; inicio < filhos.size();) {
       std::size_t fim = inicio + 1;
       while (fim < filhos.size() && Registro(filhos[fim]) == Registro(filhos[inicio])) ++fim;
@@ -230,7 +235,7 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
       if (Resolver(mesmos.front()).linhaInteira) {
         escritos.insert(escritos.end(), mesmos.begin(), mesmos.end());
       } else {
-        const Selecao selecao = UmPorChave(mesmos);
+        const Selecao& selecao = UmPorChave(mesmos);
         escritos.insert(escritos.end(), selecao.mantidos.begin(), selecao.mantidos.end());
       }
       inicio = fim;

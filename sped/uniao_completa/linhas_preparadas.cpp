@@ -93,9 +93,11 @@ void UniaoCompleta::ConferirCodigos(No n) {
       continue;
     }
     if (!semCadastro_[c].Inserir(codigo).novo) continue;
-    achados_.semCadastro.Anotar({Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
-                                 std::string(d.nomes[referencia.campo - 1]) + " \"" + Citar(codigo) +
-                                     "\" sem o registro " + std::string(TipoDoCadastro(referencia.cadastro))});
+    achados_.semCadastro.AnotarCom([&] {
+      return Achados::Exemplo{Arvore(n).origem(), n.linha + std::uint64_t{1}, std::string(d.tipo),
+                              std::string(d.nomes[referencia.campo - 1]) + " \"" + Citar(codigo) + "\" sem o registro " +
+                                  std::string(TipoDoCadastro(referencia.cadastro))};
+    });
   }
 }
 

@@ -72,7 +72,8 @@ bool UniaoCompleta::SubarvoresIguais(No mantido, No outro) {
     while (k < fimO && ao.Estado(k) != EstadoLinha::Registro) ++k;
     if (j == fimM || k == fimO) return j == fimM && k == fimO;
     // A copy: reading the kept one's line may read the other's file.
-    const std::string linhaOutro(outro.deB ? ao[k] : Preparar({false, k}));
+    std::string& linhaOutro = linhaComparada_;
+    linhaOutro.assign(outro.deB ? ao[k] : Preparar({false, k}));
     // An item of file A under its own code is the same item: the pair may be a file and itself.
     if (Preparar({mantido.deB, j}) != linhaOutro && am[j] != linhaOutro) return false;
     ++j;
@@ -133,7 +134,7 @@ void UniaoCompleta::MesclarLista(std::span<const No> nos, bool noGrupo, Contexto
 // Each file's records are in the layout's order already: each type's, file A's first, go together
 // without a list of both files' records (documents are taken as each file's lines).
 void UniaoCompleta::MesclarTopo(std::span<const std::uint32_t> topoA, std::span<const std::uint32_t> topoB) {
-  std::vector<No> nos;
+  std::vector<No>& nos = nosDoTopo_;
   while (!topoA.empty() || !topoB.empty()) {
     const std::uint16_t r = std::min(topoA.empty() ? kSemRegistro : A_.Registro(topoA.front()),
                                      topoB.empty() ? kSemRegistro : B_.Registro(topoB.front()));
@@ -154,18 +155,32 @@ void UniaoCompleta::MesclarTopo(std::span<const std::uint32_t> topoA, std::span<
     topoA = topoA.subspan(deA);
     topoB = topoB.subspan(deB);
   }
+  DevolverSeLonga(nos);
 }
 
 // The children of several records that become one, file A's first, each type in the layout's order.
 void UniaoCompleta::MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto) {
-  std::vector<No> filhos;
-  std::vector<std::uint32_t> deUm;
+  // A list per depth, kept from call to call: a child of a group made one may head a group too.
+  const std::size_t nivel = nivelDosFilhos_++;
+  struct Fim {
+    std::size_t& nivel;
+    ~Fim() { --nivel; }
+  } fim{nivelDosFilhos_};
+  if (nivel == filhosPorNivel_.size()) filhosPorNivel_.emplace_back();
+  FilhosDe(pais, filhosPorNivel_[nivel]);
+  // The lists of deeper levels may move this one, not its elements: known again by its level.
+  MesclarLista(filhosPorNivel_[nivel], noGrupo, contexto);
+  DevolverSeLonga(filhosPorNivel_[nivel]);
+}
+
+// The children of the records given, file A's first, each type in the layout's order.
+void UniaoCompleta::FilhosDe(std::span<const No> pais, std::vector<No>& filhos) {
+  filhos.clear();
   for (const No pai : pais) {
-    Arvore(pai).Filhos(pai.linha, deUm);
-    for (const std::uint32_t j : deUm) filhos.push_back({pai.deB, j});
+    Arvore(pai).Filhos(pai.linha, filhosDeUm_);
+    for (const std::uint32_t j : filhosDeUm_) filhos.push_back({pai.deB, j});
   }
-  std::stable_sort(filhos.begin(), filhos.end(), [this](No a, No b) { return Registro(a) < Registro(b); });
-  MesclarLista(filhos, noGrupo, contexto);
+  OrdenarEstavel(filhos, [this](No a, No b) { return Registro(a) < Registro(b); });
 }
 
 // Records of one type from both files, file A's first, under the same parent.
@@ -224,7 +239,7 @@ Relatorio UniaoCompleta::Executar() {
   // Every block's opening and closing, and block 9, are written anew.
   Relatorio r = RelatorioSped(contagem_, kBlocosEmOrdem, {}, [this](const std::string& tipo) {
     for (const ArvoreSped* arvore : {&A_, &B_})
-      if (const auto motivo = arvore->Motivos().find(tipo); motivo != arvore->Motivos().end()) return motivo->second;
+      if (auto motivo = arvore->Motivo(tipo)) return std::move(*motivo);
     return std::string("linhas que a união não soube onde pôr");
   });
   r.semTipoA = A_.SemTipo();

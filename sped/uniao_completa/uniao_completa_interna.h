@@ -32,6 +32,14 @@
 
 namespace fentravo::sped::completa {
 
+// A scratch list kept from call to call gives its memory back once a large file made it long: it
+// would otherwise hold that peak through the rest of the merge.
+template <class T>
+void DevolverSeLonga(std::vector<T>& lista) {
+  constexpr std::size_t kBytesGuardados = std::size_t{64} << 10;
+  if (lista.capacity() * sizeof(T) > kBytesGuardados) std::vector<T>().swap(lista);
+}
+
 // A record of one of the two files.
 struct No {
   bool deB = false;
@@ -98,6 +106,9 @@ class UniaoCompleta {
         participantesB_(B_),
         filhos_(16) {
     versaoUnida_ = A_.leiaute().versao();
+    // Room for a long line at once: grown from the first line's size, the copy is allocated again
+    // at each longer line.
+    linha_.reserve(kLinhaLonga);
   }
 
   Relatorio Executar();
@@ -138,13 +149,15 @@ class UniaoCompleta {
   void EscreverAbertura();
   void MesclarLista(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
   void MesclarFilhos(std::span<const No> pais, bool noGrupo, ContextoDoGrupo* contexto);
+  void FilhosDe(std::span<const No> pais, std::vector<No>& filhos);
   void MesclarTipo(std::span<const No> nos, bool noGrupo, ContextoDoGrupo* contexto);
 
   struct Selecao {
     std::vector<No> mantidos;
     std::vector<std::pair<No, No>> deixados;  // each with the record kept in its place
   };
-  Selecao UmPorChave(std::span<const No> nos);
+  // The selection lasts until the next one is made.
+  const Selecao& UmPorChave(std::span<const No> nos);
   void Executar(const Selecao& selecao);
   void Documentos(std::span<const No> nos);
   // The same given as each file's lines: a block's documents, millions in a large pair.
@@ -234,6 +247,7 @@ class UniaoCompleta {
   std::array<TextosNumerados, 10> semCadastro_;  // codes used and defined nowhere, reported once each
   std::array<std::string, 10> ultimoDefinido_;
 
+  static constexpr std::size_t kLinhaLonga = 512;
   // Scratch of the line in hand: a copy of it (the input's view lasts only until its file is read
   // again), its fields, the padded codes and the line rebuilt with them.
   std::string linha_;
@@ -243,7 +257,22 @@ class UniaoCompleta {
   std::vector<std::string> preenchidos_ = std::vector<std::string>(4);
   std::string reconstruida_;
   std::string chave_;
+  std::string linhaComparada_;  // SubarvoresIguais' copy of the other record's line
   std::vector<std::vector<std::uint32_t>> filhos_;  // children lists, one per depth of the walk
+  // UmPorChave's, made again for each record type and parent (the keys emptied once numbered):
+  // writing the records selected never selects others, so that one of each serves every call.
+  Selecao selecao_;
+  TextosNumerados chavesDaSelecao_;
+  // Scratch of calls that never run inside one another: the records of a block's types, a type's
+  // documents by file, a document's identity and access key, and what Documentos keeps by document.
+  std::vector<No> nosDoTopo_;
+  std::array<std::vector<std::uint32_t>, 2> linhasDosDocumentos_;
+  std::string chaveDoDocumento_, acessoDoDocumento_;
+  std::vector<std::uint32_t> semAcesso_, substituto_, soDeB_;
+  std::vector<std::uint32_t> filhosDeUm_;                // FilhosDe's, one parent's children
+  std::vector<No> filhosSomados_, escritosSomados_;       // EscreverCombinado's, before it merges children
+  std::vector<std::vector<No>> filhosPorNivel_;           // MesclarFilhos', by depth
+  std::size_t nivelDosFilhos_ = 0;
 };
 
 }  // namespace fentravo::sped::completa

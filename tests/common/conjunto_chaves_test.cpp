@@ -102,5 +102,36 @@ TEST(ConjuntoChavesCurtas, ComoUmConjuntoComum) {
   EXPECT_THROW(conjunto.Inserir(std::string(ConjuntoChavesCurtas::kTamanhoMaximo + 1, 'x')), std::length_error);
 }
 
+// Emptied, a table numbers from 0 again and knows none of the texts before, whether it kept its
+// memory (a few texts) or gave it back (many, or long ones).
+TEST(TextosNumerados, EsvaziadaComecaDeNovo) {
+  struct Caso {
+    const char* nome;
+    std::size_t textos;
+    std::size_t tamanho;
+  };
+  for (const Caso& caso : {Caso{"poucos", 5, 3}, Caso{"muitos", 3000, 4}, Caso{"longos", 8, 5000}}) {
+    SCOPED_TRACE(caso.nome);
+    TextosNumerados textos;
+    const auto Texto = [&](std::size_t k, char letra) {
+      std::string texto = std::to_string(k);
+      return texto.append(caso.tamanho, letra);
+    };
+    for (int rodada = 0; rodada < 3; ++rodada) {
+      const char letra = static_cast<char>('a' + rodada);
+      for (std::size_t k = 0; k < caso.textos; ++k) {
+        const auto achado = textos.Inserir(Texto(k, letra));
+        ASSERT_TRUE(achado.novo);
+        ASSERT_EQ(achado.numero, k);
+      }
+      EXPECT_EQ(textos.size(), caso.textos);
+      EXPECT_EQ(textos[static_cast<std::uint32_t>(caso.textos - 1)], Texto(caso.textos - 1, letra));
+      textos.Esvaziar();
+      EXPECT_EQ(textos.size(), 0u);
+      EXPECT_FALSE(textos.Contem(Texto(0, letra)));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fentravo

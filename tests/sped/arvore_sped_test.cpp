@@ -54,6 +54,25 @@ TEST(ArvoreSped, RowAndStateShareALineAndASubtreeOfAnyLength) {
   }
 }
 
+// A type whose lines are not placed is told why: the layout lacks it, or its parent did not come
+// before it (the first reason a type met stays).
+TEST(ArvoreSped, WhyLinesOfATypeWereNotPlaced) {
+  const std::string texto =
+      "|0000|017|0|01012023|31012023|EMPRESA|11222333000181||SP|1|3550308|||A|1|\n|C001|0|\n"
+      "|C170|1|I1||1|UN|10|0|0|0|000|5102||0|0|0|0|0|0||||0|0|0|0|0|0|||0|\n|X999|1|\n"
+      "|C100|0|1|P1|55|00|1|1||01012023|01012023|10|0|0|0|10|9|0|0|0|0|0|0|0|0|0|0|0|0|\n"
+      "|C170|1|I1||1|UN|10|0|0|0|000|5102||0|0|0|0|0|0||||0|0|0|0|0|0|||0|\n|X999|2|\n|C990|0|\n|9999|0|\n";
+  const ListaLinhas lista = ListaLinhas::DeTexto(texto, Origem::Dovrela);
+  Contagem contagem;
+  Achados achados;
+  LinhasNumeradas linhas(LeitorLinhas::DeLista(lista));
+  const ArvoreSped arvore(linhas, contagem, achados);
+  EXPECT_EQ(arvore.Motivo("X999"), "o leiaute não tem este registro");
+  EXPECT_EQ(arvore.Motivo("C170"), "o registro pai (C100) não vem antes dele");
+  EXPECT_EQ(arvore.Motivo("C100"), std::nullopt);
+  EXPECT_EQ(arvore.Motivo("C990"), std::nullopt);
+}
+
 TEST(ArvoreSped, EndsOfManySubtreesWithAndWithoutChildren) {
   // Documents with and without items, and lines passed over after some of them, over many
   // hundreds of lines: every line's end as the lines say it.
