@@ -168,7 +168,7 @@ class ConjuntoChavesCurtas {
 
   static Casa Montar(std::string_view chave) {
     Casa casa{};
-    std::memcpy(casa.bytes, chave.data(), chave.size());
+    if (!chave.empty()) std::memcpy(casa.bytes, chave.data(), chave.size());  // an empty view may have no data
     casa.tamanhoMaisUm = static_cast<std::uint8_t>(chave.size() + 1);
     return casa;
   }
