@@ -88,7 +88,12 @@ class Entrada {
       }
       return;
     }
-    if (!bloco_) bloco_ = std::make_unique_for_overwrite<char[]>(kBloco);
+    // As large as the stretch asks for, up to kBloco: a small file's merge stays a small allocation.
+    const auto preciso = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - trecho.inicio, kBloco / passo * passo));
+    if (preciso > tamanhoBloco_) {
+      bloco_ = std::make_unique_for_overwrite<char[]>(preciso);
+      tamanhoBloco_ = preciso;
+    }
     std::uint64_t numero = trecho.primeiraLinha;
     for (std::uint64_t posicao = trecho.inicio; posicao < trecho.fim;) {
       const auto tamanho = static_cast<std::size_t>(std::min<std::uint64_t>(trecho.fim - posicao, kBloco / passo * passo));
@@ -143,6 +148,7 @@ class Entrada {
   static constexpr std::size_t kBloco = std::size_t{256} << 10;
   static constexpr std::size_t kAdiante = 32;
   mutable std::unique_ptr<char[]> bloco_;
+  mutable std::size_t tamanhoBloco_ = 0;
   mutable std::uint64_t inicioLinha_ = 0, fimLinha_ = 0;
   mutable std::string tipoVisto_;
   mutable std::uint8_t classeVista_ = kSemClasse;
