@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <cstring>
 
 #include "sped/comum/linha_sped.h"
@@ -253,24 +254,34 @@ class ValoresPorNome {
   std::span<std::int64_t> valores_;
 };
 
+// The formulas' sums and differences, each checked (SomaDeValores): amounts near the count's limit
+// come only from a broken file.
+template <class... Valores>
+std::int64_t Soma(std::int64_t primeiro, Valores... outros) {
+  ((primeiro = SomaDeValores(primeiro, outros)), ...);
+  return primeiro;
+}
+std::int64_t Menos(std::int64_t a, std::int64_t b) { return DiferencaDeValores(a, b); }
+
 void RecalcularE110(ValoresPorNome v) {
-  const std::int64_t saldo = v["VL_TOT_DEBITOS"] + v["VL_AJ_DEBITOS"] + v["VL_TOT_AJ_DEBITOS"] + v["VL_ESTORNOS_CRED"] -
-                             (v["VL_TOT_CREDITOS"] + v["VL_AJ_CREDITOS"] + v["VL_TOT_AJ_CREDITOS"] +
-                              v["VL_ESTORNOS_DEB"] + v["VL_SLD_CREDOR_ANT"]);
+  const std::int64_t saldo =
+      Menos(Soma(v["VL_TOT_DEBITOS"], v["VL_AJ_DEBITOS"], v["VL_TOT_AJ_DEBITOS"], v["VL_ESTORNOS_CRED"]),
+            Soma(v["VL_TOT_CREDITOS"], v["VL_AJ_CREDITOS"], v["VL_TOT_AJ_CREDITOS"], v["VL_ESTORNOS_DEB"],
+                 v["VL_SLD_CREDOR_ANT"]));
   v["VL_SLD_APURADO"] = Positivo(saldo);
-  const std::int64_t aRecolher = v["VL_SLD_APURADO"] - v["VL_TOT_DED"];
+  const std::int64_t aRecolher = Menos(v["VL_SLD_APURADO"], v["VL_TOT_DED"]);
   v["VL_ICMS_RECOLHER"] = Positivo(aRecolher);
   // Deductions beyond the balance due are carried forward with the credit balance.
-  v["VL_SLD_CREDOR_TRANSPORTAR"] = Positivo(-saldo) + Positivo(-aRecolher);
+  v["VL_SLD_CREDOR_TRANSPORTAR"] = Soma(Positivo(Menos(0, saldo)), Positivo(Menos(0, aRecolher)));
 }
 
 void RecalcularE210(ValoresPorNome v) {
-  const std::int64_t debitos = v["VL_RETENCAO_ST"] + v["VL_OUT_DEB_ST"] + v["VL_AJ_DEBITOS_ST"];
-  const std::int64_t creditos = v["VL_SLD_CRED_ANT_ST"] + v["VL_DEVOL_ST"] + v["VL_RESSARC_ST"] + v["VL_OUT_CRED_ST"] +
-                                v["VL_AJ_CREDITOS_ST"];
-  v["VL_SLD_DEV_ANT_ST"] = Positivo(debitos - creditos);
-  v["VL_ICMS_RECOL_ST"] = Positivo(v["VL_SLD_DEV_ANT_ST"] - v["VL_DEDUCOES_ST"]);
-  v["VL_SLD_CRED_ST_TRANSPORTAR"] = Positivo(creditos + v["VL_DEDUCOES_ST"] - debitos);
+  const std::int64_t debitos = Soma(v["VL_RETENCAO_ST"], v["VL_OUT_DEB_ST"], v["VL_AJ_DEBITOS_ST"]);
+  const std::int64_t creditos = Soma(v["VL_SLD_CRED_ANT_ST"], v["VL_DEVOL_ST"], v["VL_RESSARC_ST"], v["VL_OUT_CRED_ST"],
+                                     v["VL_AJ_CREDITOS_ST"]);
+  v["VL_SLD_DEV_ANT_ST"] = Positivo(Menos(debitos, creditos));
+  v["VL_ICMS_RECOL_ST"] = Positivo(Menos(v["VL_SLD_DEV_ANT_ST"], v["VL_DEDUCOES_ST"]));
+  v["VL_SLD_CRED_ST_TRANSPORTAR"] = Positivo(Menos(Soma(creditos, v["VL_DEDUCOES_ST"]), debitos));
 }
 
 // DIFAL and FCP are two balances of the same shape, told apart by their names.
@@ -284,17 +295,18 @@ void RecalcularE310(ValoresPorNome v) {
       {"VL_SLD_CRED_ANT_FCP", "VL_TOT_DEB_FCP", "VL_OUT_DEB_FCP", "VL_TOT_CRED_FCP", "VL_OUT_CRED_FCP",
        "VL_SLD_DEV_ANT_FCP", "VL_DEDUCOES_FCP", "VL_RECOL_FCP", "VL_SLD_CRED_TRANSPORTAR_FCP"}};
   for (const Nomes& n : kSaldos) {
-    const std::int64_t debitos = v[n.debitos] + v[n.outrosDeb];
-    const std::int64_t creditos = v[n.anterior] + v[n.creditos] + v[n.outrosCred];
-    v[n.devedor] = Positivo(debitos - creditos);
-    v[n.recolher] = Positivo(v[n.devedor] - v[n.deducoes]);
-    v[n.transportar] = Positivo(creditos + v[n.deducoes] - debitos);
+    const std::int64_t debitos = Soma(v[n.debitos], v[n.outrosDeb]);
+    const std::int64_t creditos = Soma(v[n.anterior], v[n.creditos], v[n.outrosCred]);
+    v[n.devedor] = Positivo(Menos(debitos, creditos));
+    v[n.recolher] = Positivo(Menos(v[n.devedor], v[n.deducoes]));
+    v[n.transportar] = Positivo(Menos(Soma(creditos, v[n.deducoes]), debitos));
   }
 }
 
 void RecalcularE520(ValoresPorNome v) {
-  const std::int64_t saldo = v["VL_DEB_IPI"] + v["VL_OD_IPI"] - (v["VL_SD_ANT_IPI"] + v["VL_CRED_IPI"] + v["VL_OC_IPI"]);
-  v["VL_SC_IPI"] = Positivo(-saldo);
+  const std::int64_t saldo =
+      Menos(Soma(v["VL_DEB_IPI"], v["VL_OD_IPI"]), Soma(v["VL_SD_ANT_IPI"], v["VL_CRED_IPI"], v["VL_OC_IPI"]));
+  v["VL_SC_IPI"] = Positivo(Menos(0, saldo));
   v["VL_SD_IPI"] = Positivo(saldo);
 }
 
@@ -315,7 +327,10 @@ std::int64_t MultiplicarDividir(std::int64_t a, std::int64_t b, std::int64_t c) 
 #else
   q = static_cast<Inteiro128>(static_cast<std::int64_t>(absoluto / c + 0.5L));
 #endif
-  return static_cast<std::int64_t>(negativo ? -q : q);
+  const Inteiro128 resultado = negativo ? -q : q;
+  if (resultado > std::numeric_limits<std::int64_t>::max() || resultado < std::numeric_limits<std::int64_t>::min())
+    throw ValorForaDoLimite();
+  return static_cast<std::int64_t>(resultado);
 }
 
 constexpr std::int64_t kPotencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -361,13 +376,15 @@ void RecalcularG110(const std::vector<std::string_view>& nomes, const Campos& pr
                         TextoParaMoeda(primeira[*Posicao(nomes, "VL_TOTAL")]) == total;
   if (const auto escrito = LerIndice(primeira[*Posicao(nomes, "IND_PER_SAI")]); escrito && proprios) {
     const auto [valor, casas] = *escrito;
-    if (valor == Razao(casas) * kPotencias[8 - casas]) {
+    std::int64_t razao;
+    if (!__builtin_mul_overflow(Razao(casas), kPotencias[8 - casas], &razao) && valor == razao) {
       oitoCasas = valor;
       indice = primeira[*Posicao(nomes, "IND_PER_SAI")];
     }
   }
   // SOM_PARC in ten-thousandths times the index in hundred-millionths, to cents, back to ten-thousandths.
-  Valor("ICMS_APROP") = MultiplicarDividir(Valor("SOM_PARC"), oitoCasas, kPotencias[8] * 100) * 100;
+  if (__builtin_mul_overflow(MultiplicarDividir(Valor("SOM_PARC"), oitoCasas, kPotencias[8] * 100), 100, &Valor("ICMS_APROP")))
+    throw ValorForaDoLimite();
 }
 
 }  // namespace
@@ -565,7 +582,7 @@ std::optional<std::string> CombinarLinhasApuracao(std::span<const std::string_vi
     for (std::size_t j = 0; j < ate; ++j) {
       const auto valor = Ler(j, k);
       if (!valor) return std::nullopt;
-      valores[k] += *valor;
+      Acumular(valores[k], *valor);
     }
   }
 

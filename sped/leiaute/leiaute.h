@@ -158,6 +158,7 @@ std::span<const SomaDeFilhos> SomasDeFilhos();
 // E110, E210, E310 (from COD_VER 011) and E520: valores[k] is the amount of field k (element 0 and
 // fields that are no amounts are ignored); the derived fields are overwritten from the others.
 // False, and valores untouched, for another record or version or a list without all its fields.
+// These three throw ValorForaDoLimite (moeda.h) when a sum leaves the count's range.
 bool RecalcularApuracao(std::string_view tipo, int versao, std::span<std::int64_t> valores);
 
 // The same on a line (E110, E210, E310, E520 and G110): its derived amounts rewritten with two

@@ -19,7 +19,11 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
         throw arvore.linhas().ErroNaLinha(j, tipo,
                                           "o campo " + std::string(campo) + " (\"" + Citar(texto) +
                                               "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
-      soma += *valor;
+      try {
+        Acumular(soma, *valor);
+      } catch (const ValorForaDoLimite&) {
+        throw arvore.linhas().ErroNaLinha(j, tipo, kSomaForaDoLimiteNaLinha);
+      }
     }
   }
   return soma;
@@ -32,8 +36,12 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
     const ArvoreSped& arvore = deB ? B_ : A_;
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Registro) continue;
-      if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
-      if (entraNosTotaisPorUf_[arvore.Registro(i)]) totaisPorUfDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+      try {
+        if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+        if (entraNosTotaisPorUf_[arvore.Registro(i)]) totaisPorUfDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+      } catch (const ValorForaDoLimite&) {
+        throw arvore.linhas().ErroNaLinha(i, arvore.Descricao(i).tipo, kSomaForaDoLimiteNaLinha);
+      }
     }
     int primeiro = 0;
     for (const std::uint32_t i : arvore.Topo('E')) {
@@ -176,7 +184,7 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
     const auto k = d.Campo(campo);
     const auto valor = k ? TextoParaMoeda(Campo(linha, *k).value_or("")) : std::nullopt;
     if (!valor) return;
-    devido += *valor;
+    Acumular(devido, *valor);
   }
   const std::uint16_t obrigacao = LeiauteDaVersao::Linha(tipoObrigacao);
   const auto ParaCadaObrigacao = [&](auto fazer) {
@@ -193,7 +201,7 @@ void UniaoCompleta::ConferirObrigacoes(std::span<const No> nos, std::string_view
     if (!legiveis) return;
     const auto k = arvore.Descricao(j).Campo("VL_OR");
     const auto valor = TextoParaMoeda(k ? Campo(arvore[j], *k).value_or("") : std::string_view());
-    if (valor) obrigacoes += *valor;
+    if (valor) Acumular(obrigacoes, *valor);
     else legiveis = false;
   });
   if (!legiveis || obrigacoes == devido) return;
@@ -248,7 +256,13 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
   std::string linha = linhas.front();
   const std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
   FalhaNaApuracao falha;
-  if (auto combinada = CombinarLinhasApuracao(vistas, Arvore(nos.front()).leiaute().versao(), dosFilhos, &falha)) {
+  std::optional<std::string> combinada;
+  try {
+    combinada = CombinarLinhasApuracao(vistas, Arvore(nos.front()).leiaute().versao(), dosFilhos, &falha);
+  } catch (const ValorForaDoLimite&) {
+    throw Arvore(nos.back()).linhas().ErroNaLinha(nos.back().linha, tipo, kSomaForaDoLimiteNaLinha);
+  }
+  if (combinada) {
     linha = std::move(*combinada);
     contexto.somado = true;
     achados_.gruposUnidos.push_back({std::string(tipo), contexto.uf, contexto.dtIni, contexto.dtFin, true});

@@ -128,18 +128,18 @@ void TotaisDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view linh
   if (i.papel & (kDebito | kCredito)) {
     const std::string_view cfop = Valor(i.cfop);
     // Extemporaneous documents debit nothing in the period; their credits go to the first one.
-    if ((i.papel & kDebito) && CfopDeDebito(cfop) && !extemporaneo_) doDia.valores[kDebitos] += icms;
-    if ((i.papel & kCredito) && CfopDeCredito(cfop)) (extemporaneo_ ? extemporaneo : doDia).valores[kCreditos] += icms;
+    if ((i.papel & kDebito) && CfopDeDebito(cfop) && !extemporaneo_) Acumular(doDia.valores[kDebitos], icms);
+    if ((i.papel & kCredito) && CfopDeCredito(cfop)) Acumular((extemporaneo_ ? extemporaneo : doDia).valores[kCreditos], icms);
   }
   if (i.papel & kAjuste) {
     const std::string_view codAj = Valor(i.codAj);
     if (codAj.size() >= 4) {
       const char terceiro = codAj[2], quarto = codAj[3];
       const bool deApuracao = quarto == '0' || (quarto >= '3' && quarto <= '8');
-      if (deApuracao && terceiro >= '3' && terceiro <= '5' && !extemporaneo_) doDia.valores[kAjDebitos] += icms;
+      if (deApuracao && terceiro >= '3' && terceiro <= '5' && !extemporaneo_) Acumular(doDia.valores[kAjDebitos], icms);
       if (deApuracao && terceiro >= '0' && terceiro <= '2')
-        (extemporaneo_ ? extemporaneo : doDia).valores[kAjCreditos] += icms;
-      if (terceiro == '6' && quarto == '0') (extemporaneo_ ? extemporaneo : doDia).valores[kDeducoes] += icms;
+        Acumular((extemporaneo_ ? extemporaneo : doDia).valores[kAjCreditos], icms);
+      if (terceiro == '6' && quarto == '0') Acumular((extemporaneo_ ? extemporaneo : doDia).valores[kDeducoes], icms);
     }
   }
   (dia_ == diaAnterior_ && doDiaAnterior_ ? *doDiaAnterior_ : *(doDiaAnterior_ = &porDia_[diaAnterior_ = dia_])) += doDia;
@@ -391,7 +391,7 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
   if (i.papel & kRetencaoNaUf) {
     const std::int64_t st = TextoParaMoeda(Valor(i.vlIcmsSt)).value_or(0);
     if (st == 0 || cfopDoPai_.empty() || (cfopDoPai_[0] != '5' && cfopDoPai_[0] != '6')) return;
-    doDia.st.valores[kRetencaoST] += st;
+    Acumular(doDia.st.valores[kRetencaoST], st);
     Acrescentar(Valor(i.uf), doDia, extemporaneo);
     return;
   }
@@ -399,11 +399,11 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
     const std::int64_t st = TextoParaMoeda(Valor(i.vlIcmsSt)).value_or(0);
     const std::string_view cfop = Valor(i.cfop);
     if (st == 0 || cfop.empty()) return;
-    if ((i.papel & kRetencao) && (cfop[0] == '5' || cfop[0] == '6')) doDia.st.valores[kRetencaoST] += st;
+    if ((i.papel & kRetencao) && (cfop[0] == '5' || cfop[0] == '6')) Acumular(doDia.st.valores[kRetencaoST], st);
     if (i.papel & kEntradaST) {
-      if (CfopDeDevolucaoST(cfop)) doDia.st.valores[kDevol] += st;
-      else if (CfopDeRessarcimentoST(cfop)) doDia.st.valores[kRessarc] += st;
-      else if (cfop[0] == '1' || cfop[0] == '2') doDia.st.valores[kOutCred] += st;
+      if (CfopDeDevolucaoST(cfop)) Acumular(doDia.st.valores[kDevol], st);
+      else if (CfopDeRessarcimentoST(cfop)) Acumular(doDia.st.valores[kRessarc], st);
+      else if (cfop[0] == '1' || cfop[0] == '2') Acumular(doDia.st.valores[kOutCred], st);
     }
     Acrescentar(ufDoDocumento_, doDia, extemporaneo);
     return;
@@ -414,9 +414,9 @@ void TotaisPorUfDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view
   const std::int64_t icms = TextoParaMoeda(Valor(i.vlIcms)).value_or(0);
   if (icms == 0 || codAj.size() < 4 || codAj[3] != '1') return;
   const char terceiro = codAj[2];
-  if (terceiro >= '0' && terceiro <= '2') (extemporaneo_ ? extemporaneo : doDia).st.valores[kAjCreditosST] += icms;
-  if (terceiro >= '3' && terceiro <= '5' && !extemporaneo_) doDia.st.valores[kAjDebitosST] += icms;
-  if (terceiro == '6') doDia.st.valores[kDeducoesST] += icms;
+  if (terceiro >= '0' && terceiro <= '2') Acumular((extemporaneo_ ? extemporaneo : doDia).st.valores[kAjCreditosST], icms);
+  if (terceiro >= '3' && terceiro <= '5' && !extemporaneo_) Acumular(doDia.st.valores[kAjDebitosST], icms);
+  if (terceiro == '6') Acumular(doDia.st.valores[kDeducoesST], icms);
   Acrescentar(codAj.substr(0, 2), doDia, extemporaneo);
 }
 

@@ -33,7 +33,7 @@ template <std::size_t N>
 struct TotaisDeApuracao {
   std::int64_t valores[N] = {};  // ten-thousandths, as TextoParaMoeda reads them
   TotaisDeApuracao& operator+=(const TotaisDeApuracao& outro) {
-    for (std::size_t k = 0; k < N; ++k) valores[k] += outro.valores[k];
+    for (std::size_t k = 0; k < N; ++k) Acumular(valores[k], outro.valores[k]);
     return *this;
   }
 };
@@ -97,7 +97,8 @@ std::string AjustarTotais(std::string_view linha, int versao, const RegistroNaVe
   std::vector<std::string> textos(campos.begin(), campos.end());
   bool mudou = false;
   for (std::size_t t = 0; t < N; ++t) {
-    const std::int64_t valor = declarados->valores[t] - dosArquivos.valores[t] + escritos.valores[t];
+    const std::int64_t valor =
+        SomaDeValores(DiferencaDeValores(declarados->valores[t], dosArquivos.valores[t]), escritos.valores[t]);
     if (valor == declarados->valores[t]) continue;
     textos[*d.Campo(nomes[t])] = TextoDuasCasas(valor);
     mudou = true;

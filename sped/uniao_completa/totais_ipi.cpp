@@ -81,7 +81,8 @@ void TotaisIpiDosDocumentos::Somar(const RegistroNaVersao& d, std::string_view l
     const std::string_view ind = Valor(i.indApur);
     const std::int64_t ipi = Moeda(i.vlIpi);
     // The item's valor contábil: its value less the discount, with the taxes charged on top of it.
-    const std::int64_t contabil = Moeda(i.vlItem) - Moeda(i.vlDesc) + Moeda(i.vlIcmsSt) + ipi;
+    const std::int64_t contabil =
+        SomaDeValores(SomaDeValores(DiferencaDeValores(Moeda(i.vlItem), Moeda(i.vlDesc)), Moeda(i.vlIcmsSt)), ipi);
     itens_.push_back({std::string(Valor(i.cfop)), std::string(Valor(i.cstIpi)), ind.size() == 1 ? ind[0] : '\0',
                       TotaisE510{{contabil, Moeda(i.vlBcIpi), ipi}}});
   } else {
@@ -99,15 +100,15 @@ void TotaisIpiDosDocumentos::Concluir() {
   std::unordered_map<std::string, DoCfop> porCfop;
   for (const Analitico& a : analiticos_) {
     DoCfop& c = porCfop[a.cfop];
-    c.opr += a.opr;
-    c.ipi += a.ipi;
+    Acumular(c.opr, a.opr);
+    Acumular(c.ipi, a.ipi);
   }
   for (std::size_t k = 0; k < itens_.size(); ++k) {
     const auto c = porCfop.find(itens_[k].cfop);
     if (c == porCfop.end()) continue;
     if (c->second.primeiro == SIZE_MAX) c->second.primeiro = k;
-    c->second.opr -= itens_[k].valores.valores[kContabil];
-    c->second.ipi -= itens_[k].valores.valores[kIpi];
+    Descontar(c->second.opr, itens_[k].valores.valores[kContabil]);
+    Descontar(c->second.ipi, itens_[k].valores.valores[kIpi]);
   }
   for (const Analitico& a : analiticos_) {
     DoCfop& c = porCfop[a.cfop];
@@ -115,8 +116,8 @@ void TotaisIpiDosDocumentos::Concluir() {
     if (c.primeiro == SIZE_MAX) {
       itens_.push_back({a.cfop, std::string(CstSemItens(a.cfop, c.ipi)), '\0', TotaisE510{{c.opr, 0, c.ipi}}});
     } else {
-      itens_[c.primeiro].valores.valores[kContabil] += c.opr;
-      itens_[c.primeiro].valores.valores[kIpi] += c.ipi;
+      Acumular(itens_[c.primeiro].valores.valores[kContabil], c.opr);
+      Acumular(itens_[c.primeiro].valores.valores[kIpi], c.ipi);
     }
     c.acertado = true;
   }
@@ -141,8 +142,14 @@ ApuracaoIpi::ApuracaoIpi(const ArvoreSped& a, const ArvoreSped& b, Achados& acha
     const auto& topo = arvore.Topo('E');
     if (std::none_of(topo.begin(), topo.end(), [&](std::uint32_t i) { return arvore.Registro(i) == e500; })) continue;
     ativa_ = true;
-    for (std::uint32_t i = 0; i < arvore.size(); ++i)
-      if (arvore.Estado(i) == EstadoLinha::Registro) arquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+    for (std::uint32_t i = 0; i < arvore.size(); ++i) {
+      if (arvore.Estado(i) != EstadoLinha::Registro) continue;
+      try {
+        arquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
+      } catch (const ValorForaDoLimite&) {
+        throw arvore.linhas().ErroNaLinha(i, arvore.Descricao(i).tipo, kSomaForaDoLimiteNaLinha);
+      }
+    }
     arquivos_[deB].Concluir();
   }
 }
@@ -174,7 +181,7 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
     fim = std::max(fim, fin);
     const TotaisE510PorChave proprios = arquivos_[deB].NoPeriodo(ini, fin, Indicador(linhaE500));
     for (const auto& [chave, totais] : proprios)
-      for (std::size_t t = 0; t < std::size(totais.valores); ++t) diferencas_[chave].valores[t] -= totais.valores[t];
+      for (std::size_t t = 0; t < std::size(totais.valores); ++t) Descontar(diferencas_[chave].valores[t], totais.valores[t]);
     // The file's own E510 against its documents: a difference is carried, and said.
     TotaisE510PorChave doArquivo;
     std::map<std::string, std::uint32_t, std::less<>> linhaDaChave;
@@ -222,8 +229,8 @@ void ApuracaoIpi::ComecarPeriodo(std::span<const std::pair<bool, std::uint32_t>>
                                            " (VL_CONT_IPI|VL_BC_IPI|VL_IPI), e nenhum E510 dos arquivos tem esta chave.");
     }
     const char c = chave.empty() ? ' ' : chave[0];
-    if (c == '5' || c == '6') escritosE520_.valores[0] += diferenca.valores[kIpi];
-    if (c >= '1' && c <= '3') escritosE520_.valores[1] += diferenca.valores[kIpi];
+    if (c == '5' || c == '6') Acumular(escritosE520_.valores[0], diferenca.valores[kIpi]);
+    if (c >= '1' && c <= '3') Acumular(escritosE520_.valores[1], diferenca.valores[kIpi]);
   }
   muda = ProcurarAjustesRepetidos(e500) || muda;
   // A file's difference is said only where it changes the unified amounts.
@@ -256,7 +263,7 @@ bool ApuracaoIpi::ProcurarAjustesRepetidos(std::span<const std::pair<bool, std::
         repetidos_.push_back(j);
         const std::int64_t valor = TextoParaMoeda(Campo(linhaE530, 3).value_or("")).value_or(0);
         const std::string_view indAj = Campo(linhaE530, 2).value_or("");
-        if (indAj == "0" || indAj == "1") escritosE520_.valores[indAj == "0" ? 2 : 3] -= valor;
+        if (indAj == "0" || indAj == "1") Descontar(escritosE520_.valores[indAj == "0" ? 2 : 3], valor);
       }
     }
   }

@@ -298,7 +298,11 @@ UniaoSpedCompleta::UniaoSpedCompleta(UniaoSpedCompleta&&) noexcept = default;
 UniaoSpedCompleta::~UniaoSpedCompleta() = default;
 
 Relatorio UniaoSpedCompleta::Escrever(SaidaLinhas& saida, Andamento& andamento) {
-  return completa::UniaoCompleta(*entradas_, saida, andamento).Executar();
+  try {
+    return completa::UniaoCompleta(*entradas_, saida, andamento).Executar();
+  } catch (const ValorForaDoLimite&) {
+    throw ErroFentravo(TipoErro::ArquivoInvalido, kSomaForaDoLimite);
+  }
 }
 
 Relatorio UnirSpedCompleto(const ListaLinhas& sArquivo_DV, const ListaLinhas& sArquivo_MR, SaidaLinhas& saida,

@@ -2,6 +2,7 @@
 // and against itself (hierarchy, keys), and the apuração arithmetic on worked examples.
 
 #include "sped/leiaute/leiaute.h"
+#include "sped/leiaute/moeda.h"
 
 #include <gtest/gtest.h>
 
@@ -525,6 +526,9 @@ TEST(LeiauteApuracao, RecusasEPapeis) {
   EXPECT_FALSE(RecalcularLinhaApuracao("|E520|x|0|0|0|0|0|0|", 11).has_value());
   // Only the wrong amount is rewritten.
   EXPECT_EQ(RecalcularLinhaApuracao("|E520|0|100|30|5|5|0|9|", 11), "|E520|0|100|30|5|5|0|70,00|");
+  // Balances past the count's range (about 922 trillion reais) are refused, not wrapped around.
+  EXPECT_THROW(RecalcularLinhaApuracao("|E520|0|900000000000000|0|900000000000000|0|0|0|", 11), ValorForaDoLimite);
+  EXPECT_THROW(RecalcularLinhaApuracao("|E520|-900000000000000|900000000000000|0|0|0|0|0|", 11), ValorForaDoLimite);
 
   struct Caso {
     std::string_view tipo;
