@@ -29,6 +29,16 @@ std::string_view UniaoCompleta::ChaveDe(No n) {
   return chave_;
 }
 
+std::optional<std::string_view> UniaoCompleta::ChaveSemParticipante(No n) {
+  Preparar(n);
+  const ChaveResolvida& c = Resolver(n);
+  if (c.linhaInteira) return std::nullopt;
+  chave_.clear();
+  if (!MontarIdentidade(c.identidade, campos_, n.deB ? participantesB_ : participantesA_, chave_, true))
+    return std::nullopt;
+  return chave_;
+}
+
 // The key's fields of record n as its file writes them (the identity compares some otherwise).
 std::string UniaoCompleta::ChaveComoEscrita(No n) {
   const ChaveResolvida& c = Resolver(n);

@@ -63,14 +63,62 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   acessosDeA.Reservar(linhasA.size());
   std::vector<std::uint32_t>& semAcesso = semAcesso_;
   semAcesso.assign(linhasA.size(), kNenhum);
+  bool canceladosEmA = false;
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
     Conhecer(DeA(p));
+    canceladosEmA = canceladosEmA || SituacaoDeCancelamento(SituacaoDoDocumento(DeA(p)));
     const auto achado = chavesDeA.Inserir(Resumo(chave), p, [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; });
     if (!achado.novo) AnotarChaveRepetida(DeA(p), true);
     if (acesso.empty() && semAcesso[achado.valor] == kNenhum) semAcesso[achado.valor] = p;
     if (!acesso.empty())
       acessosDeA.Inserir(Resumo(acesso), p, [&](std::uint64_t k) { return ChaveDeAcesso(DeA(k)) == acesso; });
   }
+
+  // A cancelled, denied or unused version of a third-party document names no participant (the
+  // guide leaves its COD_PART empty): it meets the version that names one by the rest of its key,
+  // unless their access keys tell them apart or that rest is more than one document's of file A.
+  // File A's documents by that rest are indexed only when such a version of file B comes.
+  ResumosChavesCurtos semParticipanteDeA;
+  std::vector<bool> restoRepetido, reunidoSemParticipante;
+  const auto MesmoSemParticipante = [&](std::uint64_t k, std::string_view procurada) {
+    const auto semParticipante = ChaveSemParticipante(DeA(k));
+    return semParticipante && *semParticipante == procurada;
+  };
+  const auto CanceladoSemParticipante = [&](No n) -> std::uint32_t {
+    const bool cancelado = SituacaoDeCancelamento(SituacaoDoDocumento(n));
+    if (!cancelado && !canceladosEmA) return kNenhum;
+    std::string& procurada = chaveSemParticipante_;
+    if (const auto semParticipante = ChaveSemParticipante(n)) {
+      // File B's version names the participant, file A's cancelled one does not.
+      procurada.assign(*semParticipante);
+      const auto primeiro =
+          chavesDeA.Procurar(Resumo(procurada), [&](std::uint64_t k) { return ChaveDe(DeA(k)) == procurada; });
+      if (!primeiro) return kNenhum;
+      const std::uint32_t p = acesso.empty() ? static_cast<std::uint32_t>(*primeiro) : semAcesso[*primeiro];
+      if (p == kNenhum || !SituacaoDeCancelamento(SituacaoDoDocumento(DeA(p)))) return kNenhum;
+      if (reunidoSemParticipante.empty()) reunidoSemParticipante.assign(linhasA.size(), false);
+      if (reunidoSemParticipante[p]) return kNenhum;
+      reunidoSemParticipante[p] = true;
+      return p;
+    }
+    if (!cancelado) return kNenhum;
+    procurada.assign(chave);
+    if (restoRepetido.empty()) {
+      restoRepetido.assign(linhasA.size(), false);
+      for (std::uint32_t p = 0; p < linhasA.size(); ++p) {
+        const auto semParticipante = ChaveSemParticipante(DeA(p));
+        if (!semParticipante) continue;
+        const std::string resto(*semParticipante);
+        const auto achado = semParticipanteDeA.Inserir(Resumo(resto), p,
+                                                       [&](std::uint64_t k) { return MesmoSemParticipante(k, resto); });
+        if (!achado.novo) restoRepetido[achado.valor] = true;
+      }
+    }
+    const auto p = semParticipanteDeA.Procurar(Resumo(procurada),
+                                               [&](std::uint64_t k) { return MesmoSemParticipante(k, procurada); });
+    if (!p || restoRepetido[*p] || (!acesso.empty() && !ChaveDeAcesso(DeA(*p)).empty())) return kNenhum;
+    return static_cast<std::uint32_t>(*p);
+  };
 
   // File B's: those that are one of file A's, and which version of each is written.
   std::vector<std::uint32_t>& substituto = substituto_;  // file B's version written in file A's place
@@ -92,6 +140,7 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
               chavesDeA.Procurar(Resumo(chave), [&](std::uint64_t k) { return ChaveDe(DeA(k)) == chave; }))
         igual = acesso.empty() ? static_cast<std::uint32_t>(*primeiro) : semAcesso[*primeiro];
     }
+    if (igual == kNenhum) igual = CanceladoSemParticipante(n);
     if (igual == kNenhum) {
       if (!chavesDeB.Inserir(Resumo(chave), q, [&](std::uint64_t k) { return ChaveDe(DeB(k)) == chave; }).novo)
         AnotarChaveRepetida(n, true);
@@ -115,6 +164,7 @@ void UniaoCompleta::Documentos(std::span<const std::uint32_t> linhasA, std::span
   chavesDeA.Limpar();
   acessosDeA.Limpar();
   chavesDeB.Limpar();
+  semParticipanteDeA.Limpar();
   DevolverSeLonga(semAcesso);
 
   for (std::uint32_t p = 0; p < linhasA.size(); ++p) {

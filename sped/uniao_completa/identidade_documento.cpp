@@ -88,17 +88,20 @@ void Participantes::Identificar(std::string_view codigo, std::string& destino) c
   destino += codigo;
 }
 
-void MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& campos, const Participantes& participantes,
-                      std::string& destino) {
+bool MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& campos, const Participantes& participantes,
+                      std::string& destino, bool semParticipante) {
   const bool emissaoPropria = identidade.indEmit != 0 && identidade.indEmit < campos.size() &&
                               campos[identidade.indEmit] == "0";
+  bool comParticipante = false;
   for (std::size_t i = 0; i < identidade.campos.size(); ++i) {
     const std::size_t k = identidade.campos[i];
     const std::string_view valor = k < campos.size() ? campos[k] : std::string_view();
     switch (identidade.comparacoes[i]) {
       case Comparacao::Texto: destino += valor; break;
       case Comparacao::Participante:
-        if (!emissaoPropria && !valor.empty()) participantes.Identificar(valor, destino);
+        if (emissaoPropria || valor.empty()) break;
+        comParticipante = true;
+        if (!semParticipante) participantes.Identificar(valor, destino);
         break;
       case Comparacao::Numero:
         if (SoDigitos(valor)) {
@@ -111,6 +114,7 @@ void MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& camp
     }
     destino += '|';
   }
+  return comParticipante;
 }
 
 bool SituacaoDeCancelamento(std::string_view codSit) {

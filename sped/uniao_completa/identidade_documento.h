@@ -4,7 +4,7 @@
 // key without COD_SIT (a cancelled and a regular version are one document), series and numbers
 // compared as numbers where they are digits ("1" and "001"), and the participant of a third-party
 // document by the CNPJ or CPF of its 0150 (each file codes its clients its own way); an own-issued
-// document's key holds no participant.
+// document's key holds no participant, nor does a cancelled version's, whose COD_PART is empty.
 
 #include <cstddef>
 #include <span>
@@ -56,9 +56,11 @@ class Participantes {
 };
 
 // Appends the identity of a record whose fields (as far as UltimoCampo) are in campos to destino,
-// each field followed by "|".
-void MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& campos, const Participantes& participantes,
-                      std::string& destino);
+// each field followed by "|"; semParticipante leaves the participant out, as a cancelled, denied or
+// unused version of a third-party document leaves its COD_PART empty. Returns whether the record
+// names a participant that its identity holds.
+bool MontarIdentidade(const IdentidadeDoRegistro& identidade, const Campos& campos, const Participantes& participantes,
+                      std::string& destino, bool semParticipante = false);
 
 // COD_SIT 02, 03, 04 and 05: a document cancelled, denied or unused, whose version prevails over a
 // regular one of the same document.

@@ -137,6 +137,10 @@ class UniaoCompleta {
   const ChaveResolvida& Resolver(No n) const { return Resolver(Descricao(n)); }
   // The key of record n; the view lasts until the next key is asked for.
   std::string_view ChaveDe(No n);
+  // The key of a third-party document that names its participant, without it: what a cancelled,
+  // denied or unused version of it has, whose COD_PART the guide leaves empty. Nothing for any other
+  // record. The view lasts until the next key is asked for.
+  std::optional<std::string_view> ChaveSemParticipante(No n);
   std::string ChaveComoEscrita(No n);
   void AnotarConflito(No n);
   void AnotarChaveRepetida(No n, bool mantido);
@@ -267,7 +271,7 @@ class UniaoCompleta {
   // documents by file, a document's identity and access key, and what Documentos keeps by document.
   std::vector<No> nosDoTopo_;
   std::array<std::vector<std::uint32_t>, 2> linhasDosDocumentos_;
-  std::string chaveDoDocumento_, acessoDoDocumento_;
+  std::string chaveDoDocumento_, acessoDoDocumento_, chaveSemParticipante_;
   std::vector<std::uint32_t> semAcesso_, substituto_, soDeB_;
   std::vector<std::uint32_t> filhosDeUm_;                // FilhosDe's, one parent's children
   std::vector<No> filhosSomados_, escritosSomados_;       // EscreverCombinado's, before it merges children

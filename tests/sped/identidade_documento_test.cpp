@@ -33,6 +33,8 @@ struct Identidade {
   std::string texto;
   std::string acesso;
   bool cancelado = false;
+  std::string semParticipante;  // the identity with the participant left out
+  bool comParticipante = false;
 };
 Identidade De(const std::string& c100) {
   const ListaLinhas lista = ListaLinhas::DeTexto(Arquivo(c100), Origem::Dovrela);
@@ -45,7 +47,8 @@ Identidade De(const std::string& c100) {
   const IdentidadeDoRegistro identidade = ResolverIdentidade(arvore.Descricao(i), {});
   const Campos campos = DividirCampos(arvore[i]);
   Identidade r;
-  MontarIdentidade(identidade, campos, participantes, r.texto);
+  r.comParticipante = MontarIdentidade(identidade, campos, participantes, r.texto);
+  MontarIdentidade(identidade, campos, participantes, r.semParticipante, true);
   r.acesso = std::string(campos[identidade.chaveDeAcesso]);
   r.cancelado = SituacaoDeCancelamento(campos[identidade.codSit]);
   return r;
@@ -108,6 +111,21 @@ TEST(IdentidadeDocumento, EmissaoPropriaSemParticipanteEChaveDeAcessoAParte) {
   EXPECT_EQ(cancelada.texto, propria.texto);
   EXPECT_TRUE(cancelada.cancelado);
   EXPECT_FALSE(propria.cancelado);
+}
+
+// A third-party document's cancelled version, whose COD_PART the guide leaves empty, is the regular
+// one without its participant; an own-issued document's identity holds none to leave out.
+TEST(IdentidadeDocumento, CanceladoDeTerceiroSemParticipante) {
+  const Identidade regular = De("|C100|0|1|P1|55|00|1|100||05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
+  const Identidade cancelada = De("|C100|0|1||55|02|001|100||||||||||||||||||||||");
+  EXPECT_TRUE(regular.comParticipante);
+  EXPECT_FALSE(cancelada.comParticipante);
+  EXPECT_NE(cancelada.texto, regular.texto);
+  EXPECT_EQ(cancelada.texto, regular.semParticipante);
+  EXPECT_EQ(cancelada.semParticipante, cancelada.texto);
+  const Identidade propria = De("|C100|1|0|P1|55|00|1|100||05012023|05012023|10,00|0|||10,00|9||||10,00|1,80||||||||");
+  EXPECT_FALSE(propria.comParticipante);
+  EXPECT_EQ(propria.semParticipante, propria.texto);
 }
 
 TEST(IdentidadeDocumento, SituacoesQuePrevalecem) {

@@ -65,12 +65,18 @@ std::string ComItensDeOitoCaracteres(const std::string& bytes, bool comoMorlanis
 // The unified file breaks no rule of the layout, and no value rule of block E, that its inputs do
 // not break already (file A's defects as the unified file writes its lines); obligations (E116)
 // that no longer add up only where the report says so.
-void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b,
-                       const Json& resultado) {
-  std::set<std::string> obrigacoesAvisadas;  // E116, E250, E316
+// The obligations (E116, E250, E316) that the report warns no longer add up.
+std::set<std::string> ObrigacoesAvisadas(const Json& resultado) {
+  std::set<std::string> avisadas;
   for (const Json& aviso : resultado["avisos"].lista)
     for (const char* tipo : {"E116 ", "E250 ", "E316 "})
-      if (aviso.texto.rfind(tipo, 0) == 0) obrigacoesAvisadas.insert(aviso.texto.substr(0, 4));
+      if (aviso.texto.rfind(tipo, 0) == 0) avisadas.insert(aviso.texto.substr(0, 4));
+  return avisadas;
+}
+
+void SemProblemasNovos(const std::vector<std::string>& unificado, const std::string& a, const std::string& b,
+                       const Json& resultado) {
+  const std::set<std::string> obrigacoesAvisadas = ObrigacoesAvisadas(resultado);
   auto deA = ProblemasEstruturais(LinhasDaEntrada(ComItensDeOitoCaracteres(a, false)));
   const auto deAComoEra = ProblemasEstruturais(LinhasDaEntrada(a));
   deA.insert(deA.end(), deAComoEra.begin(), deAComoEra.end());
@@ -462,36 +468,55 @@ std::pair<std::vector<std::string>, std::vector<std::string>> DividirNoDia(const
   return {a, b};
 }
 
-TEST_F(DadosReaisCompletos, ArquivoDivididoNoDia15UneDeVoltaComOBlocoEDeAcordo) {
+// Split at the first day, the middle, near the end and the last: the unified file breaks no rule
+// that its inputs do not break already, no value rule of E110, E500 and H005 that the sample does
+// not (the obligations but where the report warns), and its E110 agrees with its documents
+// whatever the sample's did.
+TEST_F(DadosReaisCompletos, ArquivoDivididoEmVariosDiasUneDeVoltaComOBlocoEDeAcordo) {
   std::size_t documentosNoB = 0;
   for (const auto& arquivo : arquivos_) {
-    SCOPED_TRACE(arquivo.filename().string());
-    PastaTemporaria pasta;
-    const auto [a, b] = DividirNoDia(LinhasDaEntrada(PastaTemporaria::Ler(arquivo)), 15);
-    std::string textoA, textoB;
-    for (const auto& l : a) textoA += l + "\r\n";
-    for (const auto& l : b) textoB += l + "\r\n";
-    documentosNoB += static_cast<std::size_t>(std::count_if(b.begin(), b.end(), [](const std::string& l) {
-      return sped::TipoDoRegistro(l) == "C100" || sped::TipoDoRegistro(l) == "D100";
-    }));
-    const auto caminhoA = pasta.Escrever("dovrela.txt", textoA);
-    const auto caminhoB = pasta.Escrever("morlanis.txt", textoB);
-    for (const auto& p : ProblemasDeValor(a))
-      if (p.registro == "E110") ADD_FAILURE() << "Dovrela: " << p.Texto();
-    for (const auto& p : ProblemasDeValor(b))
-      if (p.registro == "E110") ADD_FAILURE() << "Morlanis: " << p.Texto();
-    const auto linhas = Unir(caminhoA, caminhoB, pasta);
-    if (linhas.empty()) continue;
-    // The unified block E agrees with the documents of the unified file, whatever the sample's did.
-    for (const auto& p : ProblemasDeValor(linhas))
-      if (p.registro == "E110") ADD_FAILURE() << "unificado: " << p.Texto();
-    // Every document of the sample once.
-    const auto antes = PorTipo(LinhasDaEntrada(PastaTemporaria::Ler(arquivo)));
-    const auto depois = PorTipo(linhas);
-    for (const char* tipo : {"C100", "C190", "C405", "C490", "D100", "D190", "C500", "C590"})
-      EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, antes.count(tipo) ? antes.at(tipo) : 0) << tipo;
-    // The month's IPI apuração.
-    EXPECT_EQ(ApuracaoDoIpi(linhas), ApuracaoDoIpi(LinhasDaEntrada(PastaTemporaria::Ler(arquivo))));
+    const auto amostra = LinhasDaEntrada(PastaTemporaria::Ler(arquivo));
+    const auto problemasDaAmostra = ProblemasDeValor(amostra);
+    const auto antes = PorTipo(amostra);
+    for (const int dia : {1, 15, 28, 31}) {
+      SCOPED_TRACE(arquivo.filename().string() + ", dia " + std::to_string(dia));
+      PastaTemporaria pasta;
+      const auto [a, b] = DividirNoDia(amostra, dia);
+      std::string textoA, textoB;
+      for (const auto& l : a) textoA += l + "\r\n";
+      for (const auto& l : b) textoB += l + "\r\n";
+      if (dia == 15)
+        documentosNoB += static_cast<std::size_t>(std::count_if(b.begin(), b.end(), [](const std::string& l) {
+          return sped::TipoDoRegistro(l) == "C100" || sped::TipoDoRegistro(l) == "D100";
+        }));
+      const auto caminhoA = pasta.Escrever("dovrela.txt", textoA);
+      const auto caminhoB = pasta.Escrever("morlanis.txt", textoB);
+      for (const auto& p : ProblemasDeValor(a))
+        if (p.registro == "E110") ADD_FAILURE() << "Dovrela: " << p.Texto();
+      for (const auto& p : ProblemasDeValor(b))
+        if (p.registro == "E110") ADD_FAILURE() << "Morlanis: " << p.Texto();
+      const Uniao u = UnirCompleto(pasta, caminhoA.string(), caminhoB.string(), true);
+      ASSERT_EQ(u.codigo, 0) << u.resultado["erro"]["mensagem"].texto;
+      const auto& linhas = u.linhas;
+      VerificarContagens(linhas);
+      SemProblemasNovos(linhas, textoA, textoB, u.resultado);
+      ConferirRelatorio(u.resultado, linhas.size());
+      const std::set<std::string> obrigacoesAvisadas = ObrigacoesAvisadas(u.resultado);
+      // File A keeps the sample's E200 and E300 groups, whose amounts are the whole month's: the
+      // merge carries what they differ from file A's documents, so that those are the sample's
+      // plus file B's part, and are checked against the inputs only.
+      for (const auto& p : ProblemasNovos(ProblemasDeValor(linhas), problemasDaAmostra, {}))
+        if (p.registro != "E210" && p.registro != "E310" && !obrigacoesAvisadas.count(p.registro))
+          ADD_FAILURE() << "unificado: " << p.Texto();
+      for (const auto& p : ProblemasDeValor(linhas))
+        if (p.registro == "E110") ADD_FAILURE() << "unificado: " << p.Texto();
+      // Every document of the sample once.
+      const auto depois = PorTipo(linhas);
+      for (const char* tipo : {"C100", "C190", "C405", "C490", "D100", "D190", "C500", "C590"})
+        EXPECT_EQ(depois.count(tipo) ? depois.at(tipo) : 0, antes.count(tipo) ? antes.at(tipo) : 0) << tipo;
+      // The month's IPI apuração.
+      EXPECT_EQ(ApuracaoDoIpi(linhas), ApuracaoDoIpi(amostra));
+    }
   }
   EXPECT_GT(documentosNoB, 100u) << "as amostras mal se dividem: o teste não prova nada";
 }
