@@ -309,6 +309,20 @@ struct VerificacaoEstrutura::Estado {
   };
   std::array<Consulta, 16> fila;  // lookups asked for, in the order of the lines
   std::size_t naFila = 0, resolvidas = 0;
+  // A key waits a few lines before it is inserted, for the same reason: the table of the documents
+  // under C001 is larger than the cache. Keys are inserted in the order of their lines, each before
+  // any other problem is noted and before its table is emptied, so that nothing said changes.
+  struct ChaveAInserir {
+    std::size_t aberto;  // the parent's place in pilha
+    std::uint64_t resumo;
+    ChavesVistas::Entrada entrada;
+    std::uint16_t registro;
+    std::uint64_t linha;
+  };
+  std::array<ChaveAInserir, 8> chavesAInserir;
+  std::size_t chavesNaFila = 0, chavesInseridas = 0;
+  std::string_view linhaAtual;  // the line being checked, not yet among the lines written
+  std::uint64_t numeroAtual = 0;  // its number; 0 between lines
   HashesVistos pendentesDitos;
   std::map<std::string, std::size_t> porRegra;  // problems listed by rule
   std::vector<std::string_view> duradouros;     // texts that stay as they are until the end
@@ -338,6 +352,10 @@ struct VerificacaoEstrutura::Estado {
   }
 
   void Anotar(std::string_view regra, std::string_view registro, std::string mensagem, std::uint64_t linha) {
+    while (chavesInseridas < chavesNaFila) InserirChave();
+    AnotarAgora(regra, registro, std::move(mensagem), linha);
+  }
+  void AnotarAgora(std::string_view regra, std::string_view registro, std::string mensagem, std::uint64_t linha) {
     ++resultado.total;
     if (porRegra[std::string(regra)]++ >= limite) return;
     resultado.problemas.push_back({std::string(regra), Citar(registro.substr(0, 12)), linha, std::move(mensagem)});
@@ -366,6 +384,11 @@ struct VerificacaoEstrutura::Estado {
 
   Aberto& Abrir(std::uint16_t registro, int nivel, std::uint64_t linha) {
     if (abertos == pilha.size()) pilha.emplace_back();
+    for (std::size_t k = chavesNaFila; k-- > chavesInseridas;) {
+      if (chavesAInserir[k % chavesAInserir.size()].aberto != abertos) continue;
+      while (chavesInseridas <= k) InserirChave();
+      break;
+    }
     Aberto& a = pilha[abertos++];
     a.registro = registro;
     a.nivel = nivel;
@@ -496,28 +519,16 @@ struct VerificacaoEstrutura::Estado {
       pai.chaves.Antecipar(hashChave);
     }
     if (!d.chave.empty()) {
-      ChavesVistas& chaves = pai.chaves;
-      // Called only for an entry with the same digest: the texts decide.
-      const auto Mesma = [&](const ChavesVistas::Entrada& e) {
-        const std::string_view outra = escritas ? escritas->Reler(e.onde, e.tamanho)
-                                                : std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
-        if (LeiauteDaVersao::Linha(TipoDoRegistro(outra)) != r) return false;
-        camposGuardados.Dividir(outra);
-        chaveGuardada.clear();
-        JuntarChave(chaveGuardada, r, d, camposGuardados);
-        chave.clear();
-        JuntarChave(chave, r, d, campos);
-        return chave == chaveGuardada;
-      };
-      const auto Nova = [&] {
-        const auto tamanho = static_cast<std::uint32_t>(linha.size());
-        if (escritas) return ChavesVistas::Entrada{escritas->Posicao(), tamanho, 0};
-        const std::string_view guardada = Duradoura(linha) ? linha : chaves.Copiar(linha);
-        return ChavesVistas::Entrada{reinterpret_cast<std::uintptr_t>(guardada.data()), tamanho, 0};
-      };
-      if (!chaves.Inserir(hashChave, Mesma, Nova))
-        Anotar("chave", tipo,
-               "chave repetida sob " + std::string(nomePai) + ": " + Citar(std::string_view(chave).substr(sizeof r)), n);
+      if (chavesNaFila - chavesInseridas == chavesAInserir.size()) InserirChave();
+      const auto tamanho = static_cast<std::uint32_t>(linha.size());
+      ChavesVistas::Entrada entrada{};
+      if (escritas) {
+        entrada = {escritas->Posicao(), tamanho, 0};
+      } else {
+        const std::string_view guardada = Duradoura(linha) ? linha : pai.chaves.Copiar(linha);
+        entrada = {reinterpret_cast<std::uintptr_t>(guardada.data()), tamanho, 0};
+      }
+      chavesAInserir[chavesNaFila++ % chavesAInserir.size()] = {abertos - 1, hashChave, entrada, r, n};
     }
     if (d.define != Cadastro::Nenhum) {
       Resumo resumo(static_cast<std::uint64_t>(d.define));
@@ -534,6 +545,41 @@ struct VerificacaoEstrutura::Estado {
       Consultar(codigo, referencia.cadastro, r, static_cast<std::uint16_t>(k), n);
     }
     Abrir(r, d.nivel, n);
+  }
+
+  // The text of a line whose key was kept: read back, or the line being checked.
+  std::string_view TextoDe(const ChavesVistas::Entrada& e, bool daLinhaAtual = false) {
+    if (escritas && daLinhaAtual) return linhaAtual;
+    return escritas ? escritas->Reler(e.onde, e.tamanho)
+                    : std::string_view(reinterpret_cast<const char*>(e.onde), e.tamanho);
+  }
+
+  // The oldest key waiting, into its parent's keys.
+  void InserirChave() {
+    const ChaveAInserir c = chavesAInserir[chavesInseridas++ % chavesAInserir.size()];
+    const RegistroNaVersao& d = (*leiaute)[c.registro];
+    ChavesVistas& chaves = pilha[c.aberto].chaves;
+    bool comparada = false;
+    // Called only for an entry with the same digest: the texts decide.
+    const auto Mesma = [&](const ChavesVistas::Entrada& e) {
+      if (!comparada) {
+        camposGuardados.Dividir(TextoDe(c.entrada, c.linha == numeroAtual));
+        chave.clear();
+        JuntarChave(chave, c.registro, d, camposGuardados);
+        comparada = true;
+      }
+      const std::string_view outra = TextoDe(e);
+      if (LeiauteDaVersao::Linha(TipoDoRegistro(outra)) != c.registro) return false;
+      camposGuardados.Dividir(outra);
+      chaveGuardada.clear();
+      JuntarChave(chaveGuardada, c.registro, d, camposGuardados);
+      return chave == chaveGuardada;
+    };
+    if (!chaves.Inserir(c.resumo, Mesma, [&] { return c.entrada; }))
+      AnotarAgora("chave", d.tipo,
+                  "chave repetida sob " + std::string((*leiaute)[pilha[c.aberto].registro].tipo) + ": " +
+                      Citar(std::string_view(chave).substr(sizeof c.registro)),
+                  c.linha);
   }
 
   // A code's lookup waits in a queue while the next ones are asked for: in a table larger than the
@@ -567,6 +613,13 @@ struct VerificacaoEstrutura::Estado {
   }
 
   void Linha(std::string_view linha) {
+    linhaAtual = linha;
+    numeroAtual = linhas + 1;
+    ConferirLinha(linha);
+    numeroAtual = 0;
+  }
+
+  void ConferirLinha(std::string_view linha) {
     const std::uint64_t n = ++linhas;
     if (!leiaute) Preparar(linha);
     if (!TemTipo(linha)) {
@@ -600,6 +653,7 @@ struct VerificacaoEstrutura::Estado {
   }
 
   void Concluir() {
+    while (chavesInseridas < chavesNaFila) InserirChave();
     while (resolvidas < naFila) Resolver();
     FecharBloco();
     if (!leiaute) {

@@ -306,5 +306,51 @@ TEST(EstruturaSped, ChaveRepetidaRelidaDoArquivoEscrito) {
   }
 }
 
+// A key is compared a few lines after its own, yet the problems come out as if at once: a line that
+// breaks two rules lists them in the order the lines tell them (the key when the line comes, the
+// missing child when its record closes), and a file that ends on a repeated key still has it,
+// read back from the file written once the line's buffer is gone.
+TEST(EstruturaSped, ChaveComparadaDepoisDaSuaLinha) {
+  class Escritas : public sped::LinhasEscritas {
+   public:
+    std::string texto;
+    std::uint64_t Posicao() const override { return texto.size(); }
+    std::string_view Reler(std::uint64_t posicao, std::size_t tamanho) override {
+      return std::string_view(texto).substr(posicao, tamanho);
+    }
+  };
+  const auto Verificar = [](const std::vector<std::string>& linhas, std::uint64_t mascara) {
+    Escritas escritas;
+    sped::VerificacaoEstrutura verificacao;
+    verificacao.Reler(escritas);
+    verificacao.CortarResumos(mascara);
+    std::string buffer;
+    for (const std::string& linha : linhas) {
+      buffer = linha;
+      verificacao.Linha(buffer);
+      escritas.texto += buffer + "\r\n";
+      std::fill(buffer.begin(), buffer.end(), '|');
+    }
+    return verificacao.Concluir().problemas;
+  };
+  for (const std::uint64_t mascara : {~0ull, 0ull}) {
+    SCOPED_TRACE(mascara == 0 ? "um resumo só" : "resumos inteiros");
+    // A second E100 of the same period, without its E110.
+    const std::size_t segundoE100 = Indice("|E110|") + 1;
+    std::vector<std::string> regras;
+    for (const auto& p : Verificar(Inserir(kValido, segundoE100, "|E100|01012023|31012023|"), mascara))
+      if (p.linha == segundoE100 + 1) regras.push_back(p.regra);
+    EXPECT_EQ(regras, (std::vector<std::string>{"chave", "obrigatorio"}));
+
+    // The file cut after a repeated analytical record.
+    std::vector<std::string> cortado(kValido.begin(), kValido.begin() + static_cast<std::ptrdiff_t>(Indice("|C190|") + 1));
+    cortado.push_back(kValido[Indice("|C190|")]);
+    std::vector<std::string> repetidas;
+    for (const auto& p : Verificar(cortado, mascara))
+      if (p.regra == "chave") repetidas.push_back(p.registro + " " + p.mensagem + " " + std::to_string(p.linha));
+    EXPECT_EQ(repetidas, (std::vector<std::string>{"C190 chave repetida sob C100: 000|1102|0| " + std::to_string(cortado.size())}));
+  }
+}
+
 }  // namespace
 }  // namespace fentravo::teste
