@@ -271,10 +271,9 @@ TEST(EstruturaSped, ChaveRepetidaComVistasOuCopias) {
   }
 }
 
-// Keys remembered by their line's place in the file written and read back from it to be compared:
-// with their digests whole, and with every digest made one, so that each lookup compares texts.
-TEST(EstruturaSped, ChaveRepetidaRelidaDoArquivoEscrito) {
-  // The file as written: each line followed by CR LF.
+// The check fed as a merge feeds it: each line in one buffer, rewritten after it, and the lines read
+// back from the file written (each followed by CR LF); mascara cuts the keys' digests.
+std::vector<sped::ProblemaEstrutura> ProblemasRelidos(const std::vector<std::string>& linhas, std::uint64_t mascara) {
   class Escritas : public sped::LinhasEscritas {
    public:
     std::string texto;
@@ -283,22 +282,28 @@ TEST(EstruturaSped, ChaveRepetidaRelidaDoArquivoEscrito) {
       return std::string_view(texto).substr(posicao, tamanho);
     }
   };
+  Escritas escritas;
+  sped::VerificacaoEstrutura verificacao;
+  verificacao.Reler(escritas);
+  verificacao.CortarResumos(mascara);
+  std::string buffer;
+  for (const std::string& linha : linhas) {
+    buffer = linha;
+    verificacao.Linha(buffer);
+    escritas.texto += buffer + "\r\n";
+    std::fill(buffer.begin(), buffer.end(), '|');
+  }
+  return verificacao.Concluir().problemas;
+}
+
+// Keys remembered by their line's place in the file written and read back from it to be compared:
+// with their digests whole, and with every digest made one, so that each lookup compares texts.
+TEST(EstruturaSped, ChaveRepetidaRelidaDoArquivoEscrito) {
   for (const std::uint64_t mascara : {~0ull, 0ull}) {
     for (const CasoChave& caso : kCasosChave) {
       SCOPED_TRACE(std::string(caso.nome) + (mascara == 0 ? ", um resumo só" : ""));
-      Escritas escritas;
-      sped::VerificacaoEstrutura verificacao;
-      verificacao.Reler(escritas);
-      verificacao.CortarResumos(mascara);
-      std::string buffer;
-      for (const std::string& linha : Inserir(kValido, Indice("|C190|") + 1, caso.segunda)) {
-        buffer = linha;
-        verificacao.Linha(buffer);
-        escritas.texto += buffer + "\r\n";
-        std::fill(buffer.begin(), buffer.end(), '|');
-      }
       std::vector<std::string> repetidas;
-      for (const auto& p : verificacao.Concluir().problemas)
+      for (const auto& p : ProblemasRelidos(Inserir(kValido, Indice("|C190|") + 1, caso.segunda), mascara))
         if (p.regra == "chave") repetidas.push_back(p.mensagem);
       EXPECT_EQ(repetidas.size(), caso.repetidas);
       for (const std::string& mensagem : repetidas) EXPECT_EQ(mensagem, "chave repetida sob C100: 000|1102|0|");
@@ -311,34 +316,12 @@ TEST(EstruturaSped, ChaveRepetidaRelidaDoArquivoEscrito) {
 // missing child when its record closes), and a file that ends on a repeated key still has it,
 // read back from the file written once the line's buffer is gone.
 TEST(EstruturaSped, ChaveComparadaDepoisDaSuaLinha) {
-  class Escritas : public sped::LinhasEscritas {
-   public:
-    std::string texto;
-    std::uint64_t Posicao() const override { return texto.size(); }
-    std::string_view Reler(std::uint64_t posicao, std::size_t tamanho) override {
-      return std::string_view(texto).substr(posicao, tamanho);
-    }
-  };
-  const auto Verificar = [](const std::vector<std::string>& linhas, std::uint64_t mascara) {
-    Escritas escritas;
-    sped::VerificacaoEstrutura verificacao;
-    verificacao.Reler(escritas);
-    verificacao.CortarResumos(mascara);
-    std::string buffer;
-    for (const std::string& linha : linhas) {
-      buffer = linha;
-      verificacao.Linha(buffer);
-      escritas.texto += buffer + "\r\n";
-      std::fill(buffer.begin(), buffer.end(), '|');
-    }
-    return verificacao.Concluir().problemas;
-  };
   for (const std::uint64_t mascara : {~0ull, 0ull}) {
     SCOPED_TRACE(mascara == 0 ? "um resumo só" : "resumos inteiros");
     // A second E100 of the same period, without its E110.
     const std::size_t segundoE100 = Indice("|E110|") + 1;
     std::vector<std::string> regras;
-    for (const auto& p : Verificar(Inserir(kValido, segundoE100, "|E100|01012023|31012023|"), mascara))
+    for (const auto& p : ProblemasRelidos(Inserir(kValido, segundoE100, "|E100|01012023|31012023|"), mascara))
       if (p.linha == segundoE100 + 1) regras.push_back(p.regra);
     EXPECT_EQ(regras, (std::vector<std::string>{"chave", "obrigatorio"}));
 
@@ -346,7 +329,7 @@ TEST(EstruturaSped, ChaveComparadaDepoisDaSuaLinha) {
     std::vector<std::string> cortado(kValido.begin(), kValido.begin() + static_cast<std::ptrdiff_t>(Indice("|C190|") + 1));
     cortado.push_back(kValido[Indice("|C190|")]);
     std::vector<std::string> repetidas;
-    for (const auto& p : Verificar(cortado, mascara))
+    for (const auto& p : ProblemasRelidos(cortado, mascara))
       if (p.regra == "chave") repetidas.push_back(p.registro + " " + p.mensagem + " " + std::to_string(p.linha));
     EXPECT_EQ(repetidas, (std::vector<std::string>{"C190 chave repetida sob C100: 000|1102|0| " + std::to_string(cortado.size())}));
   }
