@@ -32,13 +32,14 @@ inline std::int64_t DiferencaDeValores(std::int64_t a, std::int64_t b) {
   return diferenca;
 }
 inline void Acumular(std::int64_t& total, std::int64_t valor) { total = SomaDeValores(total, valor); }
+inline void Descontar(std::int64_t& total, std::int64_t valor) { total = DiferencaDeValores(total, valor); }
+
 // What the merge says of the line a sum was at, or of the files when it was at none.
 inline constexpr const char* kSomaForaDoLimiteNaLinha =
     "a soma dos valores até esta linha passa do limite de uma soma (cerca de 922 trilhões de reais).";
 inline constexpr const char* kSomaForaDoLimite =
     "Os valores dos dois arquivos, somados, passam do limite de uma soma (cerca de 922 trilhões de reais): confira "
     "os valores dos documentos e da apuração.";
-inline void Descontar(std::int64_t& total, std::int64_t valor) { total = DiferencaDeValores(total, valor); }
 
 // "10,5", "20", "0,3", "-1,25": no trailing fractional zeros, no decimal part for whole values.
 std::string MoedaParaTexto(std::int64_t valor);

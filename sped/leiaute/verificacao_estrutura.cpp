@@ -510,15 +510,12 @@ struct VerificacaoEstrutura::Estado {
       if (v == pai.vezes.end()) pai.vezes.emplace_back(r, 1);
     }
     const auto Campo = [&](std::size_t k) { return k < campos.size() ? campos[k] : std::string_view(); };
-    // The hashes first and their places asked for, then the lookups.
-    std::uint64_t hashChave = 0;
+    // The key's place asked for now, its lookup a few lines later (InserirChave).
     if (!d.chave.empty()) {
       Resumo resumo(r);
       for (const std::size_t k : d.chave) resumo.Juntar(Campo(k));
-      hashChave = resumo.Valor() & mascaraResumos;
+      const std::uint64_t hashChave = resumo.Valor() & mascaraResumos;
       pai.chaves.Antecipar(hashChave);
-    }
-    if (!d.chave.empty()) {
       if (chavesNaFila - chavesInseridas == chavesAInserir.size()) InserirChave();
       const auto tamanho = static_cast<std::uint32_t>(linha.size());
       ChavesVistas::Entrada entrada{};

@@ -348,11 +348,7 @@ void UniaoCompleta::SomarPorChave(std::span<const No> nos) {
           throw Arvore(n).linhas().ErroNaLinha(n.linha, d.tipo,
                                                "o campo " + std::string(d.nomes[k - 1]) + " (\"" + Citar(texto) +
                                                    "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
-        try {
-          Acumular(soma, *valor);
-        } catch (const ValorForaDoLimite&) {
-          throw Arvore(n).linhas().ErroNaLinha(n.linha, d.tipo, kSomaForaDoLimiteNaLinha);
-        }
+        SomarNaLinha(Arvore(n), n.linha, d.tipo, [&] { Acumular(soma, *valor); });
       }
       if (TextoParaMoeda(textos[k]) != soma) textos[k] = TextoDuasCasas(soma);
     }

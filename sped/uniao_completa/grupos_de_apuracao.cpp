@@ -19,11 +19,7 @@ std::int64_t UniaoCompleta::SomarDescendentes(std::span<const No> nos, std::stri
         throw arvore.linhas().ErroNaLinha(j, tipo,
                                           "o campo " + std::string(campo) + " (\"" + Citar(texto) +
                                               "\") não é um número, e a união precisa somá-lo ao do outro arquivo.");
-      try {
-        Acumular(soma, *valor);
-      } catch (const ValorForaDoLimite&) {
-        throw arvore.linhas().ErroNaLinha(j, tipo, kSomaForaDoLimiteNaLinha);
-      }
+      SomarNaLinha(arvore, j, tipo, [&] { Acumular(soma, *valor); });
     }
   }
   return soma;
@@ -36,12 +32,10 @@ void UniaoCompleta::SomarDocumentosDosArquivos() {
     const ArvoreSped& arvore = deB ? B_ : A_;
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Registro) continue;
-      try {
+      SomarNaLinha(arvore, i, arvore.Descricao(i).tipo, [&] {
         if (entraNosTotais_[arvore.Registro(i)]) totaisDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
         if (entraNosTotaisPorUf_[arvore.Registro(i)]) totaisPorUfDosArquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
-      } catch (const ValorForaDoLimite&) {
-        throw arvore.linhas().ErroNaLinha(i, arvore.Descricao(i).tipo, kSomaForaDoLimiteNaLinha);
-      }
+      });
     }
     int primeiro = 0;
     for (const std::uint32_t i : arvore.Topo('E')) {
@@ -257,11 +251,9 @@ void UniaoCompleta::EscreverCombinado(std::span<const No> nos, const RegraDoRegi
   const std::vector<std::string_view> vistas(linhas.begin(), linhas.end());
   FalhaNaApuracao falha;
   std::optional<std::string> combinada;
-  try {
+  SomarNaLinha(Arvore(nos.back()), nos.back().linha, tipo, [&] {
     combinada = CombinarLinhasApuracao(vistas, Arvore(nos.front()).leiaute().versao(), dosFilhos, &falha);
-  } catch (const ValorForaDoLimite&) {
-    throw Arvore(nos.back()).linhas().ErroNaLinha(nos.back().linha, tipo, kSomaForaDoLimiteNaLinha);
-  }
+  });
   if (combinada) {
     linha = std::move(*combinada);
     contexto.somado = true;

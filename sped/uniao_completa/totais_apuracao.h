@@ -28,6 +28,17 @@ inline constexpr std::string_view kCamposDosDocumentosE110[] = {"VL_TOT_DEBITOS"
                                                                 "VL_AJ_CREDITOS", "VL_TOT_DED"};
 inline constexpr std::size_t kTotaisE110 = std::size(kCamposDosDocumentosE110);
 
+// Runs somar, which sums amounts of line i of arvore: a sum past the count's range stops the merge
+// with that line named.
+template <class Somar>
+void SomarNaLinha(const ArvoreSped& arvore, std::uint32_t i, std::string_view tipo, Somar&& somar) {
+  try {
+    somar();
+  } catch (const ValorForaDoLimite&) {
+    throw arvore.linhas().ErroNaLinha(i, tipo, kSomaForaDoLimiteNaLinha);
+  }
+}
+
 // Amounts of one record that the documents give, in the order of its list of fields.
 template <std::size_t N>
 struct TotaisDeApuracao {

@@ -144,11 +144,7 @@ ApuracaoIpi::ApuracaoIpi(const ArvoreSped& a, const ArvoreSped& b, Achados& acha
     ativa_ = true;
     for (std::uint32_t i = 0; i < arvore.size(); ++i) {
       if (arvore.Estado(i) != EstadoLinha::Registro) continue;
-      try {
-        arquivos_[deB].Somar(arvore.Descricao(i), arvore[i]);
-      } catch (const ValorForaDoLimite&) {
-        throw arvore.linhas().ErroNaLinha(i, arvore.Descricao(i).tipo, kSomaForaDoLimiteNaLinha);
-      }
+      SomarNaLinha(arvore, i, arvore.Descricao(i).tipo, [&] { arquivos_[deB].Somar(arvore.Descricao(i), arvore[i]); });
     }
     arquivos_[deB].Concluir();
   }
