@@ -93,11 +93,12 @@ inline Execucao ExecutarCli(const std::filesystem::path& pasta, const std::strin
   std::string comando = "cd /d " + AspasWindows(pasta.string()) + " && " + AspasWindows(FENTRAVO_CLI);
   for (const auto& palavra : PalavrasDoShell(argumentos)) comando += " " + AspasWindows(palavra);
   comando += " >" + AspasWindows(saida.string()) + " 2>" + AspasWindows(erros.string());
-  // 9009 is cmd.exe's "not recognized": under Wine, with two tests starting programs at once, it
-  // now and then fails to start one that is there. The program itself never ends with 9009.
+  // 9009 is cmd.exe's "not recognized" and -1 std::system's own failure to start it: under Wine,
+  // with two tests starting programs at once, either now and then comes for a program that is
+  // there. The program itself never ends with either.
   for (int tentativa = 0; tentativa < 3; ++tentativa) {
     e.codigo = std::system(("\"" + comando + "\"").c_str());
-    if (e.codigo != 9009) break;
+    if (e.codigo != 9009 && e.codigo != -1) break;
   }
   e.saida = SemCRLF(PastaTemporaria::Ler(saida));
   e.erros = SemCRLF(PastaTemporaria::Ler(erros));
